@@ -1,0 +1,65 @@
+-- Imported bank, postal-cheque and direct-debit items, and the debt
+-- recovery cases.
+
+CREATE TABLE bank_deposits (
+  id INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  stm_record_id VARCHAR(30) NULL DEFAULT NULL,
+  bank_id INT UNSIGNED NOT NULL DEFAULT 0,
+  bank VARCHAR(50) NOT NULL DEFAULT '',
+  csvrecord TEXT NULL,
+  filename VARCHAR(255) NOT NULL DEFAULT '',
+  -- MD5 of the line: the duplicate check looks it up.
+  hash CHAR(32) NOT NULL DEFAULT '',
+  created DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+  amount DECIMAL(14,2) NOT NULL DEFAULT 0,
+  deposit_date DATE NULL DEFAULT NULL,
+  status VARCHAR(30) NOT NULL DEFAULT 'new',
+  sub_id INT UNSIGNED NOT NULL DEFAULT 0,
+  invoice_id INT UNSIGNED NULL DEFAULT NULL,
+  biz VARCHAR(20) NULL DEFAULT NULL,
+  comment TEXT NULL,
+  invoice_insert_date DATE NULL DEFAULT NULL,
+  creator VARCHAR(50) NULL DEFAULT NULL,
+  PRIMARY KEY (id),
+  KEY ix_bank_deposits_hash (hash),
+  KEY ix_bank_deposits_stm (stm_record_id),
+  KEY ix_bank_deposits_status (status, deposit_date),
+  KEY ix_bank_deposits_date (deposit_date, bank_id),
+  KEY ix_bank_deposits_sub (sub_id),
+  KEY ix_bank_deposits_invoice (invoice_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
+
+CREATE TABLE recuperations (
+  id INT UNSIGNED NOT NULL AUTO_INCREMENT,
+  sub_id INT UNSIGNED NOT NULL DEFAULT 0,
+  datum DATE NULL DEFAULT NULL,
+  name VARCHAR(200) NOT NULL DEFAULT '',
+  irsz VARCHAR(10) NOT NULL DEFAULT '',
+  city VARCHAR(100) NOT NULL DEFAULT '',
+  address VARCHAR(200) NOT NULL DEFAULT '',
+  tel VARCHAR(100) NOT NULL DEFAULT '',
+  egyenleg DECIMAL(14,2) NOT NULL DEFAULT 0,
+  status VARCHAR(30) NOT NULL DEFAULT 'uj',
+  akcios_kedvezmeny DECIMAL(14,2) NOT NULL DEFAULT 0,
+  -- The earlier case status at import.
+  tmp VARCHAR(30) NULL DEFAULT NULL,
+  toke DECIMAL(14,2) NOT NULL DEFAULT 0,
+  kamat DECIMAL(14,2) NOT NULL DEFAULT 0,
+  kezelesi_ktg DECIMAL(14,2) NOT NULL DEFAULT 0,
+  behajtandoFT DECIMAL(14,2) NOT NULL DEFAULT 0,
+  behajtott_ft DECIMAL(14,2) NOT NULL DEFAULT 0,
+  eszkoz_tipusa VARCHAR(100) NOT NULL DEFAULT '',
+  eszkoz_azonositoja VARCHAR(100) NOT NULL DEFAULT '',
+  eszkoz_tartozeka VARCHAR(255) NOT NULL DEFAULT '',
+  eszkoz_ara DECIMAL(14,2) NOT NULL DEFAULT 0,
+  megjegyzes TEXT NULL,
+  kulso_id VARCHAR(50) NOT NULL DEFAULT '',
+  ext_status VARCHAR(100) NOT NULL DEFAULT '',
+  ext_details TEXT NULL,
+  ext_modified DATETIME NULL DEFAULT NULL,
+  deleted TINYINT NOT NULL DEFAULT 0,
+  PRIMARY KEY (id),
+  KEY ix_recuperations_sub (sub_id, datum),
+  KEY ix_recuperations_status (status),
+  KEY ix_recuperations_deleted (deleted)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
