@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/info.h"
+#include "app/menu.h"
+#include "app/session.h"
+#include "core/prompter.h"
+#include "ui/entry_registry.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QLabel;
+class QMenu;
+
+namespace tarvo::app {
+
+// FoAblak: the maximised main window with the menu bar. It stays for the
+// whole run; after login the subscriber desk is placed inside it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void()> login;   // the open action
+        std::function<void()> logout;  // the close action, run once
+    };
+
+    MainWindow(Session& session, core::Prompter& prompter, ui::EntryRegistry& entries,
+               ui::Shell& shell, HostInfo host, Hooks hooks, QWidget* parent = nullptr);
+
+    // Places a caption-less panel (the subscriber desk) under the button strip.
+    void setDesk(QWidget* desk);
+    // Runs a menu item as if chosen: its gate, then its entry.
+    void runItem(const MenuItem& item);
+    void setAlertVisible(bool visible);
+
+    void HELP();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenu();
+    void addItems(QMenu* menu, const QList<MenuItem>& items);
+    void layOut();
+
+    Session& session_;
+    core::Prompter& prompter_;
+    ui::EntryRegistry& entries_;
+    ui::Shell& shell_;
+    HostInfo host_;
+    Hooks hooks_;
+    QWidget* canvas_;
+    QWidget* frame_;
+    QWidget* helpButton_;
+    QLabel* alert_;
+    QLabel* devLabel_;
+    QLabel* background_;
+    QWidget* desk_ = nullptr;
+    bool opened_ = false;
+    bool closed_ = false;
+};
+
+// The entries this window's own library provides (about box, INFO items,
+// manual, exit).
+void registerShellEntries(ui::EntryRegistry& entries, Session& session, core::Prompter& prompter,
+                          ui::Shell& shell, const HostInfo& host);
+
+}  // namespace tarvo::app

@@ -1,0 +1,25 @@
+#include "core/prompter.h"
+
+#include <cstdio>
+
+namespace tarvo::core {
+
+namespace {
+void printLine(const QString& title, const QString& text) {
+    const QString line = title.isEmpty() ? text : title + QStringLiteral(": ") + text;
+    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+}
+}  // namespace
+
+void ConsolePrompter::message(const QString& text, const QString& title, MessageKind) {
+    seen_.append(text);
+    printLine(title, text);
+}
+
+bool ConsolePrompter::question(const QString& text, const QString& title) {
+    seen_.append(text);
+    printLine(title, text + (answer_ ? QStringLiteral(" -> igen") : QStringLiteral(" -> nem")));
+    return answer_;
+}
+
+}  // namespace tarvo::core

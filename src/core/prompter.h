@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tarvo::core {
+
+enum class MessageKind { Info, Warning, Stop };
+
+// Every message and question the program puts to the user goes through
+// this: message boxes in the windows, flags and stderr in the command line,
+// a script in the tests.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void message(const QString& text, const QString& title = {},
+                         MessageKind kind = MessageKind::Info) = 0;
+    // Yes / no; true means yes.
+    virtual bool question(const QString& text, const QString& title = {}) = 0;
+};
+
+// Writes messages to stderr and answers every question with a fixed answer
+// (used where no window may open: the command line, batch runs).
+class ConsolePrompter : public Prompter {
+public:
+    explicit ConsolePrompter(bool answer = false) : answer_(answer) {}
+    void message(const QString& text, const QString& title, MessageKind kind) override;
+    bool question(const QString& text, const QString& title) override;
+    const QStringList& seen() const { return seen_; }
+
+private:
+    bool answer_;
+    QStringList seen_;
+};
+
+}  // namespace tarvo::core

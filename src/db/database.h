@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/prompter.h"
+#include "core/text_log.h"
+#include "db/connection.h"
+#include "db/statement.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+namespace tarvo::db {
+
+// The main database connection and the one door every statement on it goes
+// through. A broken link is opened again and the statement sent once more
+// when that is safe; other failures are reported once, never resent.
+class Database {
+public:
+    Database(std::unique_ptr<Connection> connection, core::Prompter& prompter,
+             core::TextLog& log);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void setParams(const ConnectParams& params) { params_ = params; }
+    const ConnectParams& params() const { return params_; }
+
+    // Opens the link to the server and sets the session up (character set,
+    // sql_mode, session variables).
+    bool SQL_CONNECT();
+    // Checks that the chosen database exists and selects it.
+    bool SQL_DATABASE_CONNECT();
+    // Closes the link.
+    void SQL_LOGOUT();
+    bool isConnected() const { return connection_->isOpen(); }
+
+    // Runs one statement; '?' marks are filled from params.
+    ResultSet SQL(QStringView statement, const Params& params = {});
+    // The error flag of the last statement.
+    bool LSQLERROR() const { return lastError_; }
+    // The server's error number of the last failed statement (0 after success).
+    int lastErrorCode() const { return lastErrorCode_; }
+
+    // The logged-in user, kept in the session variable @username.
+    void setUserName(const QString& name);
+    const QString& userName() const { return userName_; }
+    // A session variable (without '@') that survives reconnection.
+    void setVariable(const QString& name, const core::Value& value);
+
+    // The log-out routine run when the server stays unreachable.
+    void setLogoutHandler(std::function<void()> handler) { logoutHandler_ = std::move(handler); }
+    // Writes are preceded by a liveness check after this much idle time.
+    void setIdleCheckMs(qint64 ms) { idleCheckMs_ = ms; }
+
+    Connection& connection() { return *connection_; }
+    core::Prompter& prompter() { return prompter_; }
+    core::TextLog& log() { return log_; }
+
+    // Transaction support for Transaction (transaction.h).
+    bool inTransaction() const { return transactionDepth_ > 0; }
+    void beginTransactionState() { ++transactionDepth_; transactionBroken_ = false; }
+    void endTransactionState() { transactionDepth_ = std::max(0, transactionDepth_ - 1); }
+    bool transactionBroken() const { return transactionBroken_; }
+
+private:
+    ResultSet send(QStringView statement, const Params& params);
+    ResultSet recover(QStringView statement, const Params& params, const ResultSet& failed,
+                      bool resend);
+    bool setUpSession();
+    void reportFailure(const ResultSet& r, QStringView statement, const Params& params);
+    void runLogout();
+
+    std::unique_ptr<Connection> connection_;
+    core::Prompter& prompter_;
+    core::TextLog& log_;
+    ConnectParams params_;
+    QString userName_;
+    QMap<QString, core::Value> variables_;
+    std::function<void()> logoutHandler_;
+    QElapsedTimer idle_;
+    qint64 idleCheckMs_ = 5000;
+    bool lastError_ = false;
+    int lastErrorCode_ = 0;
+    bool recovering_ = false;
+    int transactionDepth_ = 0;
+    bool transactionBroken_ = false;
+};
+
+}  // namespace tarvo::db

@@ -1,0 +1,104 @@
+// tarvo: the desktop program. Wires the session, the connections, the
+// prompter and the windows together.
+
+#include "app/info.h"
+#include "app/server_options.h"
+#include "app/session.h"
+#include "app/startup.h"
+#include "app/windows/main_window.h"
+#include "core/clock.h"
+#include "core/prompter.h"
+#include "core/text_log.h"
+#include "db/database.h"
+#include "db/helpers.h"
+#include "db/secondary.h"
+#include "ui/entry_registry.h"
+#include "ui/message_prompter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+
+using namespace tarvo;
+
+int main(int argc, char** argv) {
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (argument == app::kCreateMonthlyPdf) {
+        // No window and no display: start-up only.
+        QCoreApplication core(argc, argv);
+        app::Session session;
+        core::ConsolePrompter prompter;
+        app::runStartup(session, prompter, QDir::currentPath(), argument);
+        return 0;
+    }
+
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orsel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvo"));
+    QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
+    application.setStyleSheet(
+        QStringLiteral("QToolTip { color: black; background-color: rgb(255, 255, 0); }"));
+
+    app::Session session;
+    ui::MessagePrompter prompter;
+    if (!app::runStartup(session, prompter, QDir::currentPath(), argument)) {
+        return 0;
+    }
+    core::SystemClock clock;
+    core::TextLog log(session.programFolder, clock);
+    const app::HostInfo host = app::currentHost();
+
+    db::Database database(db::createMariaDbConnection(), prompter, log);
+    const db::SecondaryDatabase::Host secondaryHost{host.computerName, host.osUserName};
+    db::SecondaryDatabase external(
+        db::SecondaryDatabase::Kind::External, db::createMariaDbConnection,
+        [&session] { return session.externalParams(); }, prompter, log, secondaryHost);
+    db::SecondaryDatabase channels(
+        db::SecondaryDatabase::Kind::Channels, db::createMariaDbConnection,
+        [&session] { return session.channelsParams(); }, prompter, log, secondaryHost);
+    db::SecondaryDatabase ticket(
+        db::SecondaryDatabase::Kind::Ticket, db::createMariaDbConnection,
+        [&session] { return session.ticketParams(); }, prompter, log, secondaryHost);
+    session.OSERVER = &database;
+    session.OEXTSERVER = &external;
+    session.OCHANNELSSERVER = &channels;
+    session.OTICKETSERVER = &ticket;
+
+    ui::EntryRegistry entries;
+    ui::Shell shell;
+    app::registerShellEntries(entries, session, prompter, shell, host);
+
+    // Until the login window arrives, the program opens the server named by
+    // the environment (the built-in local server by default).
+    const db::ConnectParams server = app::serverFromEnvironment();
+    session.CSERVER = server.host;
+    session.CSOCKET = server.socket;
+    session.CPORT = server.port;
+    session.CUSER = server.user;
+    session.CPASSWORD = server.password;
+    session.CDATABASE = server.database;
+    session.LDEV = session.CDATABASE != u"pemra_prod";
+
+    app::MainWindow::Hooks hooks;
+    hooks.login = [&] {
+        database.setParams(session.mainParams());
+        if (database.SQL_CONNECT()) {
+            database.SQL_DATABASE_CONNECT();
+        }
+    };
+    hooks.logout = [&] {
+        if (!session.AUSER.isEmpty() && database.isConnected()) {
+            db::ESEMENYNAPLO(database, QStringLiteral("Logout"), QStringLiteral("Kijelentkezés"));
+        }
+        database.SQL_LOGOUT();
+    };
+    database.setLogoutHandler([&] {
+        hooks.logout();
+        session.AUSER = {};
+    });
+
+    app::MainWindow window(session, prompter, entries, shell, host, hooks);
+    prompter.setParent(&window);
+    window.showMaximized();
+    return application.exec();
+}

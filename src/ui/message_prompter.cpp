@@ -1,0 +1,30 @@
+#include "ui/message_prompter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tarvo::ui {
+
+namespace {
+QWidget* owner(QWidget* parent) { return parent ? parent : QApplication::activeWindow(); }
+}  // namespace
+
+void MessagePrompter::message(const QString& text, const QString& title, core::MessageKind kind) {
+    const auto icon = kind == core::MessageKind::Stop      ? QMessageBox::Critical
+                      : kind == core::MessageKind::Warning ? QMessageBox::Warning
+                                                           : QMessageBox::Information;
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner(parent_));
+    box.exec();
+}
+
+bool MessagePrompter::question(const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, owner(parent_));
+    QPushButton* yes = box.addButton(QStringLiteral("Igen"), QMessageBox::YesRole);
+    box.addButton(QStringLiteral("Nem"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+}  // namespace tarvo::ui

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/prompter.h"
+
+class QWidget;
+
+namespace tarvo::ui {
+
+// The Prompter of the windows: modal message boxes in Hungarian.
+class MessagePrompter : public core::Prompter {
+public:
+    explicit MessagePrompter(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text, const QString& title, core::MessageKind kind) override;
+    bool question(const QString& text, const QString& title) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace tarvo::ui

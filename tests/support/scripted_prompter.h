@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/prompter.h"
+
+#include <QList>
+#include <QString>
+
+namespace tarvo::test {
+
+// Records every message and question; answers questions from a script
+// (then with the default answer).
+class ScriptedPrompter : public core::Prompter {
+public:
+    struct Seen {
+        QString text;
+        QString title;
+        bool question = false;
+        core::MessageKind kind = core::MessageKind::Info;
+    };
+
+    void message(const QString& text, const QString& title, core::MessageKind kind) override;
+    bool question(const QString& text, const QString& title) override;
+
+    void answer(std::initializer_list<bool> answers) { answers_ += QList<bool>(answers); }
+    void setDefaultAnswer(bool answer) { defaultAnswer_ = answer; }
+
+    const QList<Seen>& seen() const { return seen_; }
+    QStringList texts() const;
+    QStringList messages() const;
+    QStringList questions() const;
+    void clear() { seen_.clear(); }
+
+private:
+    QList<bool> answers_;
+    bool defaultAnswer_ = false;
+    QList<Seen> seen_;
+};
+
+}  // namespace tarvo::test
