@@ -325,6 +325,7 @@ CREATE TABLE demo_inv (
   sub_id INT UNSIGNED NOT NULL,
   d DATE NOT NULL,
   kelt DATE NOT NULL,
+  biz VARCHAR(20) NOT NULL DEFAULT '',
   PRIMARY KEY (id),
   KEY (sub_id, d)
 ) ENGINE=InnoDB;
@@ -336,6 +337,9 @@ SELECT x.sub_id, x.d, LEAST(DATE_ADD(x.d, INTERVAL 4 DAY), @today)
           JOIN products p ON p.id = r.product_id AND p.csoport <> 8
          WHERE IF(r.eft <> 0, r.eft, p.ft) <> 0) x
  ORDER BY x.d, x.sub_id;
+-- Numbers are set here, not compared as expressions: the connection's
+-- collation may differ from the columns'.
+UPDATE demo_inv SET biz = CAST(@biz + id AS CHAR);
 
 INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, count_subs,
                                  count_status_A, count_status_M, count_status_S, count_status_L,
@@ -357,7 +361,7 @@ INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev
                             kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, ajto, hrsz, adoszam, fizmod, storno,
                             jel, tipus, nyomtatva, finished, create_user, created, madetype, cities_for_invoices_id,
                             szla_kezbesites, keszites_mod, ceg_bankszla)
-SELECT i.sub_id, CAST(@biz + i.id AS CHAR),
+SELECT i.sub_id, i.biz,
        CONCAT(DATE_FORMAT(i.d, '%Y.%m.%d'), '-', DATE_FORMAT(LAST_DAY(i.d), '%Y.%m.%d')),
        i.kelt, i.kelt, DATE_ADD(i.kelt, INTERVAL 15 DAY), s.name, s.name2, c.irsz, c.name, st.kozterulet_neve,
        st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, s.hrsz, s.adoszam, s.fizmod,
@@ -383,7 +387,7 @@ SELECT i.sub_id, r.provlocation_id, p.id, p.nev, h.bizszam, h.kelt, r.db, IF(r.e
        h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.epulet, h.lepcsohaz, h.szint, h.ajto, h.hrsz, h.adoszam,
        COALESCE(NULLIF(r.comment, ''), p.comment), h.ceg_bankszla, h.nyomtatva, h.created, 'demo'
   FROM demo_inv i
-  JOIN invoiceheaders h ON h.bizszam = CAST(@biz + i.id AS CHAR)
+  JOIN invoiceheaders h ON h.bizszam = i.biz
   JOIN subs s ON s.id = i.sub_id
   JOIN rates r ON r.sub_id = i.sub_id AND r.kezdete <= i.d AND r.lej > i.d
   JOIN products p ON p.id = r.product_id AND p.csoport <> 8
@@ -401,7 +405,7 @@ SELECT i.sub_id, r.provlocation_id, cp.id, CONCAT(fp.nev, ' {', cp.nev, '}'), h.
        h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.epulet, h.lepcsohaz, h.szint, h.ajto, h.hrsz, h.adoszam,
        NULL, h.ceg_bankszla, h.nyomtatva, h.created, 'demo'
   FROM demo_inv i
-  JOIN invoiceheaders h ON h.bizszam = CAST(@biz + i.id AS CHAR)
+  JOIN invoiceheaders h ON h.bizszam = i.biz
   JOIN subs s ON s.id = i.sub_id
   JOIN rates r ON r.sub_id = i.sub_id AND r.kezdete <= i.d AND r.lej > i.d
   JOIN akcios a ON a.cikk = r.product_id
