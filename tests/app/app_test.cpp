@@ -1,1 +1,134 @@
+#include "app/info.h"
+#include "app/rights.h"
+#include "app/startup.h"
+#include "support/scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimeZone>
 #include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+QString dataFolder() { return qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/data"); }
+
+// A program folder holding the shipped lookup lists.
+void copyLookupLists(const QString& to) {
+    QDir().mkpath(to + QStringLiteral("/Rendszer"));
+    const QDir from(dataFolder() + QStringLiteral("/Rendszer"));
+    for (const QString& f : from.entryList(QDir::Files)) {
+        QFile::copy(from.filePath(f), to + QStringLiteral("/Rendszer/") + f);
+    }
+}
+}  // namespace
+
+TEST(Startup, ReadsTheShippedListsAndReportsAMissingOne) {
+    QTemporaryDir dir;
+    copyLookupLists(dir.path());
+    QFile::remove(dir.path() + QStringLiteral("/Rendszer/DigitType.dat"));
+    app::Session session;
+    test::ScriptedPrompter prompter;
+    EXPECT_TRUE(app::runStartup(session, prompter, dir.path(), QString()));
+
+    EXPECT_EQ(prompter.messages(),
+              QStringList{QStringLiteral("Rendszerhiba! Hiányzó állomány: ") + dir.path() +
+                          QStringLiteral("/Rendszer/DigitType.dat")});
+    EXPECT_TRUE(session.DIGITTYPE.isEmpty());
+    EXPECT_EQ(session.TIPUSTOMB, (QStringList{QStringLiteral("MAGÁNSZEMÉLY"), QStringLiteral("CÉG"),
+                                              QStringLiteral("INTÉZMÉNY")}));
+    EXPECT_TRUE(session.FIZMODTOMB.contains(QStringLiteral("BANK")));
+    EXPECT_GE(session.CIKKCSOP.size(), 4);
+    EXPECT_FALSE(session.TPANASZ.isEmpty());
+    EXPECT_TRUE(session.DEBUGMODE);
+    EXPECT_EQ(session.BILLINGCYCLE,
+              (QStringList{QStringLiteral("Havi"), QStringLiteral("Kézi"), QStringLiteral("Időszakos")}));
+    for (const char* folder : {"Ugiro", "Import", "Dokumentumok", "Szerzodések", "Rendszer", "Xml",
+                               "Xml/KSA"}) {
+        EXPECT_TRUE(QFileInfo(dir.filePath(QString::fromUtf8(folder))).isDir()) << folder;
+    }
+}
+
+TEST(Startup, InstallationSecretsComeFromTheIniFile) {
+    QTemporaryDir dir;
+    copyLookupLists(dir.path());
+    {
+        QSettings ini(dir.filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Telepites/CSALT"), QStringLiteral("ab12"));
+        ini.setValue(QStringLiteral("Telepites/CTICKETINGPOSTPASSWORD"), QStringLiteral("jelszo16"));
+    }
+    app::Session session;
+    EXPECT_TRUE(session.CSALT.isEmpty());
+    EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
+    test::ScriptedPrompter prompter;
+    app::runStartup(session, prompter, dir.path(), QString());
+    EXPECT_EQ(session.CSALT, QStringLiteral("ab12"));
+    EXPECT_EQ(session.CTICKETINGPOSTPASSWORD, QStringLiteral("jelszo16"));
+    EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
+}
+
+TEST(Startup, ExistingNamesAreLeftAloneAndCreateMonthlyPdfEndsEarly) {
+    QTemporaryDir dir;
+    copyLookupLists(dir.path());
+    QFile blocker(dir.filePath(QStringLiteral("Import")));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.write("x");
+    blocker.close();
+    app::Session session;
+    test::ScriptedPrompter prompter;
+    EXPECT_FALSE(app::runStartup(session, prompter, dir.path(), QStringLiteral("CreateMonthlyPdf")));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Import"))).isFile());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
+}
+
+TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
+    QTemporaryDir dir;
+    copyLookupLists(dir.path());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Szerzodések"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
+}
+
+TEST(Rights, JogosultReadsTheLevelDigitAndTheComputerRule) {
+    app::Session s;
+    s.AUSER = {7, QStringLiteral("kiss"), {}, QStringLiteral("GEP1"), QStringLiteral("00110023"), 0};
+    test::ScriptedPrompter p;
+    EXPECT_EQ(app::JOGOSULT(s, 1, QStringLiteral(" GEP1 "), &p), 1);
+    EXPECT_EQ(app::JOGOSULT(s, 2, QStringLiteral("GEP1"), &p), 3);
+    EXPECT_EQ(app::JOGOSULT(s, 3, QStringLiteral("GEP1"), &p), 0);
+    EXPECT_EQ(p.messages(), QStringList{QStringLiteral("Önnek nincs jogosultsága, erre a funkcióra!")});
+    p.clear();
+    EXPECT_EQ(app::JOGOSULT(s, 1, QStringLiteral("GEP2"), &p), 3);
+    EXPECT_EQ(p.messages(), QStringList{QStringLiteral(
+                                "Ezen a gépen [ GEP2 ] ! Önnek nincs jogosultsága, erre a funkcióra!")});
+    p.clear();
+    s.AUSER.rights.clear();
+    EXPECT_EQ(app::JOGOSULT(s, 1, QStringLiteral("GEP1"), &p), 0);
+    EXPECT_TRUE(p.seen().isEmpty());
+}
+
+TEST(Info, MessageTexts) {
+    EXPECT_EQ(app::ipAddressMessage(QString()), QStringLiteral("IP cim: 0.0.0.0"));
+    EXPECT_EQ(app::ipAddressMessage(QStringLiteral("10.0.0.5")), QStringLiteral("IP cim: 10.0.0.5"));
+    EXPECT_EQ(app::workgroupMessage({QStringLiteral("PULT2"), QStringLiteral("eva"), QStringLiteral("IRODA")}),
+              QStringLiteral("Workgroup: IRODA Gépnév: PULT2 Felhasználó: eva"));
+    EXPECT_EQ(app::utcTimeMessage(QDateTime(QDate(2026, 7, 1), QTime(12, 0), QTimeZone(7200))),
+              QStringLiteral("2026.07.01 10:00:00 UTC"));
+    const app::DiskSpace d = app::diskSpaceOf(5LL * 1024000000 + 1, 2LL * 1024000000 - 1, QStringLiteral("/"));
+    EXPECT_EQ(d.used, 3);
+    EXPECT_EQ(d.free, 1);
+    EXPECT_EQ(app::makerMailLink(QStringLiteral("Orsel Tarvo 3.8.6"), QStringLiteral("a@b.hu")),
+              QStringLiteral("mailto:a@b.hu?subject=Orsel%20Tarvo%203.8.6&body=%C3%9Czenet:"));
+}
