@@ -15,7 +15,7 @@ SET @month1 := CAST(DATE_FORMAT(@today, '%Y-%m-01') AS DATE);
 SET @prev_year := YEAR(@today) - 1;
 SET SESSION max_recursive_iterations = CAST(GREATEST(@@max_recursive_iterations, @n + 10) AS UNSIGNED);
 
-DROP TABLE IF EXISTS demo_seq, demo_loc, demo_month, demo_tier, demo_inv, demo_pay;
+DROP TABLE IF EXISTS demo_seq, demo_loc, demo_month, demo_tier, demo_inv, demo_pay, demo_tot;
 
 CREATE TABLE demo_seq (n INT UNSIGNED NOT NULL, PRIMARY KEY (n)) ENGINE=InnoDB;
 INSERT INTO demo_seq (n)
@@ -404,19 +404,22 @@ SELECT i.sub_id, r.provlocation_id, cp.id, CONCAT(fp.nev, ' {', cp.nev, '}'), h.
        h.nev, h.nev1, h.irsz, h.varos, s.kerulet, CONCAT(h.kozterulet_neve, ' ', h.kozterulet_tipusa), s.hsz,
        h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, h.epulet, h.lepcsohaz, h.szint, h.ajto, h.hrsz, h.adoszam,
        NULL, h.ceg_bankszla, h.nyomtatva, h.created, 'demo'
-  FROM demo_inv i
+  FROM demo_tier t
+  JOIN akcios a ON a.focikk = t.focikk
+  JOIN rates r ON r.provlocation_id = t.loc AND r.product_id = a.cikk AND r.kezdete <= t.d AND r.lej > t.d
+  JOIN demo_inv i ON i.sub_id = r.sub_id AND i.d = t.d
   JOIN invoiceheaders h ON h.bizszam = i.biz
   JOIN subs s ON s.id = i.sub_id
-  JOIN rates r ON r.sub_id = i.sub_id AND r.kezdete <= i.d AND r.lej > i.d
-  JOIN akcios a ON a.cikk = r.product_id
-  JOIN demo_tier t ON t.d = i.d AND t.loc = r.provlocation_id AND t.focikk = a.focikk
   JOIN products fp ON fp.id = a.focikk
   JOIN products cp ON cp.id = r.product_id;
 
-UPDATE invoiceheaders h
-  JOIN (SELECT biz, SUM(db) AS q, SUM(db * ft) AS gross, SUM(db * ROUND(ft * 100 / (100 + afa), 2)) AS net
-          FROM invoices WHERE jel = 'S' GROUP BY biz) x ON x.biz = h.bizszam
-   SET h.db = x.q, h.brutto = x.gross, h.netto = ROUND(x.net, 2), h.finished = 1;
+CREATE TABLE demo_tot (biz VARCHAR(20) NOT NULL, q DECIMAL(14,3) NOT NULL, gross DECIMAL(16,2) NOT NULL,
+                       net DECIMAL(16,2) NOT NULL, PRIMARY KEY (biz)) ENGINE=InnoDB;
+INSERT INTO demo_tot (biz, q, gross, net)
+SELECT biz, SUM(db), SUM(db * ft), SUM(db * ROUND(ft * 100 / (100 + afa), 2))
+  FROM invoices WHERE jel = 'S' GROUP BY biz;
+UPDATE invoiceheaders h JOIN demo_tot x ON x.biz = h.bizszam
+   SET h.db = x.q, h.brutto = x.gross, h.netto = x.net, h.finished = 1;
 
 UPDATE cities_for_invoices j
   JOIN (SELECT cities_for_invoices_id AS job, COUNT(*) AS n FROM invoiceheaders
@@ -578,4 +581,4 @@ SELECT DATE_FORMAT(@today, '%Y-%m'), s.id, s.name, c.irsz, c.name, st.name, l.hs
  WHERE r.kezdete <= @today AND r.lej > @today
    AND r.huseg_lej BETWEEN @today AND DATE_ADD(@today, INTERVAL 2 MONTH);
 
-DROP TABLE demo_seq, demo_loc, demo_month, demo_tier, demo_inv, demo_pay;
+DROP TABLE demo_seq, demo_loc, demo_month, demo_tier, demo_inv, demo_pay, demo_tot;
