@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QScreen>
 
 using namespace tarvo;
 
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
 
     app::MainWindow window(session, prompter, entries, shell, host, hooks);
     prompter.setParent(&window);
+    // Position 0, 0 and the size of the desktop, even without a window manager.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        window.setGeometry(screen->availableGeometry());
+    }
     window.showMaximized();
     return application.exec();
 }

@@ -48,12 +48,25 @@ QString compactDateText(QDate date) {
 }
 
 QDate parseDate(QStringView text) {
-    const QString t = text.trimmed().toString();
-    for (const auto* format : {"yyyy.MM.dd", "yyyy-MM-dd", "yyyyMMdd"}) {
-        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
-        if (d.isValid()) {
-            return d;
+    const QStringView t = text.trimmed();
+    auto digits = [&t](qsizetype from, qsizetype n, int* out) {
+        int v = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (i >= t.size() || !t[i].isDigit()) {
+                return false;
+            }
+            v = v * 10 + t[i].digitValue();
         }
+        *out = v;
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (t.size() == 10 && (t[4] == u'.' || t[4] == u'-') && t[7] == t[4]) {
+        if (digits(0, 4, &y) && digits(5, 2, &m) && digits(8, 2, &d)) {
+            return QDate(y, m, d);
+        }
+    } else if (t.size() == 8 && digits(0, 4, &y) && digits(4, 2, &m) && digits(6, 2, &d)) {
+        return QDate(y, m, d);
     }
     return {};
 }

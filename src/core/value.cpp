@@ -1,5 +1,7 @@
 #include "core/value.h"
 
+#include "core/formats.h"
+
 #include <cmath>
 
 namespace tarvo::core {
@@ -143,11 +145,7 @@ Money Value::toMoney() const { return toDecimal().toMoney(); }
 QDate Value::toDate() const {
     switch (kind()) {
         case Kind::Date: return std::get<QDate>(v_);
-        case Kind::Text: {
-            const QString t = std::get<QString>(v_).trimmed().left(10);
-            QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
-            return d.isValid() ? d : QDate::fromString(t, QStringLiteral("yyyy.MM.dd"));
-        }
+        case Kind::Text: return parseDate(QStringView(std::get<QString>(v_)).trimmed().left(10));
         default: return {};
     }
 }
