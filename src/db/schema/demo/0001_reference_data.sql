@@ -89,20 +89,20 @@ INSERT INTO banks (id, Name, Bankszla, BankUgiro) VALUES
 
 -- Type 5 and 15 are conditional-access smart cards.
 INSERT INTO digit_types (id, name, `type`, rca, hdmi, scart, usb, disk, docsis, lan) VALUES
-  (1, 'Kaon KSTB 2260 HD', 'BOX', '0', '1', '1', '1', '0', '0', '1'),
-  (2, 'Humax HD Fox', 'BOX', '1', '1', '1', '1', '0', '0', '0'),
-  (3, 'Arris VIP 1113 PVR', 'BOX', '0', '1', '1', '1', '1', '0', '1'),
-  (4, 'Technicolor TC7200 kábelmodem', 'MODEM', '0', '0', '0', '0', '0', '1', '1'),
-  (5, 'Conax kártya', 'KARTYA', '0', '0', '0', '0', '0', '0', '0'),
-  (6, 'Conax CAM modul', 'CAM', '0', '0', '0', '0', '0', '0', '0'),
-  (15, 'Conax HD kártya', 'KARTYA', '0', '0', '0', '0', '0', '0', '0');
+  (1, 'Kaon KSTB 2260 HD', 'Set-top box', '0', '1', '1', '1', '0', '0', '1'),
+  (2, 'Humax HD Fox', 'Set-top box', '1', '1', '1', '1', '0', '0', '0'),
+  (3, 'Arris VIP 1113 PVR', 'Set-top box', '0', '1', '1', '1', '1', '0', '1'),
+  (4, 'Technicolor TC7200 kábelmodem', 'Kábelmodem', '0', '0', '0', '0', '0', '1', '1'),
+  (5, 'Conax kártya', 'Kártya', '0', '0', '0', '0', '0', '0', '0'),
+  (6, 'Conax CAM modul', 'CAM modul', '0', '0', '0', '0', '0', '0', '0'),
+  (15, 'Conax HD kártya', 'Kártya', '0', '0', '0', '0', '0', '0', '0');
 
 -- Products by group: 1 cable TV, 2 internet, 3 one-off fees, 4 telephone,
 -- 8 promotions (loyalty), 9 digital-TV add-ons. Product 11 carries the call
 -- charges; the 5xx ids are those the campaign processing refers to.
 INSERT INTO products (id, csoport, nev, itj, afa, me, ft, status, ext_package,
                       akcios_utod_id, nice_name, comment, channels_package_id, jellemzo_akcio_honap) VALUES
-  (11, 4, 'Telefon forgalmi díj', '64.20.11', 27, 'Perc', 0, 1, '', 0, '', NULL, NULL, 0),
+  (11, 4, 'Telefon forgalmi díj', '64.20.11', 27, 'perc', 0, 1, '', 0, '', NULL, NULL, 0),
   (503, 1, 'KTV Családi csomag (átmeneti akciós)', '64.20.30', 27, 'hó', 4490, 1, '', 507, 'Családi csomag', NULL, 2, 0),
   (504, 1, 'KTV Bővített csomag (átmeneti akciós)', '64.20.30', 27, 'hó', 5990, 1, '', 508, 'Bővített csomag', NULL, 3, 0),
   (506, 1, 'KTV Mini alap csomag', '64.20.30', 27, 'hó', 3490, 1, '', 0, 'KTV Mini alap csomag', NULL, 1, 0),

@@ -89,8 +89,8 @@ SELECT g.n,
                     ELSE 'INTÉZMÉNY' END AS tipus,
                CASE WHEN CRC32(CONCAT('fizmod', s.n)) % 100 < 55 THEN 'CSEKK'
                     WHEN CRC32(CONCAT('fizmod', s.n)) % 100 < 75 THEN 'BANK'
-                    WHEN CRC32(CONCAT('fizmod', s.n)) % 100 < 90 THEN 'KESZPENZ'
-                    ELSE 'ATUTALAS' END AS fizmod,
+                    WHEN CRC32(CONCAT('fizmod', s.n)) % 100 < 90 THEN 'KÉSZPÉNZ'
+                    ELSE 'ÁTUTALÁS' END AS fizmod,
                1 + CRC32(CONCAT('bank', s.n)) % 8 AS bank,
                ELT(1 + CRC32(CONCAT('fam', s.n)) % 40, 'Nagy', 'Kovács', 'Tóth', 'Szabó', 'Horváth', 'Varga',
                    'Kiss', 'Molnár', 'Németh', 'Farkas', 'Balogh', 'Papp', 'Takács', 'Juhász', 'Lakatos',
@@ -441,8 +441,8 @@ CREATE TABLE demo_pay (
 INSERT INTO demo_pay (sub_id, datum, amount, tipus, megj, storno)
 SELECT x.sub_id, x.datum,
        IF(x.r % 100 < 8, GREATEST(ROUND(x.brutto) - 1000, 100), ROUND(x.brutto)),
-       CASE x.fizmod WHEN 'BANK' THEN 'UGROTP' WHEN 'CSEKK' THEN 'SCSEKK' WHEN 'ATUTALAS' THEN 'ATUTAL' ELSE 'PTAR' END,
-       CASE x.fizmod WHEN 'BANK' THEN 'UGIRO OTP' WHEN 'CSEKK' THEN 'SÁRGA CSEKK' WHEN 'ATUTALAS' THEN 'ÁTUTALÁS'
+       CASE x.fizmod WHEN 'BANK' THEN 'UGROTP' WHEN 'CSEKK' THEN 'SCSEKK' WHEN 'ÁTUTALÁS' THEN 'ÁTUTAL' ELSE 'PTAR' END,
+       CASE x.fizmod WHEN 'BANK' THEN 'UGIRO OTP' WHEN 'CSEKK' THEN 'SÁRGA CSEKK' WHEN 'ÁTUTALÁS' THEN 'ÁTUTALÁS'
                      ELSE 'PÉNZTÁRI BEFIZETÉS' END,
        IF(x.r % 200 = 7, 'F', ' ')
   FROM (SELECT h.id, h.sub_id, h.brutto, s.fizmod, CRC32(CONCAT('fizet', h.id)) AS r,
@@ -508,8 +508,9 @@ SELECT ph.sub_id, ph.provlocation_id, ph.telszam, ph.telszam,
 INSERT INTO events (sub_id, provlocation_id, product_id, datum, ora, panasz, panaszkat, c1, c2, c3, othon, felv,
                     jogos, kiszal, kiszalora, elharleir, szerelo, elhar, elharora, c7, ertdat, ertora)
 SELECT l.sub_id, l.id, 0, x.datum, CONCAT(LPAD(8 + x.r % 9, 2, '0'), ':', LPAD(x.r % 60, 2, '0')),
-       ELT(1 + x.r % 6, 'Nincs kép', 'Szemcsés kép', 'Lassú internet', 'Nincs internet', 'Nincs tárcsahang', 'Zajos vonal'),
-       ELT(1 + x.r % 3, 'Műszaki', 'Minőségi', 'Egyéb'),
+       ELT(1 + x.r % 7, 'Nincs kép', 'Rossz minőségű kép', 'Nincs internet', 'Lassú internet', 'Telefon hiba',
+           'Set-top box hiba', 'Egyéb'),
+       ELT(1 + x.r % 4, 'Kábel TV', 'Internet', 'Telefon', 'Minőségi'),
        ELT(1 + x.r % 4, 'Tegnap este óta nem jó', 'Időnként megszakad', 'Minden csatornán hiba', 'Vihar után jelentkezett'),
        '', '', ELT(1 + x.r % 3, 'Délután 4 után', 'Egész nap', 'Hétvégén'), 'Ügyfélszolgálat',
        IF(x.done, IF(x.r % 5 = 0, 'N', 'I'), ''),
