@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     // Position 0, 0 and the size of the desktop, even without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window.setGeometry(screen->availableGeometry());
+        window.setFixedSize(screen->availableGeometry().size());
     }
     window.showMaximized();
     return application.exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -30,5 +31,7 @@ QString compactDateText(QDate date);
 QDate parseDate(QStringView text);
 // yyyy-mm-dd hh:mm:ss
 QString dateTimeText(const QDateTime& when);
+// The current local date and time as yyyy-mm-dd hh:mm:ss.
+inline QString DATETIME(const Clock& clock) { return dateTimeText(clock.now()); }
 
 }  // namespace tarvo::core

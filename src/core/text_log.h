@@ -24,6 +24,7 @@ public:
     void setDebugMode(bool on) { debugMode_ = on; }
     bool debugMode() const { return debugMode_; }
     const QString& folder() const { return folder_; }
+    const Clock& clock() const { return clock_; }
     QString path(const QString& fileName) const;
 
 private:

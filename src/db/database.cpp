@@ -110,6 +110,42 @@ void Database::runLogout() {
     }
 }
 
+const TableColumns& Database::columns(const QString& table) {
+    const QString key = params_.database.toLower() + u'|' + table.toLower();
+    if (auto it = columnCache_.constFind(key); it != columnCache_.constEnd()) {
+        return *it;
+    }
+    const qsizetype dot = table.indexOf(u'.');
+    const ResultSet r = SQL(
+        u"SELECT COLUMN_NAME, DATA_TYPE, IS_NULLABLE FROM information_schema.COLUMNS "
+        u"WHERE TABLE_SCHEMA = COALESCE(?, DATABASE()) AND TABLE_NAME = ?",
+        {dot < 0 ? core::Value() : core::Value(table.left(dot)),
+         dot < 0 ? table : table.mid(dot + 1)});
+    static const QStringList numbers = {
+        QStringLiteral("tinyint"), QStringLiteral("smallint"), QStringLiteral("mediumint"),
+        QStringLiteral("int"),     QStringLiteral("bigint"),   QStringLiteral("decimal"),
+        QStringLiteral("float"),   QStringLiteral("double"),   QStringLiteral("year"),
+        QStringLiteral("bit")};
+    static const QStringList dates = {QStringLiteral("date"), QStringLiteral("datetime"),
+                                      QStringLiteral("timestamp"), QStringLiteral("time")};
+    TableColumns cols;
+    for (qsizetype i = 1; i <= r.lastRec(); ++i) {
+        const QString type = r.value(i, 2).toString().toLower();
+        ColumnInfo info;
+        info.kind = numbers.contains(type) ? ColumnInfo::Kind::Number
+                    : dates.contains(type) ? ColumnInfo::Kind::Date
+                                           : ColumnInfo::Kind::Text;
+        info.nullable = r.value(i, 3).toString() == u"YES";
+        cols.insert(r.value(i, 1).toString().toLower(), info);
+    }
+    // Only a table that was found is remembered.
+    if (cols.isEmpty()) {
+        static const TableColumns none;
+        return none;
+    }
+    return *columnCache_.insert(key, cols);
+}
+
 ResultSet Database::send(QStringView statement, const Params& params) {
     const auto bound =
         bindStatement(statement, params, [this](QByteArrayView b) { return connection_->escape(b); });

@@ -6,11 +6,21 @@
 #include "db/statement.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <functional>
 #include <memory>
 
 namespace tarvo::db {
+
+// What a write needs to know of a column to turn an empty form field into a
+// value the column takes.
+struct ColumnInfo {
+    enum class Kind { Number, Date, Text };
+    Kind kind = Kind::Text;
+    bool nullable = true;
+};
+using TableColumns = QHash<QString, ColumnInfo>;  // by lower-case name
 
 // The main database connection and the one door every statement on it goes
 // through. A broken link is opened again and the statement sent once more
@@ -53,6 +63,9 @@ public:
     // Writes are preceded by a liveness check after this much idle time.
     void setIdleCheckMs(qint64 ms) { idleCheckMs_ = ms; }
 
+    // The columns of a table (optionally "database.table"), read once.
+    const TableColumns& columns(const QString& table);
+
     Connection& connection() { return *connection_; }
     core::Prompter& prompter() { return prompter_; }
     core::TextLog& log() { return log_; }
@@ -77,6 +90,7 @@ private:
     ConnectParams params_;
     QString userName_;
     QMap<QString, core::Value> variables_;
+    QHash<QString, TableColumns> columnCache_;
     std::function<void()> logoutHandler_;
     QElapsedTimer idle_;
     qint64 idleCheckMs_ = 5000;

@@ -13,6 +13,7 @@ ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
     }
     QString text = (insert ? QStringLiteral("INSERT INTO ") : QStringLiteral("UPDATE ")) + table +
                    QStringLiteral(" SET ");
+    const TableColumns& columns = db.columns(table);
     Params params;
     for (qsizetype i = 0; i < values.size(); ++i) {
         const auto& [column, value] = values[i];
@@ -20,6 +21,17 @@ ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
             return ResultSet::failure(-1, QStringLiteral("Belső hiba: hibás oszlop: ") + column);
         }
         text += (i ? QStringLiteral(",`") : QStringLiteral("`")) + column + QStringLiteral("`=?");
+        const auto columnInfo = columns.constFind(column.toLower());
+        const bool emptyText = value.kind() == core::Value::Kind::Text && value.toString().trimmed().isEmpty();
+        if (columnInfo != columns.constEnd() && columnInfo->kind != ColumnInfo::Kind::Text &&
+            (emptyText || (value.kind() == core::Value::Kind::Date && !value.toDate().isValid()))) {
+            // An empty field: NULL where the column allows it, else its zero.
+            params.append(columnInfo->nullable ? core::Value()
+                          : columnInfo->kind == ColumnInfo::Kind::Number
+                              ? core::Value(0)
+                              : core::Value(QStringLiteral("0000-00-00")));
+            continue;
+        }
         switch (value.kind()) {
             case core::Value::Kind::Text: params.append(value.toString().trimmed()); break;
             case core::Value::Kind::Logical:

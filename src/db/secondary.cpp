@@ -52,7 +52,7 @@ ResultSet SecondaryDatabase::SQL(QStringView statement, const Params& params) {
     auto escape = [&conn](QByteArrayView b) { return conn->escape(b); };
     if (userName_.isEmpty()) {
         log_.append(QStringLiteral("lost_username2sql.log"),
-                    core::dateTimeText(QDateTime::currentDateTime()) +
+                    core::DATETIME(log_.clock()) +
                         QString::fromUtf8(places.lostUser) + host_.computerName +
                         QStringLiteral(" Felhasználó: ") + host_.osUserName,
                     false);

@@ -94,6 +94,20 @@ TEST_F(SqlTest, SqlbeWritesTrimmedTextsIorNFlagsAndDates) {
     EXPECT_TRUE(r.isNull(1, 3));  // an empty date travels as NULL under strict mode
     EXPECT_EQ(r.row(1).field(u"d").toMoney(), core::Money::fromForint(1500));
 
+    // Empty form fields go into number and date columns as NULL, or as 0
+    // where the column takes no NULL, so strict mode accepts them.
+    db().SQL(u"CREATE TABLE strict_t (id INT AUTO_INCREMENT PRIMARY KEY, n INT NOT NULL, "
+             u"m DECIMAL(10,2) NULL, d DATE NULL, t VARCHAR(5) NOT NULL)");
+    db::SQLBE(db(), QStringLiteral("INS"), QStringLiteral("strict_t"),
+              {{QStringLiteral("n"), QStringLiteral(" ")}, {QStringLiteral("m"), QString()},
+               {QStringLiteral("d"), QString()}, {QStringLiteral("t"), QString()}});
+    ASSERT_FALSE(db().LSQLERROR());
+    const db::ResultSet s = db().SQL(u"SELECT n, m IS NULL, d IS NULL, t FROM strict_t");
+    EXPECT_EQ(s.value(1, 1).toInt(), 0);
+    EXPECT_EQ(s.value(1, 2).toInt(), 1);
+    EXPECT_EQ(s.value(1, 3).toInt(), 1);
+    EXPECT_EQ(s.value(1, 4).toString(), QString());
+
     EXPECT_TRUE(db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
                              {QStringLiteral("N")}));
     EXPECT_FALSE(db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
@@ -245,8 +259,8 @@ TEST_F(SqlTest, SecondaryConnectionsConnectPerCall) {
     EXPECT_FALSE(ticket.lastError());
     EXPECT_EQ(r.row(1).text(u"nev"), QStringLiteral("Ügyfél"));
     // Nobody logged in: the call is noted in the lost-user log.
-    EXPECT_EQ(readLog(QStringLiteral("lost_username2sql.log")).section(QLatin1Char(' '), 2),
-              QStringLiteral("[6.] - Gépnév: GEP1 Felhasználó: ugyintezo\r\n"));
+    EXPECT_EQ(readLog(QStringLiteral("lost_username2sql.log")),
+              QStringLiteral("2026-12-13 09:30:00 [6.] - Gépnév: GEP1 Felhasználó: ugyintezo\r\n"));
 
     db::SecondaryDatabase ext(
         db::SecondaryDatabase::Kind::External, db::createMariaDbConnection,
