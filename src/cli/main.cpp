@@ -79,7 +79,13 @@ int main(int argc, char** argv) {
                                       QStringLiteral("jelszó"));
     const QCommandLineOption database(QStringLiteral("database"),
                                       QStringLiteral("A fő adatbázis neve."), QStringLiteral("név"));
-    parser.addOptions({host, port, socket, user, password, database});
+    const QCommandLineOption subscribers(QStringLiteral("subscribers"),
+                                         QStringLiteral("Bemutató előfizetők száma (db demo)."),
+                                         QStringLiteral("db"), QStringLiteral("2000"));
+    const QCommandLineOption months(QStringLiteral("months"),
+                                    QStringLiteral("Bemutató számlázott hónapok (db demo)."),
+                                    QStringLiteral("hó"), QStringLiteral("3"));
+    parser.addOptions({host, port, socket, user, password, database, subscribers, months});
     parser.addPositionalArgument(QStringLiteral("parancs"), QStringLiteral("db init | migrate | demo | status"));
     parser.process(app);
 
@@ -131,6 +137,16 @@ int main(int argc, char** argv) {
         return migrateAll(*conn, params, false);
     }
     if (command == u"demo") {
+        bool okSubs = false, okMonths = false;
+        const int subs = parser.value(subscribers).toInt(&okSubs);
+        const int monthCount = parser.value(months).toInt(&okMonths);
+        if (!okSubs || !okMonths || subs < 1 || monthCount < 1) {
+            return failWith(QStringLiteral("Hibás --subscribers vagy --months érték."));
+        }
+        conn->execute(QStringLiteral("SET @demo_subscribers = %1, @demo_months = %2")
+                          .arg(subs)
+                          .arg(monthCount)
+                          .toUtf8());
         const auto ran = db::runScripts(*conn, params.database, db::schemaFolder(db::Schema::Demo));
         if (!ran) {
             return failWith(ran.error().message + QStringLiteral("\n") + ran.error().detail);

@@ -22,4 +22,10 @@ bool ConsolePrompter::question(const QString& text, const QString& title) {
     return answer_;
 }
 
+std::optional<QString> ConsolePrompter::input(const QString& prompt, const QString& title, bool) {
+    seen_.append(prompt);
+    printLine(title, prompt + QStringLiteral(" -> (nincs válasz)"));
+    return std::nullopt;
+}
+
 }  // namespace tarvo::core

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tarvo::core {
 
@@ -17,6 +18,10 @@ public:
                          MessageKind kind = MessageKind::Info) = 0;
     // Yes / no; true means yes.
     virtual bool question(const QString& text, const QString& title = {}) = 0;
+    // A one-line input box; no value when cancelled. A secret input hides
+    // what is typed.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title = {},
+                                         bool secret = false) = 0;
 };
 
 // Writes messages to stderr and answers every question with a fixed answer
@@ -26,6 +31,7 @@ public:
     explicit ConsolePrompter(bool answer = false) : answer_(answer) {}
     void message(const QString& text, const QString& title, MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
     const QStringList& seen() const { return seen_; }
 
 private:

@@ -32,7 +32,7 @@ bool Database::SQL_CONNECT() {
 }
 
 bool Database::setUpSession() {
-    const ResultSet names = connection_->execute("SET NAMES utf8mb4");
+    const ResultSet names = connection_->execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     if (names.netErr()) {
         prompter_.message(names.error() + QStringLiteral("\nNem tudom beállítani az UTF8-at"), {},
                           core::MessageKind::Stop);

@@ -126,6 +126,7 @@ core::Result<void> createDatabase(Connection& conn, const QString& name) {
 
 namespace {
 core::Result<void> use(Connection& conn, const QString& database) {
+    conn.execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     if (auto s = conn.selectDatabase(database); !s) {
         return core::fail(QStringLiteral("Nem tudok kapcsolódni az adatbázishoz ") + database +
                               QStringLiteral(": ") + s.error().message,

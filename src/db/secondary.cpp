@@ -44,7 +44,7 @@ ResultSet SecondaryDatabase::SQL(QStringView statement, const Params& params) {
         lastError_ = true;
         return ResultSet::failure(opened.error().code, opened.error().message);
     }
-    const ResultSet names = conn->execute("SET NAMES utf8mb4");
+    const ResultSet names = conn->execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     if (names.netErr()) {
         prompter_.message(names.error() + QStringLiteral("\nNem tudom beállítani az UTF8-at"), {},
                           core::MessageKind::Stop);

@@ -1,6 +1,8 @@
 #include "ui/message_prompter.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +27,15 @@ bool MessagePrompter::question(const QString& text, const QString& title) {
     box.setDefaultButton(yes);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+std::optional<QString> MessagePrompter::input(const QString& prompt, const QString& title,
+                                              bool secret) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(parent_), title, prompt,
+                                               secret ? QLineEdit::Password : QLineEdit::Normal,
+                                               QString(), &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 }  // namespace tarvo::ui

@@ -13,6 +13,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, const QString& title, core::MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
 
 private:
     QWidget* parent_;
