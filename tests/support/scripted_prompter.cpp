@@ -11,6 +11,11 @@ bool ScriptedPrompter::question(const QString& text, const QString& title) {
     return answers_.isEmpty() ? defaultAnswer_ : answers_.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, bool) {
+    seen_.append({prompt, title, true, core::MessageKind::Info});
+    return inputs_.isEmpty() ? std::nullopt : inputs_.takeFirst();
+}
+
 QStringList ScriptedPrompter::texts() const {
     QStringList out;
     for (const Seen& s : seen_) {

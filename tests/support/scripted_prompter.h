@@ -21,6 +21,9 @@ public:
 
     void message(const QString& text, const QString& title, core::MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
+    std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
+    // Answers for input boxes in order; no value means "cancelled".
+    void type(std::initializer_list<std::optional<QString>> inputs) { inputs_ += QList<std::optional<QString>>(inputs); }
 
     void answer(std::initializer_list<bool> answers) { answers_ += QList<bool>(answers); }
     void setDefaultAnswer(bool answer) { defaultAnswer_ = answer; }
@@ -33,6 +36,7 @@ public:
 
 private:
     QList<bool> answers_;
+    QList<std::optional<QString>> inputs_;
     bool defaultAnswer_ = false;
     QList<Seen> seen_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+#include <QString>
+
+namespace tarvo::app {
+
+// A dBASE III table of character fields, shared by several copies of the
+// program: an append takes a lock on the header, a change of a record a
+// lock on that record (POSIX advisory locks, which every copy honours).
+// Values are the stored bytes (Windows-1250), blank-padded to the width.
+class DbfTable {
+public:
+    struct FieldDef {
+        QByteArray name;  // at most 10 characters
+        int width = 0;
+    };
+    struct Record {
+        int number = 0;  // 1-based record number
+        bool deleted = false;
+        QList<QByteArray> values;  // as stored, padding included
+    };
+
+    explicit DbfTable(QString path) : path_(std::move(path)) {}
+
+    const QString& path() const { return path_; }
+    bool exists() const;
+    // Writes an empty table with these fields.
+    core::Result<void> create(const QList<FieldDef>& fields);
+    // Every record, deleted ones included (the caller hides them).
+    core::Result<QList<Record>> records() const;
+    core::Result<QList<FieldDef>> fields() const;
+    // Appends a record under the header lock; returns its record number.
+    // fill receives the new number before the bytes are written, so a field
+    // may hold it.
+    core::Result<int> append(const std::function<QList<QByteArray>(int number)>& fill);
+    // Rewrites the values of a record under its record lock.
+    core::Result<void> update(int number, const QList<QByteArray>& values);
+    // Marks a record deleted ('*') under its record lock; the slot stays.
+    core::Result<void> markDeleted(int number);
+
+private:
+    QString path_;
+};
+
+}  // namespace tarvo::app
