@@ -2,15 +2,19 @@
 // prompter and the windows together.
 
 #include "app/info.h"
-#include "app/server_options.h"
 #include "app/session.h"
 #include "app/startup.h"
+#include "app/accounts.h"
+#include "app/server_registry.h"
+#include "app/windows/account_windows.h"
+#include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
+#include "app/windows/registry_window.h"
+#include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
-#include "db/helpers.h"
 #include "db/secondary.h"
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
@@ -69,36 +73,46 @@ int main(int argc, char** argv) {
     ui::Shell shell;
     app::registerShellEntries(entries, session, prompter, shell, host);
 
-    // Until the login window arrives, the program opens the server named by
-    // the environment (the built-in local server by default).
-    const db::ConnectParams server = app::serverFromEnvironment();
-    session.CSERVER = server.host;
-    session.CSOCKET = server.socket;
-    session.CPORT = server.port;
-    session.CUSER = server.user;
-    session.CPASSWORD = server.password;
-    session.CDATABASE = server.database;
-    session.LDEV = session.CDATABASE != u"pemra_prod";
-
-    app::MainWindow::Hooks hooks;
-    hooks.login = [&] {
-        database.setParams(session.mainParams());
-        if (database.SQL_CONNECT()) {
-            database.SQL_DATABASE_CONNECT();
-        }
-    };
-    hooks.logout = [&] {
-        if (!session.AUSER.isEmpty() && database.isConnected()) {
-            db::ESEMENYNAPLO(database, QStringLiteral("Logout"), QStringLiteral("Kijelentkezés"));
-        }
-        database.SQL_LOGOUT();
-    };
-    database.setLogoutHandler([&] {
-        hooks.logout();
-        session.AUSER = {};
+    app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
+                                 core::toCp1250(session.registryKeyWord));
+    const app::AccountContext accounts{session, database, prompter, clock, host.computerName};
+    entries.add(QStringLiteral("USERS"), [&accounts](QWidget* parent, const QString&) {
+        app::USERS(accounts, parent);
+    });
+    entries.add(QStringLiteral("JELSZOCSERE"), [&accounts](QWidget* parent, const QString&) {
+        app::JELSZOCSERE(accounts, parent);
     });
 
+    app::MainWindow* mainWindow = nullptr;
+    app::MainWindow::Hooks hooks;
+    hooks.login = [&] {
+        if (const auto ready = registry.ensure(); !ready) {
+            prompter.message(ready.error().message, {}, core::MessageKind::Stop);
+        }
+        app::LoginWindow login(
+            session, database, registry, prompter,
+            [&](QWidget* parent) {
+                app::SZERVEREK(session, registry, prompter, session.registryMasterPassword, parent,
+                               [&](app::ServerRegistryWindow& editor) {
+                                   editor.exec();
+                                   if (auto* window = qobject_cast<app::LoginWindow*>(parent)) {
+                                       window->refreshServers();
+                                   }
+                               });
+            },
+            clock, mainWindow);
+        if (login.exec() != QDialog::Accepted) {
+            mainWindow->close();
+            return;
+        }
+        app::completeLogin(session, database, prompter, clock, {},
+                           [&] { app::JELSZOCSERE(accounts, mainWindow); });
+    };
+    hooks.logout = [&] { app::LOGOUT(database, session); };
+    database.setLogoutHandler([&] { app::LOGOUT(database, session); });
+
     app::MainWindow window(session, prompter, entries, shell, host, hooks);
+    mainWindow = &window;
     prompter.setParent(&window);
     // Position 0, 0 and the size of the desktop, even without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

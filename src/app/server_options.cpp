@@ -1,6 +1,7 @@
 #include "app/server_options.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace tarvo::app {
@@ -15,6 +16,19 @@ QString localServerSocket() {
         dir = QDir(data).filePath(QStringLiteral("tarvo/mariadb"));
     }
     return QDir(dir).filePath(QStringLiteral("mysqld.sock"));
+}
+
+QString localSocketFor(const QString& server) {
+    const QString s = server.trimmed().toLower();
+    if (!s.isEmpty() && s != u"localhost") {
+        return {};
+    }
+    const QString fromEnv = qEnvironmentVariable("TARVO_DB_SOCKET");
+    if (!fromEnv.isEmpty()) {
+        return fromEnv;
+    }
+    const QString local = localServerSocket();
+    return QFileInfo::exists(local) ? local : QString();
 }
 
 db::ConnectParams serverFromEnvironment() {

@@ -22,6 +22,8 @@ void Session::loadInstallationSettings(QSettings& ini) {
         QString* target;
     } texts[] = {
         {"CSALT", &CSALT},
+        {"SZERVERKULCS", &registryKeyWord},
+        {"SZERVERJELSZO", &registryMasterPassword},
         {"CEXTLOGINSERVER", &CEXTLOGINSERVER},
         {"CEXTLOGINDATABASE", &CEXTLOGINDATABASE},
         {"CEXTLOGINUSER", &CEXTLOGINUSER},

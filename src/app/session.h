@@ -132,6 +132,10 @@ struct Session {
 
     // Where the program works: lookup lists, working folders, text logs.
     QString programFolder;
+    // Installation secrets of the server registry: the scrambling key word
+    // and the editor's master password.
+    QString registryKeyWord;
+    QString registryMasterPassword;
 
     // Installation values from "Tarvo.Ini" (section Telepites), overriding the
     // defaults above; secrets come only from here or from the system
