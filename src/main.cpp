@@ -2,6 +2,7 @@
 // prompter and the windows together.
 
 #include "app/info.h"
+#include "app/rendszer.h"
 #include "app/session.h"
 #include "app/startup.h"
 #include "app/accounts.h"
@@ -10,6 +11,7 @@
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/registry_window.h"
+#include "app/windows/rendszer_window.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -84,6 +86,22 @@ int main(int argc, char** argv) {
     });
 
     app::MainWindow* mainWindow = nullptr;
+
+    // System parameters: the editor after the administrator re-authentication,
+    // company data and service settings after login.
+    app::ParameterEntryHooks parameterHooks;
+    parameterHooks.reauthenticate = [&] {
+        session.LSUDO = false;
+        if (session.AUSER.admin == 1) {
+            app::GETPASSWDFORSUDO(accounts, mainWindow);
+        }
+        return session.LSUDO;
+    };
+    app::registerParameterEntries(entries, session, database, prompter, parameterHooks);
+    const auto loadParameters = [&] {
+        app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
+        app::loadServiceSettings(session, database, log);
+    };
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {
         if (const auto ready = registry.ensure(); !ready) {
@@ -105,7 +123,7 @@ int main(int argc, char** argv) {
             mainWindow->close();
             return;
         }
-        app::completeLogin(session, database, prompter, clock, {},
+        app::completeLogin(session, database, prompter, clock, loadParameters,
                            [&] { app::JELSZOCSERE(accounts, mainWindow); });
     };
     hooks.logout = [&] { app::LOGOUT(database, session); };
