@@ -154,7 +154,8 @@ core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const 
 }
 
 QString exportFileName(const QString& folder, const QString& stem, const core::Clock& clock) {
-    static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-]+"));
+    static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-]+"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
     QString base = stem;
     base.replace(unsafe, QStringLiteral("_"));
     if (base.isEmpty()) {

@@ -1,0 +1,90 @@
+#include "ledger/counters.h"
+#include "support/database_test.h"
+
+#include <QProcess>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+
+namespace {
+
+class Counters : public test::DatabaseTest {
+protected:
+    QStringList stored(const QString& key) {
+        QStringList out;
+        const db::ResultSet r =
+            db().SQL(u"SELECT Ertek FROM rendszer WHERE Azonositonev = ? ORDER BY Id", {key});
+        for (qsizetype i = 1; i <= r.size(); ++i) {
+            out.append(r.value(i, 1).toString());
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(Counters, EmptyOrMissingCounterStartsAtOneAndStaysPlainDecimal) {
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("1"));  // no row yet: created
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("2"));
+    EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")), QStringList{QStringLiteral("2")});
+
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'BizSzam', '')");
+    EXPECT_EQ(ledger::BIZSZAM(db()).value(), QStringLiteral("1"));
+    db().SQL(u"UPDATE rendszer SET Ertek = ' 0099 ' WHERE Azonositonev = 'BizSzam'");
+    EXPECT_EQ(ledger::BIZSZAM(db()).value(), QStringLiteral("100"));
+    EXPECT_EQ(stored(QStringLiteral("BizSzam")), QStringList{QStringLiteral("100")});
+}
+
+TEST_F(Counters, DuplicateKeysUseTheRowWithTheHighestId) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES "
+             u"(1, 'SzamlaSzam', '900'), (1, 'SzamlaSzam', '500'), (2, 'SzamlaSzam', '7000')");
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("501"));
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("502"));
+    EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")),
+              (QStringList{QStringLiteral("900"), QStringLiteral("502"), QStringLiteral("7000")}));
+}
+
+TEST_F(Counters, DamagedCounterIsReportedAndLeftAlone) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'SzamlaSzam', '12a')");
+    const auto taken = ledger::SZLASZAM(db());
+    ASSERT_FALSE(taken.has_value());
+    EXPECT_EQ(taken.error().message, QStringLiteral("Hibás sorszámláló érték: SzamlaSzam"));
+    EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")), QStringList{QStringLiteral("12a")});
+}
+
+TEST_F(Counters, EmergencyRequestIdsWrapAfter99999InAnyGroup) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (5, 'KSA_req_id', '99998')");
+    // The stored value is the id to use; from 99999 the next one is 1.
+    const auto advance = [](qint64 v) { return (v >= 99999 ? 0 : v) + 1; };
+    const qint64 expected[][2] = {{99998, 99999}, {99999, 1}, {1, 2}};
+    for (const auto& e : expected) {
+        const auto t = ledger::takeCounter(db(), ledger::kEmergencyRequestCounter, advance);
+        ASSERT_TRUE(t.has_value());
+        EXPECT_EQ(t->before, e[0]);
+        EXPECT_EQ(t->after, e[1]);
+    }
+}
+
+TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'SzamlaSzam', '', '')");
+    QProcess a, b;
+    const QStringList args{test::testServer().socket, databaseName(), QStringLiteral("500")};
+    a.start(QStringLiteral(TARVO_COUNTER_TAKER), args);
+    b.start(QStringLiteral(TARVO_COUNTER_TAKER), args);
+    ASSERT_TRUE(a.waitForFinished(300000));
+    ASSERT_TRUE(b.waitForFinished(300000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    const QStringList numbers = QString::fromLatin1(a.readAllStandardOutput() + b.readAllStandardOutput())
+                                    .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(numbers.size(), 1000);
+    QSet<int> seen;
+    for (const QString& n : numbers) {
+        seen.insert(n.toInt());
+    }
+    EXPECT_EQ(seen.size(), 1000);  // all distinct
+    EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 1);
+    EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 1000);  // none missing
+    EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")), QStringList{QStringLiteral("1000")});
+}
