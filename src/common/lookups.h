@@ -37,6 +37,8 @@ struct Locations {
     QStringList labels;
     bool ok = true;
     QString error;
+    // What the caller shows before logging out when the statement failed.
+    QString message() const { return QStringLiteral("DijFel Szolg hely SQL hiba: ") + error; }
 };
 Locations HELYFELGYUJT(db::Database& db, const QString& subscriberId);
 // HELYKOD: the ids of the subscriber's service locations.
