@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
     const common::GridCells printRows = grid(10000);
     QElapsedTimer t;
     t.start();
-    const documents::Document doc = common::gridDocument(
-        printRows, QStringLiteral("Előfizetők"), QStringLiteral("Orsel Tarvo 3.8.6"),
-        QStringLiteral("2026-12-13 09:30:00"));
+    const documents::Document doc = common::gridDocument(printRows, QStringLiteral("Előfizetők"),
+                                                         QStringLiteral("Orsel Tarvo 3.8.6"),
+                                                         QStringLiteral("2026-12-13 09:30:00"));
     const qint64 layout = t.elapsed();
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     if (!documents::writePdf(doc, pdf)) {
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     if (!common::writeXlsx(xlsx, exportRows, {QStringLiteral("Előfizetők"), false, true})) {
         return 1;
     }
-    std::printf("XLSX: 20 000 rows, %lld KiB: %lld ms\n", QFileInfo(xlsx).size() / 1024, t.elapsed());
+    std::printf("XLSX: 20 000 rows, %lld KiB: %lld ms\n", QFileInfo(xlsx).size() / 1024,
+                t.elapsed());
     return 0;
 }

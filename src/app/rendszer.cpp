@@ -6,7 +6,8 @@ namespace tarvo::app {
 
 QString SQLERTEKKER(db::Database& db, const QString& group, const QString& key) {
     const db::ResultSet r = db.SQL(
-        u"SELECT Ertek FROM rendszer WHERE Csoport = ? AND Azonositonev = ? ORDER BY Id DESC LIMIT 1",
+        u"SELECT Ertek FROM rendszer WHERE Csoport = ? AND Azonositonev = ? ORDER BY Id DESC LIMIT "
+        u"1",
         {group.trimmed(), key});
     return r.size() > 0 ? core::HU_WIN(r.value(1, 1)) : QString();
 }
@@ -16,10 +17,10 @@ QString GETSYSTEMTEXT(db::Database& db, const core::Value& group, const core::Va
 }
 
 const QStringList& companyKeys() {
-    static const QStringList keys{
-        QStringLiteral("CegNev"),   QStringLiteral("CegCim"),     QStringLiteral("CegAdoSzam"),
-        QStringLiteral("CegBankSzla"), QStringLiteral("CegEmail"), QStringLiteral("CegTel"),
-        QStringLiteral("SzamlaSzam"),  QStringLiteral("BizSzam")};
+    static const QStringList keys{QStringLiteral("CegNev"),     QStringLiteral("CegCim"),
+                                  QStringLiteral("CegAdoSzam"), QStringLiteral("CegBankSzla"),
+                                  QStringLiteral("CegEmail"),   QStringLiteral("CegTel"),
+                                  QStringLiteral("SzamlaSzam"), QStringLiteral("BizSzam")};
     return keys;
 }
 
@@ -38,7 +39,7 @@ void loadServiceSettings(Session& session, db::Database& db, core::TextLog& log)
     struct Setting {
         int group;
         const char* key;
-        QString Session::* field;
+        QString Session::*field;
     };
     static const Setting settings[] = {
         {1, "ExtLoginServer", &Session::CEXTLOGINSERVER},
@@ -68,7 +69,8 @@ void loadServiceSettings(Session& session, db::Database& db, core::TextLog& log)
         {1, "KsaEndpointURL", &Session::CKSAENDPOINTURL},
         {1, "KsaEndpointURL2", &Session::CKSAENDPOINTURL2},
     };
-    const QString vat = SQLERTEKKER(db, QStringLiteral("1"), QStringLiteral("TelefonAfa")).trimmed();
+    const QString vat =
+        SQLERTEKKER(db, QStringLiteral("1"), QStringLiteral("TelefonAfa")).trimmed();
     bool numeric = !vat.isEmpty();
     for (const QChar c : vat) {
         numeric = numeric && c.isDigit();
@@ -77,8 +79,9 @@ void loadServiceSettings(Session& session, db::Database& db, core::TextLog& log)
         session.CTELEFONAFA = vat;
     } else {
         // An empty telephone VAT would price every call without tax.
-        log.errorLog(QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"%1\"), marad: %2")
-                         .arg(vat, session.CTELEFONAFA));
+        log.errorLog(
+            QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"%1\"), marad: %2")
+                .arg(vat, session.CTELEFONAFA));
     }
     for (const Setting& s : settings) {
         session.*(s.field) = SQLERTEKKER(db, QString::number(s.group), QString::fromLatin1(s.key));
@@ -109,15 +112,18 @@ QList<Parameter> parameterRows(db::Database& db, int group) {
         return {};
     }
     const auto read = [&] {
-        return readRows(db.SQL(
-            u"SELECT Id, Csoport, Azonositonev, Ertek, Leiras FROM rendszer WHERE Csoport = ? ORDER BY Id",
-            {group}));
+        return readRows(
+            db.SQL(u"SELECT Id, Csoport, Azonositonev, Ertek, Leiras FROM rendszer WHERE Csoport = "
+                   u"? ORDER BY Id",
+                   {group}));
     };
     QList<Parameter> rows = read();
     if (rows.isEmpty() && group == 1 && !db.LSQLERROR()) {
         for (const QString& key : companyKeys()) {
-            db.SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, ?, '', '')",
-                   {key});
+            db.SQL(
+                u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, ?, '', "
+                u"'')",
+                {key});
         }
         rows = read();
     }
@@ -137,10 +143,13 @@ core::Result<void> saveParameter(db::Database& db, int group, std::optional<qint
         return core::fail(QStringLiteral("Hiányzó érték!"));
     }
     const db::ResultSet r =
-        id ? db.SQL(u"UPDATE rendszer SET Azonositonev = ?, Ertek = ?, Leiras = ? WHERE Id = ? AND Csoport = ?",
-                    {name.trimmed(), value.trimmed(), description.trimmed(), *id, group})
-           : db.SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (?, ?, ?, ?)",
-                    {group, name.trimmed(), value.trimmed(), description.trimmed()});
+        id ? db.SQL(
+                 u"UPDATE rendszer SET Azonositonev = ?, Ertek = ?, Leiras = ? WHERE Id = ? AND "
+                 u"Csoport = ?",
+                 {name.trimmed(), value.trimmed(), description.trimmed(), *id, group})
+           : db.SQL(
+                 u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (?, ?, ?, ?)",
+                 {group, name.trimmed(), value.trimmed(), description.trimmed()});
     if (!r.ok()) {
         return core::fail(QStringLiteral("Hiba:\n") + r.error(), r.error());
     }
@@ -149,13 +158,15 @@ core::Result<void> saveParameter(db::Database& db, int group, std::optional<qint
 
 bool deleteParameter(db::Database& db, qint64 id) {
     // Credentials are not reachable from the editor, not even by id.
-    const db::ResultSet r = db.SQL(u"DELETE FROM rendszer WHERE Id = ? AND Csoport IN (1, 2)", {id});
+    const db::ResultSet r =
+        db.SQL(u"DELETE FROM rendszer WHERE Id = ? AND Csoport IN (1, 2)", {id});
     return r.ok();
 }
 
 QList<Parameter> informationRows(db::Database& db) {
-    return readRows(db.SQL(
-        u"SELECT Id, Csoport, Azonositonev, Ertek, Leiras FROM rendszer WHERE Csoport = 2 ORDER BY Leiras"));
+    return readRows(
+        db.SQL(u"SELECT Id, Csoport, Azonositonev, Ertek, Leiras FROM rendszer WHERE Csoport = 2 "
+               u"ORDER BY Leiras"));
 }
 
 }  // namespace tarvo::app

@@ -3,10 +3,10 @@
 #include "core/formats.h"
 #include "documents/metrics.h"
 
+#include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <xlsxwriter.h>
 
 namespace tarvo::common {
 
@@ -56,7 +56,8 @@ documents::Document gridDocument(const GridCells& cells, const QString& title,
         doc.newPage();
         ++page;
         doc.text(20, 20, programName, kHeadFont);
-        doc.text(20, 200, QString::number(page) + QStringLiteral(". Oldal"), kHeadFont, Align::Right);
+        doc.text(20, 200, QString::number(page) + QStringLiteral(". Oldal"), kHeadFont,
+                 Align::Right);
         doc.text(25, 105, title, kTitleFont, Align::Center);
         doc.text(25, 200, dateTime, kCellFont, Align::Right);
         for (qsizetype c = 0; c < columns.size(); ++c) {
@@ -107,7 +108,8 @@ QString sheetName(const QString& wanted) {
 
 }  // namespace
 
-core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const XlsxOptions& options) {
+core::Result<void> writeXlsx(const QString& path, const GridCells& cells,
+                             const XlsxOptions& options) {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook* book = workbook_new(file.constData());
     if (!book) {
@@ -127,8 +129,8 @@ core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const 
             const QString text = row.value(c);
             widest[c] = std::max(widest[c], text.size());
             if (!text.isEmpty()) {
-                worksheet_write_string(sheet, at, static_cast<lxw_col_t>(c), text.toUtf8().constData(),
-                                       nullptr);
+                worksheet_write_string(sheet, at, static_cast<lxw_col_t>(c),
+                                       text.toUtf8().constData(), nullptr);
             }
         }
         ++at;
@@ -142,7 +144,8 @@ core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const 
     for (int c = 0; c < columns; ++c) {
         if (options.fitAllColumns || c == 1) {
             worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                 static_cast<double>(std::max<qsizetype>(widest[c], 4)) + 2, nullptr);
+                                 static_cast<double>(std::max<qsizetype>(widest[c], 4)) + 2,
+                                 nullptr);
         }
     }
     const lxw_error rc = workbook_close(book);
@@ -155,7 +158,7 @@ core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const 
 
 QString exportFileName(const QString& folder, const QString& stem, const core::Clock& clock) {
     static const QRegularExpression unsafe(QStringLiteral("[^\\w\\-]+"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
+                                           QRegularExpression::UseUnicodePropertiesOption);
     QString base = stem;
     base.replace(unsafe, QStringLiteral("_"));
     if (base.isEmpty()) {

@@ -40,7 +40,8 @@ struct XlsxOptions {
     bool withHeaders = false;
     bool fitAllColumns = true;  // false: only the second column is fitted
 };
-core::Result<void> writeXlsx(const QString& path, const GridCells& cells, const XlsxOptions& options);
+core::Result<void> writeXlsx(const QString& path, const GridCells& cells,
+                             const XlsxOptions& options);
 
 // A fresh file name for an export in the folder ("<stem>_yyyyMMdd_hhmmss[_n].xlsx").
 QString exportFileName(const QString& folder, const QString& stem, const core::Clock& clock);

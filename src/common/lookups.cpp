@@ -13,7 +13,8 @@ bool isId(const QString& text) {
 }
 
 bool isIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
     return re.match(name).hasMatch();
 }
 
@@ -47,11 +48,23 @@ QStringList UGYFELADAT(db::Database& db, const QString& subscriberId) {
         return out;
     }
     const db::Row row = r.first();
-    const auto t = [&](const char16_t* name) { return core::HU_WIN(row[name]); };
+    const auto t = [&](const char16_t* name) {
+        return core::HU_WIN(row[name]);
+    };
     out = {t(u"irsz") + QStringLiteral(" ") + t(u"town"),
            t(u"street") + QStringLiteral(" ") + t(u"hsz"),
-           row.text(u"id"), t(u"name"), t(u"name2"), t(u"irsz"), t(u"town"), t(u"street"),
-           t(u"hsz"), t(u"tipus"), t(u"fizmod"), t(u"tel"), t(u"bankszla"), t(u"adoszam")};
+           row.text(u"id"),
+           t(u"name"),
+           t(u"name2"),
+           t(u"irsz"),
+           t(u"town"),
+           t(u"street"),
+           t(u"hsz"),
+           t(u"tipus"),
+           t(u"fizmod"),
+           t(u"tel"),
+           t(u"bankszla"),
+           t(u"adoszam")};
     return out;
 }
 
@@ -76,7 +89,8 @@ QStringList ELOFIZETOCIM(db::Database& db, const QString& subscriberId) {
 }
 
 QString GETSUBRECORD(db::Database& db, const QString& subscriberId) {
-    const QString id = subscriberId.trimmed().isEmpty() ? QStringLiteral("0") : subscriberId.trimmed();
+    const QString id =
+        subscriberId.trimmed().isEmpty() ? QStringLiteral("0") : subscriberId.trimmed();
     if (!NUMERIKUS(id)) {
         return {};
     }
@@ -113,7 +127,8 @@ Locations HELYFELGYUJT(db::Database& db, const QString& subscriberId) {
         const db::Row row = r.row(i);
         out.ids.append(row.text(u"id"));
         out.labels.append(core::HU_WIN(row[u"town"]) + QStringLiteral(", ") +
-                          core::HU_WIN(row[u"street"]) + QStringLiteral(" ") + core::HU_WIN(row[u"hsz"]));
+                          core::HU_WIN(row[u"street"]) + QStringLiteral(" ") +
+                          core::HU_WIN(row[u"hsz"]));
     }
     return out;
 }
@@ -123,8 +138,8 @@ QStringList HELYKOD(db::Database& db, const QString& subscriberId) {
 }
 
 qint64 DIGIT_CSOPORT(db::Database& db, const QString& serial) {
-    const db::ResultSet r =
-        db.SQL(u"SELECT digit_type_id FROM digits WHERE serial = ? ORDER BY id", {serial.trimmed()});
+    const db::ResultSet r = db.SQL(u"SELECT digit_type_id FROM digits WHERE serial = ? ORDER BY id",
+                                   {serial.trimmed()});
     return r.size() > 0 ? r.value(r.size(), 1).toInt() : 0;
 }
 

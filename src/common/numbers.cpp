@@ -120,15 +120,16 @@ QString GETNUMFROMLUHN(const QString& digits) {
 }
 
 QString SUBID2LUHN(qint64 subscriberId) {
-    return LUHN(QStringLiteral("1") + QStringLiteral("%1").arg(subscriberId, 6, 10, QLatin1Char('0')));
+    return LUHN(QStringLiteral("1") +
+                QStringLiteral("%1").arg(subscriberId, 6, 10, QLatin1Char('0')));
 }
 
 namespace {
 
-const char16_t* const kOnes[] = {u"", u"egy", u"kettő", u"három", u"négy", u"öt",
-                                 u"hat", u"hét", u"nyolc", u"kilenc"};
-const char16_t* const kTens[] = {u"", u"tizen", u"huszon", u"harminc", u"negyven", u"ötven",
-                                 u"hatvan", u"hetven", u"nyolcvan", u"kilencven"};
+const char16_t* const kOnes[] = {u"",   u"egy", u"kettő", u"három", u"négy",
+                                 u"öt", u"hat", u"hét",   u"nyolc", u"kilenc"};
+const char16_t* const kTens[] = {u"",      u"tizen",  u"huszon", u"harminc",  u"negyven",
+                                 u"ötven", u"hatvan", u"hetven", u"nyolcvan", u"kilencven"};
 
 // One three-digit group in words, without its name.
 QString groupWords(int group) {

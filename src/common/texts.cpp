@@ -37,7 +37,8 @@ QString XMLDATE(QDate date, const QString& mode) {
         return {};
     }
     if (mode.trimmed().toUpper() == u"S") {
-        return QDate(date.year(), date.month(), 1).toString(u"yyyy-MM-dd") + QStringLiteral("T00:00:00Z");
+        return QDate(date.year(), date.month(), 1).toString(u"yyyy-MM-dd") +
+               QStringLiteral("T00:00:00Z");
     }
     return QDate(date.year(), date.month(), date.daysInMonth()).toString(u"yyyy-MM-dd") +
            QStringLiteral("T12:00:00Z");

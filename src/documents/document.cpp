@@ -47,8 +47,7 @@ Page& Document::current() {
     return pages_.empty() ? newPage() : pages_.back();
 }
 
-void Document::text(double row, double column, const QString& text, const Font& font,
-                    Align align) {
+void Document::text(double row, double column, const QString& text, const Font& font, Align align) {
     TextItem t{row, column, align, text, font, column, textWidth(text, font)};
     if (align == Align::Right) {
         t.left = column - t.width;
@@ -74,15 +73,16 @@ void Document::image(double top, double left, double width, double height, const
 core::Result<void> Document::barcode39(double top, double left, double width, double height,
                                        const QString& data) {
     std::unique_ptr<zint_symbol, decltype(&ZBarcode_Delete)> symbol(ZBarcode_Create(),
-                                                                     &ZBarcode_Delete);
+                                                                    &ZBarcode_Delete);
     if (!symbol) {
         return core::fail(QStringLiteral("A vonalkód nem készült el!"), QStringLiteral("zint"));
     }
     symbol->symbology = BARCODE_CODE39;
     symbol->show_hrt = 0;
     const QByteArray bytes = data.toLatin1();
-    const int rc = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                   static_cast<int>(bytes.size()));
+    const int rc =
+        ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                        static_cast<int>(bytes.size()));
     if (rc >= ZINT_ERROR || ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR ||
         !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0) {
         return core::fail(QStringLiteral("A vonalkód nem készült el!"),

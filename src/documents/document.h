@@ -22,7 +22,9 @@ struct Font {
     bool bold = false;
     bool italic = false;
 
-    static Font arial(double size, bool bold = false) { return Font{QStringLiteral("Arial"), size, bold, false}; }
+    static Font arial(double size, bool bold = false) {
+        return Font{QStringLiteral("Arial"), size, bold, false};
+    }
 };
 
 // Positions are millimetres from the top-left corner of the page: a row is
@@ -33,7 +35,7 @@ struct TextItem {
     Align align = Align::Left;
     QString text;
     Font font;
-    double left = 0;   // resolved left edge, measured with the shared metrics
+    double left = 0;  // resolved left edge, measured with the shared metrics
     double width = 0;
 };
 

@@ -42,7 +42,8 @@ struct MetricsTables {
                                           : QStringLiteral("Courier New");
             f.bold = (i & 1) != 0;
             f.italic = (i & 2) != 0;
-            HPDF_Font font = doc ? HPDF_GetFont(doc, baseFontName(f).constData(), "ISO8859-2") : nullptr;
+            HPDF_Font font =
+                doc ? HPDF_GetFont(doc, baseFontName(f).constData(), "ISO8859-2") : nullptr;
             if (!font) {
                 continue;
             }
@@ -71,18 +72,18 @@ const FontTable& tableOf(const Font& font) {
 
 QByteArray baseFontName(const Font& font) {
     switch (familyOf(font.family)) {
-    case Times:
-        return font.bold && font.italic ? "Times-BoldItalic"
-               : font.bold              ? "Times-Bold"
-               : font.italic            ? "Times-Italic"
-                                        : "Times-Roman";
-    case Courier:
-        return font.bold && font.italic ? "Courier-BoldOblique"
-               : font.bold              ? "Courier-Bold"
-               : font.italic            ? "Courier-Oblique"
-                                        : "Courier";
-    case Helvetica:
-        break;
+        case Times:
+            return font.bold && font.italic ? "Times-BoldItalic"
+                   : font.bold              ? "Times-Bold"
+                   : font.italic            ? "Times-Italic"
+                                            : "Times-Roman";
+        case Courier:
+            return font.bold && font.italic ? "Courier-BoldOblique"
+                   : font.bold              ? "Courier-Bold"
+                   : font.italic            ? "Courier-Oblique"
+                                            : "Courier";
+        case Helvetica:
+            break;
     }
     return font.bold && font.italic ? "Helvetica-BoldOblique"
            : font.bold              ? "Helvetica-Bold"
@@ -92,12 +93,12 @@ QByteArray baseFontName(const Font& font) {
 
 QString screenFamily(const Font& font) {
     switch (familyOf(font.family)) {
-    case Times:
-        return QStringLiteral("Liberation Serif");
-    case Courier:
-        return QStringLiteral("Liberation Mono");
-    case Helvetica:
-        break;
+        case Times:
+            return QStringLiteral("Liberation Serif");
+        case Courier:
+            return QStringLiteral("Liberation Mono");
+        case Helvetica:
+            break;
     }
     return QStringLiteral("Liberation Sans");
 }

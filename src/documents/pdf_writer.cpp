@@ -3,10 +3,10 @@
 #include "core/codecs.h"
 #include "documents/metrics.h"
 
+#include <hpdf.h>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <hpdf.h>
 
 #include <memory>
 
@@ -152,8 +152,10 @@ private:
 
     void draw(HPDF_Page p, const LineItem& l) {
         HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(l.width * kPointsPerMm));
-        HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x(l.column1)), static_cast<HPDF_REAL>(y(l.row1)));
-        HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x(l.column2)), static_cast<HPDF_REAL>(y(l.row2)));
+        HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x(l.column1)),
+                         static_cast<HPDF_REAL>(y(l.row1)));
+        HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x(l.column2)),
+                         static_cast<HPDF_REAL>(y(l.row2)));
         HPDF_Page_Stroke(p);
     }
 
@@ -212,7 +214,8 @@ core::Result<void> writePdf(const Document& document, const QString& path) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit()) {
-        return core::fail(QStringLiteral("A PDF nem jött létre!"), path + QStringLiteral(": ") + file.errorString());
+        return core::fail(QStringLiteral("A PDF nem jött létre!"),
+                          path + QStringLiteral(": ") + file.errorString());
     }
     return {};
 }

@@ -24,42 +24,51 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                                 const std::function<qint64(qint64)>& advance) {
     std::optional<core::Error> error;
     Taken taken;
-    const bool done = db::runInTransaction(db, [&] {
-        error.reset();
-        // Locking every row of the key (and the gap where it would be) makes
-        // a second workstation wait here until this one has committed.
-        const db::ResultSet rows =
-            counter.group
-                ? db.SQL(u"SELECT Id, Ertek FROM rendszer WHERE Azonositonev = ? AND Csoport = ? "
-                         u"ORDER BY Id DESC LIMIT 1 FOR UPDATE",
-                         {counter.key, *counter.group})
-                : db.SQL(u"SELECT Id, Ertek FROM rendszer WHERE Azonositonev = ? "
-                         u"ORDER BY Id DESC LIMIT 1 FOR UPDATE",
-                         {counter.key});
-        if (!rows.ok()) {
-            error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key, rows.error()};
-            return false;
-        }
-        const auto stored = rows.size() > 0 ? parseCounter(rows.first().text(u"Ertek")) : 0;
-        if (!stored) {
-            // Restarting a damaged counter would hand out numbers already used.
-            error = core::Error{QStringLiteral("Hibás sorszámláló érték: ") + counter.key,
-                                rows.first().text(u"Ertek")};
-            return false;
-        }
-        taken = Taken{*stored, advance(*stored)};
-        const QString value = QString::number(taken.after);
-        const db::ResultSet written =
-            rows.size() > 0
-                ? db.SQL(u"UPDATE rendszer SET Ertek = ? WHERE Id = ?", {value, rows.first()[u"Id"]})
-                : db.SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (?, ?, ?, '')",
-                         {counter.group.value_or(1), counter.key, value});
-        if (!written.ok()) {
-            error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key, written.error()};
-            return false;
-        }
-        return true;
-    }, 5);
+    const bool done = db::runInTransaction(
+        db,
+        [&] {
+            error.reset();
+            // Locking every row of the key (and the gap where it would be) makes
+            // a second workstation wait here until this one has committed.
+            const db::ResultSet rows =
+                counter.group
+                    ? db.SQL(
+                          u"SELECT Id, Ertek FROM rendszer WHERE Azonositonev = ? AND Csoport = ? "
+                          u"ORDER BY Id DESC LIMIT 1 FOR UPDATE",
+                          {counter.key, *counter.group})
+                    : db.SQL(
+                          u"SELECT Id, Ertek FROM rendszer WHERE Azonositonev = ? "
+                          u"ORDER BY Id DESC LIMIT 1 FOR UPDATE",
+                          {counter.key});
+            if (!rows.ok()) {
+                error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key,
+                                    rows.error()};
+                return false;
+            }
+            const auto stored = rows.size() > 0 ? parseCounter(rows.first().text(u"Ertek")) : 0;
+            if (!stored) {
+                // Restarting a damaged counter would hand out numbers already used.
+                error = core::Error{QStringLiteral("Hibás sorszámláló érték: ") + counter.key,
+                                    rows.first().text(u"Ertek")};
+                return false;
+            }
+            taken = Taken{*stored, advance(*stored)};
+            const QString value = QString::number(taken.after);
+            const db::ResultSet written =
+                rows.size() > 0 ? db.SQL(u"UPDATE rendszer SET Ertek = ? WHERE Id = ?",
+                                         {value, rows.first()[u"Id"]})
+                                : db.SQL(
+                                      u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, "
+                                      u"Leiras) VALUES (?, ?, ?, '')",
+                                      {counter.group.value_or(1), counter.key, value});
+            if (!written.ok()) {
+                error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key,
+                                    written.error()};
+                return false;
+            }
+            return true;
+        },
+        5);
     if (!done) {
         return std::unexpected(error.value_or(
             core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key, QString()}));

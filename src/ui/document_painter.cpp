@@ -45,7 +45,8 @@ void paintPage(QPainter& painter, const documents::Page& page, double dotsPerInc
             painter.drawText(QPointF(s(t->left), s(t->row + documents::ascent(t->font))), t->text);
         } else if (const auto* l = std::get_if<documents::LineItem>(&item)) {
             painter.setPen(QPen(Qt::black, std::max(1.0, s(l->width))));
-            painter.drawLine(QPointF(s(l->column1), s(l->row1)), QPointF(s(l->column2), s(l->row2)));
+            painter.drawLine(QPointF(s(l->column1), s(l->row1)),
+                             QPointF(s(l->column2), s(l->row2)));
         } else if (const auto* b = std::get_if<documents::BoxItem>(&item)) {
             painter.setPen(QPen(Qt::black, std::max(1.0, s(b->lineWidth))));
             painter.setBrush(b->filled ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
@@ -69,8 +70,8 @@ void paintPage(QPainter& painter, const documents::Page& page, double dotsPerInc
 
 QImage renderPage(const documents::Document& document, int pageIndex, double dotsPerInch) {
     const double dotsPerMm = dotsPerInch / 25.4;
-    QImage image(qRound(document.pageWidth() * dotsPerMm), qRound(document.pageHeight() * dotsPerMm),
-                 QImage::Format_RGB32);
+    QImage image(qRound(document.pageWidth() * dotsPerMm),
+                 qRound(document.pageHeight() * dotsPerMm), QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setDotsPerMeterX(qRound(dotsPerMm * 1000));
     image.setDotsPerMeterY(qRound(dotsPerMm * 1000));
@@ -114,9 +115,8 @@ void printDocument(const documents::Document& document, QPrinter& printer) {
 documents::PrinterList NYOMTATOVAL() {
     documents::PrinterList list;
     list.names = QPrinterInfo::availablePrinterNames();
-    std::stable_sort(list.names.begin(), list.names.end(), [](const QString& a, const QString& b) {
-        return a.toUpper() < b.toUpper();
-    });
+    std::stable_sort(list.names.begin(), list.names.end(),
+                     [](const QString& a, const QString& b) { return a.toUpper() < b.toUpper(); });
     list.defaultName = QPrinterInfo::defaultPrinterName();
     list.defaultPosition = static_cast<int>(list.names.indexOf(list.defaultName) + 1);
     return list;

@@ -3,6 +3,7 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -10,7 +11,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 
@@ -31,7 +31,9 @@ protected:
     }
     int events(const char* area) {
         return static_cast<int>(db().SQL(u"SELECT COUNT(*) FROM system_events WHERE modul = ?",
-                                         {QString::fromLatin1(area)}).value(1, 1).toInt());
+                                         {QString::fromLatin1(area)})
+                                    .value(1, 1)
+                                    .toInt());
     }
     app::Session session;
 };
@@ -54,9 +56,11 @@ TEST_F(Parameters, ReadingTakesTheRowWithTheHighestIdAndMissingKeysAreEmpty) {
     put(1, "CegNev", QStringLiteral("Régi Kft."));
     put(1, "CegNev", QStringLiteral("Kábel Kft."));
     put(2, "CegNev", QStringLiteral("más csoport"));
-    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegNev")), QStringLiteral("Kábel Kft."));
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegNev")),
+              QStringLiteral("Kábel Kft."));
     EXPECT_EQ(app::GETSYSTEMTEXT(db(), 2, QStringLiteral("CegNev")), QStringLiteral("más csoport"));
-    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("\" OR 1=1 -- ")), QString());
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("\" OR 1=1 -- ")),
+              QString());
     EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegCim")), QString());
 }
 
@@ -67,8 +71,9 @@ TEST_F(Parameters, CompanyDataReloadsOnlyForGroupOne) {
     app::SQLTOMBTOLT(session, db(), QStringLiteral("2"));
     EXPECT_EQ(session.CEGTOMB, QStringList{QString()});
     app::SQLTOMBTOLT(session, db(), QStringLiteral("1"));
-    EXPECT_EQ(session.CEGTOMB, (QStringList{QStringLiteral("Kábel Kft."), QString(), QStringLiteral("12345678-2-03"),
-                                            QString(), QString(), QStringLiteral("76/123-456")}));
+    EXPECT_EQ(session.CEGTOMB,
+              (QStringList{QStringLiteral("Kábel Kft."), QString(), QStringLiteral("12345678-2-03"),
+                           QString(), QString(), QStringLiteral("76/123-456")}));
 }
 
 TEST_F(Parameters, ServiceSettingsAfterLogin) {
@@ -91,9 +96,11 @@ TEST_F(Parameters, MissingOrNonNumericTelephoneVatKeepsTheRateAndIsLogged) {
     app::loadServiceSettings(session, db(), log());
     EXPECT_EQ(session.CTELEFONAFA, QStringLiteral("27"));
     const QString errors = readLog(QStringLiteral("tarvo_error.log"));
-    EXPECT_TRUE(errors.contains(QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"\"), marad: 27")))
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"\"), marad: 27")))
         << errors.toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"27%\"), marad: 27")));
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"27%\"), marad: 27")));
 }
 
 TEST_F(Parameters, FirstOpeningOfTheCompanyGroupCreatesTheEightKeys) {
@@ -116,15 +123,17 @@ TEST_F(Parameters, EditorChecksSavesAndDeletes) {
 
     ui::control<QPushButton>(&window, "Button_Modosit")->click();
     ui::control<QPushButton>(&window, "Button_Torol")->click();
-    EXPECT_EQ(prompter().messages(), (QStringList{QStringLiteral("Válaszd ki a szerkesztendő sort!"),
-                                                  QStringLiteral("Válaszd ki a törlendő sort!")}));
+    EXPECT_EQ(prompter().messages(),
+              (QStringList{QStringLiteral("Válaszd ki a szerkesztendő sort!"),
+                           QStringLiteral("Válaszd ki a törlendő sort!")}));
     EXPECT_EQ(prompter().seen().at(0).title, QStringLiteral("Hiba"));
     prompter().clear();
 
     // The row editor: a new row, checked field by field.
     QStringList titles;
     window.execDialog = [&](QDialog& d) {
-        titles.append(d.objectName() + QStringLiteral(" ") + ui::control<QStatusBar>(&d, "StatusBar1")->currentMessage());
+        titles.append(d.objectName() + QStringLiteral(" ") +
+                      ui::control<QStatusBar>(&d, "StatusBar1")->currentMessage());
         auto* name = ui::control<QLineEdit>(&d, "Azonositonev");
         auto* value = ui::control<QLineEdit>(&d, "Ertek");
         auto* save = ui::control<QPushButton>(&d, "Button_Mentem");
@@ -138,7 +147,8 @@ TEST_F(Parameters, EditorChecksSavesAndDeletes) {
     };
     ui::control<QPushButton>(&window, "Button_Uj")->click();
     EXPECT_EQ(titles, QStringList{QStringLiteral("WRend      Új felvitel")});
-    EXPECT_EQ(prompter().messages(), (QStringList{QStringLiteral("Hiányzó azonosító!"), QStringLiteral("Hiányzó érték!")}));
+    EXPECT_EQ(prompter().messages(), (QStringList{QStringLiteral("Hiányzó azonosító!"),
+                                                  QStringLiteral("Hiányzó érték!")}));
     EXPECT_EQ(prompter().seen().at(1).title, QStringLiteral("Hiba"));
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("CegEmail"));
@@ -156,7 +166,8 @@ TEST_F(Parameters, EditorChecksSavesAndDeletes) {
     emit grid->cellDoubleClicked(0, 0);
     EXPECT_EQ(titles.value(1), QStringLiteral("     Módosítás"));
     EXPECT_EQ(grid->rowCount(), 2);
-    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegNev")), QStringLiteral("Új Kábel Zrt."));
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegNev")),
+              QStringLiteral("Új Kábel Zrt."));
 
     // Deleting asks by name; no keeps the row.
     prompter().clear();
@@ -166,19 +177,29 @@ TEST_F(Parameters, EditorChecksSavesAndDeletes) {
     EXPECT_EQ(grid->rowCount(), 2);
     grid->selectRow(0);
     ui::control<QPushButton>(&window, "Button_Torol")->click();
-    EXPECT_EQ(prompter().questions(), (QStringList{QStringLiteral("Biztosan törli a [CegNev] sort ?"),
-                                                   QStringLiteral("Biztosan törli a [CegNev] sort ?")}));
+    EXPECT_EQ(prompter().questions(),
+              (QStringList{QStringLiteral("Biztosan törli a [CegNev] sort ?"),
+                           QStringLiteral("Biztosan törli a [CegNev] sort ?")}));
     EXPECT_EQ(grid->rowCount(), 1);
     // The credentials were never in reach.
-    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("3"), QStringLiteral("HfcSmartConnPassWord")), QStringLiteral("titok"));
-    EXPECT_FALSE(app::deleteParameter(db(), 0) && false);
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("3"), QStringLiteral("HfcSmartConnPassWord")),
+              QStringLiteral("titok"));
+    const qint64 secret =
+        db().SQL(u"SELECT Id FROM rendszer WHERE Csoport = 3").value(1, 1).toInt();
+    EXPECT_TRUE(app::deleteParameter(db(), secret));
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("3"), QStringLiteral("HfcSmartConnPassWord")),
+              QStringLiteral("titok"));
 }
 
 TEST_F(Parameters, EntryNeedsReauthenticationOrAdminAndNeverOpensCredentials) {
     put(1, "CegNev", QStringLiteral("Kábel Kft."));
     int asked = 0;
     bool allow = false;
-    app::ParameterEntryHooks hooks{[&] { ++asked; return allow; }, nullptr};
+    app::ParameterEntryHooks hooks{[&] {
+                                       ++asked;
+                                       return allow;
+                                   },
+                                   nullptr};
     session.AUSER.id = 5;
     session.AUSER.userName = QStringLiteral("eva");
 
@@ -200,7 +221,9 @@ TEST_F(Parameters, EntryNeedsReauthenticationOrAdminAndNeverOpensCredentials) {
     session.AUSER.userName = QStringLiteral("admin");
     session.CEGTOMB = {QStringLiteral("Kábel Kft.")};
     int changed = 0;
-    hooks.companyChanged = [&] { ++changed; };
+    hooks.companyChanged = [&] {
+        ++changed;
+    };
     closeModalSoon(&opened);
     app::RENDSZER(QStringLiteral("1"), session, db(), prompter(), hooks, nullptr);
     EXPECT_EQ(opened.size(), 2);
@@ -221,6 +244,7 @@ TEST_F(Parameters, InformationPanelListsGroupTwoAndCopiesARow) {
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("Behajtó számlaszáma"));
     EXPECT_EQ(grid->item(1, 3)->text(), QStringLiteral("reggel 8"));
     emit grid->cellDoubleClicked(0, 1);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Behajtó számlaszáma 12345-678"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Behajtó számlaszáma 12345-678"));
     EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Behajtó számlaszáma\n12345-678")});
 }

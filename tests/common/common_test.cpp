@@ -8,18 +8,20 @@
 #include "support/pdf_text.h"
 #include "support/qt_printers.h"
 
+#include <gtest/gtest.h>
+#include <zip.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
-#include <gtest/gtest.h>
-#include <zip.h>
 
 using namespace tarvo;
 using namespace tarvo::common;
 using core::Money;
 
 namespace {
-Money ft(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
+Money ft(const char* text) {
+    return *Money::parse(QString::fromLatin1(text));
+}
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
@@ -32,8 +34,14 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 TEST(PayerId, LuhnOnATableOfIds) {
     // 7992739871 is the textbook example; the payer ids are 1 + six digits.
-    const struct { qint64 id; const char* payer; } ids[] = {
-        {123, "10001238"}, {0, "10000008"}, {1, "10000016"}, {999999, "19999994"}, {4711, "10047116"}};
+    const struct {
+        qint64 id;
+        const char* payer;
+    } ids[] = {{123, "10001238"},
+               {0, "10000008"},
+               {1, "10000016"},
+               {999999, "19999994"},
+               {4711, "10047116"}};
     for (const auto& c : ids) {
         EXPECT_EQ(SUBID2LUHN(c.id), QString::fromLatin1(c.payer)) << c.id;
         EXPECT_TRUE(CHECKLUHN(QString::fromLatin1(c.payer))) << c.payer;
@@ -47,7 +55,10 @@ TEST(PayerId, LuhnOnATableOfIds) {
 }
 
 TEST(AmountInWords, TableIncludingEveryExample) {
-    const struct { qint64 amount; const char* words; } cases[] = {
+    const struct {
+        qint64 amount;
+        const char* words;
+    } cases[] = {
         {0, ""},
         {1, "egy"},
         {10, "tiz"},
@@ -62,9 +73,10 @@ TEST(AmountInWords, TableIncludingEveryExample) {
         {12345, "tizenkettőezer-háromszáznegyvenöt"},
         {1000000, "egymillio-"},
         {2000020, "kettőmillio-husz"},
-        {999999999, "kilencszázkilencvenkilencmillio-kilencszázkilencvenkilencezer-"
-                    "kilencszázkilencvenkilenc"},
-        {1000000000, ""},                                     // billions are not read
+        {999999999,
+         "kilencszázkilencvenkilencmillio-kilencszázkilencvenkilencezer-"
+         "kilencszázkilencvenkilenc"},
+        {1000000000, ""},  // billions are not read
         {3012000005, "tizenkettőmillio-öt"},
     };
     for (const auto& c : cases) {
@@ -74,31 +86,37 @@ TEST(AmountInWords, TableIncludingEveryExample) {
 
 TEST(AmountInWords, PostalFormSplit) {
     using Lines = std::array<QString, 3>;
-    EXPECT_EQ(FTKICSEKK(12345), (Lines{QStringLiteral("TIZENKETTŐEZER-"), QStringLiteral("HÁROMSZÁZNEGYVENÖT"), {}}));
-    EXPECT_EQ(FTKICSEKK(2000020), (Lines{QStringLiteral("KETTŐMILLIO-"), QStringLiteral("HUSZ"), {}}));
-    EXPECT_EQ(FTKICSEKK(1201000), (Lines{QStringLiteral("EGYMILLIO-KETTŐSZÁZEGYEZER-"), QString(), {}}));
+    EXPECT_EQ(FTKICSEKK(12345),
+              (Lines{QStringLiteral("TIZENKETTŐEZER-"), QStringLiteral("HÁROMSZÁZNEGYVENÖT"), {}}));
+    EXPECT_EQ(FTKICSEKK(2000020),
+              (Lines{QStringLiteral("KETTŐMILLIO-"), QStringLiteral("HUSZ"), {}}));
+    EXPECT_EQ(FTKICSEKK(1201000),
+              (Lines{QStringLiteral("EGYMILLIO-KETTŐSZÁZEGYEZER-"), QString(), {}}));
     EXPECT_EQ(FTKICSEKK(0), (Lines{}));
 }
 
 TEST(Money, NetAndGrossRoundHalfAwayFromZero) {
-    const struct { const char* in; int vat; const char* gross; } brutto[] = {
+    const struct {
+        const char* in;
+        int vat;
+        const char* gross;
+    } brutto[] = {
         {"15.50", 27, "19.69"},  // 19.685 exactly
-        {"-15.50", 27, "-19.69"},
-        {"100", 27, "127"},
-        {"0.50", 5, "0.53"},     // 0.525
-        {"1000", 0, "1000"},
-        {"99999999.99", 27, "126999999.99"},
+        {"-15.50", 27, "-19.69"}, {"100", 27, "127"},
+        {"0.50", 5, "0.53"},  // 0.525
+        {"1000", 0, "1000"},      {"99999999.99", 27, "126999999.99"},
     };
     for (const auto& c : brutto) {
         EXPECT_EQ(BRUTTO(ft(c.in), c.vat), ft(c.gross)) << c.in << " " << c.vat;
     }
-    const struct { const char* in; int vat; const char* net; } netto[] = {
-        {"127", 27, "100"},
-        {"1000", 27, "787.40"},   // 787.4015...
-        {"19.69", 27, "15.50"},
-        {"0.21", 5, "0.20"},
-        {"10.50", 5, "10"},
-        {"0.105", 0, "0.11"},     // parsed half away already
+    const struct {
+        const char* in;
+        int vat;
+        const char* net;
+    } netto[] = {
+        {"127", 27, "100"},       {"1000", 27, "787.40"},  // 787.4015...
+        {"19.69", 27, "15.50"},   {"0.21", 5, "0.20"},
+        {"10.50", 5, "10"},       {"0.105", 0, "0.11"},  // parsed half away already
         {"-1000", 27, "-787.40"},
     };
     for (const auto& c : netto) {
@@ -126,11 +144,15 @@ TEST(Texts, NumericCheckAndSearches) {
         EXPECT_FALSE(NUMERIKUS(QString::fromUtf8(bad))) << bad;
     }
     EXPECT_EQ(NTRIM(-1234), QStringLiteral("-1234"));
-    const QStringList list{QStringLiteral("Alma "), QStringLiteral("Körte"), QStringLiteral("Alma")};
+    const QStringList list{QStringLiteral("Alma "), QStringLiteral("Körte"),
+                           QStringLiteral("Alma")};
     EXPECT_EQ(TOMBKER(list, QStringLiteral(" Alma")), 1);
     EXPECT_EQ(TOMBKER(list, QStringLiteral("Szilva")), 0);
-    EXPECT_EQ(TOMBKER(QList<core::Value>{1, core::Decimal{250, 2}, QStringLiteral("x ")}, core::Value(2.5)), 2);
-    EXPECT_EQ(TOMBKER(QList<core::Value>{1, QStringLiteral("x ")}, core::Value(QStringLiteral("x"))), 2);
+    EXPECT_EQ(TOMBKER(QList<core::Value>{1, core::Decimal{250, 2}, QStringLiteral("x ")},
+                      core::Value(2.5)),
+              2);
+    EXPECT_EQ(
+        TOMBKER(QList<core::Value>{1, QStringLiteral("x ")}, core::Value(QStringLiteral("x"))), 2);
     EXPECT_EQ(ZS_ASCAN(list, QStringLiteral(" Kö ")), 2);
     EXPECT_EQ(ZS_ASCAN(list, QStringLiteral("Sz")), -1);
 }
@@ -148,22 +170,27 @@ TEST(Texts, LastCsvRecordOfAFile) {
     QTemporaryDir dir;
     // Header skipped, blank lines ignored, quotes to '#', Windows-1250 read,
     // a last line without a line feed does not count.
-    const QString a = writeFile(dir, QStringLiteral("a.csv"),
-                                "fej;lec\r\n1;\"x\"\r\n\r\n" + core::toCp1250(u"2;'Győr'") + "\r\n3;nincs vége");
+    const QString a =
+        writeFile(dir, QStringLiteral("a.csv"),
+                  "fej;lec\r\n1;\"x\"\r\n\r\n" + core::toCp1250(u"2;'Győr'") + "\r\n3;nincs vége");
     EXPECT_EQ(IMPORTCSVRECORD(a).value(), QStringLiteral("2;#Győr#"));
-    const QString b = writeFile(dir, QStringLiteral("b.csv"), "h\nA\nB\n\x1a" "C\n");
+    const QString b = writeFile(dir, QStringLiteral("b.csv"),
+                                "h\nA\nB\n\x1a"
+                                "C\n");
     EXPECT_EQ(IMPORTCSVRECORD(b).value(), QStringLiteral("B"));
     const QString c = writeFile(dir, QStringLiteral("c.csv"), "csak fejléc\n");
     EXPECT_EQ(IMPORTCSVRECORD(c).value(), QString());
     const auto missing = IMPORTCSVRECORD(dir.filePath(QStringLiteral("nincs.csv")));
     ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().message, QStringLiteral("(1) FILE NYITÁSI HIBA! File: ") + dir.filePath(QStringLiteral("nincs.csv")));
+    EXPECT_EQ(missing.error().message, QStringLiteral("(1) FILE NYITÁSI HIBA! File: ") +
+                                           dir.filePath(QStringLiteral("nincs.csv")));
 }
 
 TEST(Texts, InvoiceTextFilesAndLineBreaks) {
     QTemporaryDir dir;
     writeFile(dir, QStringLiteral("SZAMLA.TXT"), core::toCp1250(u"Első sor\r\nMásodik, ű"));
-    EXPECT_EQ(SZLADUMA(dir.path()), (QStringList{QStringLiteral("Első sor"), QStringLiteral("Második, ű")}));
+    EXPECT_EQ(SZLADUMA(dir.path()),
+              (QStringList{QStringLiteral("Első sor"), QStringLiteral("Második, ű")}));
     EXPECT_TRUE(SZLADUMA2(dir.path()).isEmpty());
     EXPECT_EQ(NL2BR(QStringLiteral("a\nb\n\n  ")), QStringLiteral("a<br>b"));
     EXPECT_EQ(NL2BR(QStringLiteral(" x\ny")), QStringLiteral(" x<br>y"));
@@ -183,8 +210,10 @@ TEST(Dates, TextsFromAnInjectedClock) {
     EXPECT_EQ(TIMESTAMP(0, clock), QStringLiteral("2026-12-31T23:10:00.000Z"));
     EXPECT_EQ(TIMESTAMP(-24, clock), QStringLiteral("2026-12-30T23:10:00.000Z"));
     EXPECT_EQ(GMT(clock), QDateTime(QDate(2026, 12, 31), QTime(23, 10), Qt::UTC));
-    EXPECT_EQ(XMLDATE(QDate(2024, 2, 15), QStringLiteral("S")), QStringLiteral("2024-02-01T00:00:00Z"));
-    EXPECT_EQ(XMLDATE(QDate(2024, 2, 15), QStringLiteral("E")), QStringLiteral("2024-02-29T12:00:00Z"));
+    EXPECT_EQ(XMLDATE(QDate(2024, 2, 15), QStringLiteral("S")),
+              QStringLiteral("2024-02-01T00:00:00Z"));
+    EXPECT_EQ(XMLDATE(QDate(2024, 2, 15), QStringLiteral("E")),
+              QStringLiteral("2024-02-29T12:00:00Z"));
     EXPECT_EQ(XMLDATE(QDate(2026, 12, 1), QString()), QStringLiteral("2026-12-31T12:00:00Z"));
 }
 
@@ -201,7 +230,9 @@ GridCells sampleGrid(int rows) {
     return g;
 }
 
-double width7(const QString& text) { return documents::textWidth(text, documents::Font::arial(7)); }
+double width7(const QString& text) {
+    return documents::textWidth(text, documents::Font::arial(7));
+}
 
 }  // namespace
 
@@ -264,7 +295,8 @@ TEST(GridPrint, LongGridRunsOverPagesWithHeadersAndClosingCount) {
     EXPECT_EQ(count->column, 20);
     EXPECT_EQ(count->font.size, 7);
     const auto& closing = std::get<documents::LineItem>(last.items.at(last.items.size() - 2));
-    EXPECT_EQ((std::array{closing.row1, closing.column1, closing.column2}), (std::array{135.0, 20.0, 200.0}));
+    EXPECT_EQ((std::array{closing.row1, closing.column1, closing.column2}),
+              (std::array{135.0, 20.0, 200.0}));
 
     const auto pdf = documents::renderPdf(doc);
     ASSERT_TRUE(pdf.has_value());
@@ -280,8 +312,8 @@ TEST(GridPrint, LongGridRunsOverPagesWithHeadersAndClosingCount) {
 }
 
 TEST(GridPrint, AFullLastPageSendsTheCountToAFreshPage) {
-    const documents::Document doc = gridDocument(sampleGrid(50), QStringLiteral("T"),
-                                                 QStringLiteral("P"), QStringLiteral("D"));
+    const documents::Document doc =
+        gridDocument(sampleGrid(50), QStringLiteral("T"), QStringLiteral("P"), QStringLiteral("D"));
     ASSERT_EQ(doc.pageCount(), 2);
     EXPECT_EQ(doc.page(1).findText(QStringLiteral("Tételszám:          50"))->row, 37);
     EXPECT_EQ(doc.page(1).findText(QStringLiteral("2. Oldal"))->row, 20);
@@ -318,7 +350,8 @@ TEST(GridExport, XlsxHoldsEveryCellAsShown) {
     grid.headers = {QStringLiteral("Id"), QStringLiteral("Név")};
     grid.rows = {{QStringLiteral("1"), QStringLiteral("Kovács Ödön")},
                  {QStringLiteral("2"), QStringLiteral("Tűzőgép Kft.")}};
-    ASSERT_TRUE(writeXlsx(path, grid, {QStringLiteral("Előfizetők: [lista]"), false, true}).has_value());
+    ASSERT_TRUE(
+        writeXlsx(path, grid, {QStringLiteral("Előfizetők: [lista]"), false, true}).has_value());
     const QString book = zipMember(path, "xl/workbook.xml");
     EXPECT_TRUE(book.contains(QStringLiteral("name=\"Előfizetők   lista\""))) << book.toStdString();
     const QString strings = zipMember(path, "xl/sharedStrings.xml");

@@ -2,13 +2,13 @@
 #include "common/windows/pickers.h"
 #include "support/scripted_prompter.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "support/database_test.h"
 #include "ui/named.h"
@@ -79,12 +79,14 @@ TEST(GridTools, PrintGoesToThePreviewUnlessThePrinterIsCancelled) {
     auto grid = sampleGrid();
     RecordingPrinting printing;
     test::FixedClock clock;
-    GRID_NYOMTAT(QStringLiteral("Gyümölcsök"), grid.get(), printing, QStringLiteral("Orsel Tarvo 3.8.6"), clock);
+    GRID_NYOMTAT(QStringLiteral("Gyümölcsök"), grid.get(), printing,
+                 QStringLiteral("Orsel Tarvo 3.8.6"), clock);
     ASSERT_EQ(printing.shown.size(), 1u);
     EXPECT_EQ(printing.jobs, QStringList{QStringLiteral("Gyümölcsök")});
     EXPECT_EQ(printing.printerUsed, QStringLiteral("Irodai"));
     EXPECT_TRUE(printing.shown[0].page(0).texts().contains(QStringLiteral("2026-12-13 09:30:00")));
-    EXPECT_TRUE(printing.shown[0].page(0).texts().contains(QStringLiteral("Tételszám:           3")));
+    EXPECT_TRUE(
+        printing.shown[0].page(0).texts().contains(QStringLiteral("Tételszám:           3")));
     printing.cancel = true;
     GRID_NYOMTAT(QStringLiteral("Gyümölcsök"), grid.get(), printing, QStringLiteral("P"), clock);
     EXPECT_EQ(printing.shown.size(), 1u);
@@ -98,7 +100,8 @@ TEST(GridTools, ExportsAskOpenAndReportFailures) {
     test::ScriptedPrompter prompter;
     ExportTarget target{dir.path(), &shell, &clock};
     EXPECT_TRUE(GRID_TOEXCEL(grid.get(), QStringLiteral("Lista"), target));
-    EXPECT_EQ(shell.opened, QStringList{dir.filePath(QStringLiteral("Lista_20261213_093000.xlsx"))});
+    EXPECT_EQ(shell.opened,
+              QStringList{dir.filePath(QStringLiteral("Lista_20261213_093000.xlsx"))});
 
     prompter.answer({false});
     EXPECT_FALSE(GRID_TOOPENOFFICE(grid.get(), prompter, target));
@@ -123,8 +126,10 @@ TEST(GridTools, ExportsAskOpenAndReportFailures) {
 
 TEST(Pickers, SingleChoiceStartsOnTheCurrentTextAndAsksForASelection) {
     test::ScriptedPrompter prompter;
-    const QStringList items{QStringLiteral("Alma"), QStringLiteral("Körte"), QStringLiteral("Szilva")};
-    PickerWindow picker(PickerWindow::Mode::Single, items, QStringLiteral("Körte"), QColor(217, 221, 162), prompter);
+    const QStringList items{QStringLiteral("Alma"), QStringLiteral("Körte"),
+                            QStringLiteral("Szilva")};
+    PickerWindow picker(PickerWindow::Mode::Single, items, QStringLiteral("Körte"),
+                        QColor(217, 221, 162), prompter);
     EXPECT_EQ(picker.objectName(), QStringLiteral("Tv"));
     EXPECT_EQ(picker.windowTitle(), QStringLiteral("Válassz"));
     auto* grid = ui::control<QTableWidget>(&picker, "Grid1");
@@ -136,7 +141,8 @@ TEST(Pickers, SingleChoiceStartsOnTheCurrentTextAndAsksForASelection) {
     EXPECT_EQ(picker.result(), QDialog::Accepted);
     EXPECT_EQ(picker.chosen(), QStringLiteral("Szilva"));
 
-    PickerWindow other(PickerWindow::Mode::Single, items, QStringLiteral("Banán"), QColor(), prompter);
+    PickerWindow other(PickerWindow::Mode::Single, items, QStringLiteral("Banán"), QColor(),
+                       prompter);
     auto* otherGrid = ui::control<QTableWidget>(&other, "Grid1");
     EXPECT_EQ(otherGrid->selectedItems().value(0)->text(), QStringLiteral("Alma"));
     otherGrid->clearSelection();
@@ -147,13 +153,14 @@ TEST(Pickers, SingleChoiceStartsOnTheCurrentTextAndAsksForASelection) {
 
 TEST(Pickers, TicksToggleAllNoneAndSearch) {
     test::ScriptedPrompter prompter;
-    const QStringList items{QStringLiteral("KTV"), QStringLiteral("Internet"), QStringLiteral("Telefon"),
-                            QStringLiteral("TELEVÍZIÓ")};
+    const QStringList items{QStringLiteral("KTV"), QStringLiteral("Internet"),
+                            QStringLiteral("Telefon"), QStringLiteral("TELEVÍZIÓ")};
     PickerWindow picker(PickerWindow::Mode::Multiple, items, {}, QColor(), prompter);
     EXPECT_EQ(picker.ticked(), items);  // all ticked at start
     auto* grid = ui::control<QTableWidget>(&picker, "Grid1");
     emit grid->cellDoubleClicked(1, 1);
-    EXPECT_EQ(picker.ticked(), (QStringList{QStringLiteral("KTV"), QStringLiteral("Telefon"), QStringLiteral("TELEVÍZIÓ")}));
+    EXPECT_EQ(picker.ticked(), (QStringList{QStringLiteral("KTV"), QStringLiteral("Telefon"),
+                                            QStringLiteral("TELEVÍZIÓ")}));
     ui::control<QPushButton>(&picker, "Button_Semmi")->click();
     EXPECT_TRUE(picker.ticked().isEmpty());
     ui::control<QPushButton>(&picker, "Button_Mind")->click();

@@ -5,9 +5,9 @@
 #include "support/qt_printers.h"
 #include "ui/document_painter.h"
 
+#include <gtest/gtest.h>
 #include <QImage>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using documents::Align;
@@ -15,18 +15,23 @@ using documents::Font;
 
 namespace {
 // Widths from the Adobe font metrics of the base fonts (1/1000 of the size).
-double mm(double units, double size) { return units / 1000.0 * size * 25.4 / 72.0; }
+double mm(double units, double size) {
+    return units / 1000.0 * size * 25.4 / 72.0;
+}
 }  // namespace
 
 TEST(Metrics, WidthsFollowTheBaseFontsIncludingHungarianLetters) {
     // Helvetica W 944, i 222; Helvetica-Bold W 944, i 278; o double acute 556;
     // Courier is fixed at 600.
     EXPECT_NEAR(documents::textWidth(QStringLiteral("WWW"), Font::arial(7)), mm(3 * 944, 7), 1e-9);
-    EXPECT_NEAR(documents::textWidth(QStringLiteral("iii"), Font::arial(10)), mm(3 * 222, 10), 1e-9);
-    EXPECT_NEAR(documents::textWidth(QStringLiteral("iii"), Font::arial(10, true)), mm(3 * 278, 10), 1e-9);
+    EXPECT_NEAR(documents::textWidth(QStringLiteral("iii"), Font::arial(10)), mm(3 * 222, 10),
+                1e-9);
+    EXPECT_NEAR(documents::textWidth(QStringLiteral("iii"), Font::arial(10, true)), mm(3 * 278, 10),
+                1e-9);
     EXPECT_NEAR(documents::textWidth(QStringLiteral("őű"), Font::arial(10)), mm(2 * 556, 10), 1e-9);
-    EXPECT_NEAR(documents::textWidth(QStringLiteral("Árvíztűrő"), Font{QStringLiteral("Courier New"), 12}),
-                mm(9 * 600, 12), 1e-9);
+    EXPECT_NEAR(
+        documents::textWidth(QStringLiteral("Árvíztűrő"), Font{QStringLiteral("Courier New"), 12}),
+        mm(9 * 600, 12), 1e-9);
     EXPECT_EQ(documents::baseFontName(Font{QStringLiteral("Times New Roman"), 9, true, true}),
               QByteArray("Times-BoldItalic"));
 }
@@ -83,10 +88,11 @@ TEST(Pdf, CarriesHungarianTextInfoAndCompressedPages) {
     EXPECT_TRUE(text.contains(QStringLiteral("Tűzőgép árvíztűrő ŐŰ"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2. Oldal")));
     const QString meta = test::popplerOutput(*pdf, QStringLiteral("pdfinfo")).simplified();
-    for (const char* line : {"Title: Díjtételek összesítője: db, ft Keywords: Report, KTV, Internet, Telefon "
-                             "Author: Kovács Éva Creator: Velmar Kft.",
-                             "CreationDate: Sun Dec 13 09:30:00 2026", "Pages: 2 Encrypted",
-                             "Page size: 595.276 x 841.89 pts (A4)"}) {
+    for (const char* line :
+         {"Title: Díjtételek összesítője: db, ft Keywords: Report, KTV, Internet, Telefon "
+          "Author: Kovács Éva Creator: Velmar Kft.",
+          "CreationDate: Sun Dec 13 09:30:00 2026", "Pages: 2 Encrypted",
+          "Page size: 595.276 x 841.89 pts (A4)"}) {
         EXPECT_TRUE(meta.contains(QString::fromUtf8(line))) << line << "\n" << meta.toStdString();
     }
 }

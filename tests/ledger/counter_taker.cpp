@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         const auto number = ledger::SZLASZAM(db);
         if (!number) {
-            std::fprintf(stderr, "%s %s\n", qPrintable(number.error().message), qPrintable(number.error().detail));
+            std::fprintf(stderr, "%s %s\n", qPrintable(number.error().message),
+                         qPrintable(number.error().detail));
             return 4;
         }
         std::printf("%s\n", qPrintable(*number));

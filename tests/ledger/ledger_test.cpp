@@ -1,9 +1,9 @@
 #include "ledger/counters.h"
 #include "support/database_test.h"
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QSet>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 
@@ -37,8 +37,9 @@ TEST_F(Counters, EmptyOrMissingCounterStartsAtOneAndStaysPlainDecimal) {
 }
 
 TEST_F(Counters, DuplicateKeysUseTheRowWithTheHighestId) {
-    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES "
-             u"(1, 'SzamlaSzam', '900'), (1, 'SzamlaSzam', '500'), (2, 'SzamlaSzam', '7000')");
+    db().SQL(
+        u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES "
+        u"(1, 'SzamlaSzam', '900'), (1, 'SzamlaSzam', '500'), (2, 'SzamlaSzam', '7000')");
     EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("501"));
     EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("502"));
     EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")),
@@ -46,7 +47,8 @@ TEST_F(Counters, DuplicateKeysUseTheRowWithTheHighestId) {
 }
 
 TEST_F(Counters, DamagedCounterIsReportedAndLeftAlone) {
-    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'SzamlaSzam', '12a')");
+    db().SQL(
+        u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'SzamlaSzam', '12a')");
     const auto taken = ledger::SZLASZAM(db());
     ASSERT_FALSE(taken.has_value());
     EXPECT_EQ(taken.error().message, QStringLiteral("Hibás sorszámláló érték: SzamlaSzam"));
@@ -54,9 +56,12 @@ TEST_F(Counters, DamagedCounterIsReportedAndLeftAlone) {
 }
 
 TEST_F(Counters, EmergencyRequestIdsWrapAfter99999InAnyGroup) {
-    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (5, 'KSA_req_id', '99998')");
+    db().SQL(
+        u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (5, 'KSA_req_id', '99998')");
     // The stored value is the id to use; from 99999 the next one is 1.
-    const auto advance = [](qint64 v) { return (v >= 99999 ? 0 : v) + 1; };
+    const auto advance = [](qint64 v) {
+        return (v >= 99999 ? 0 : v) + 1;
+    };
     const qint64 expected[][2] = {{99998, 99999}, {99999, 1}, {1, 2}};
     for (const auto& e : expected) {
         const auto t = ledger::takeCounter(db(), ledger::kEmergencyRequestCounter, advance);
@@ -67,7 +72,9 @@ TEST_F(Counters, EmergencyRequestIdsWrapAfter99999InAnyGroup) {
 }
 
 TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
-    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'SzamlaSzam', '', '')");
+    db().SQL(
+        u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'SzamlaSzam', '', "
+        u"'')");
     QProcess a, b;
     const QStringList args{test::testServer().socket, databaseName(), QStringLiteral("500")};
     a.start(QStringLiteral(TARVO_COUNTER_TAKER), args);
@@ -76,8 +83,9 @@ TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
     ASSERT_TRUE(b.waitForFinished(300000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    const QStringList numbers = QString::fromLatin1(a.readAllStandardOutput() + b.readAllStandardOutput())
-                                    .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList numbers =
+        QString::fromLatin1(a.readAllStandardOutput() + b.readAllStandardOutput())
+            .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(numbers.size(), 1000);
     QSet<int> seen;
     for (const QString& n : numbers) {

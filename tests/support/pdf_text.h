@@ -10,7 +10,8 @@ namespace tarvo::test {
 
 // Runs a poppler tool (pdftotext, pdfinfo) on PDF bytes and returns its
 // output as UTF-8 text.
-inline QString popplerOutput(const QByteArray& pdf, const QString& tool, QStringList arguments = {}) {
+inline QString popplerOutput(const QByteArray& pdf, const QString& tool,
+                             QStringList arguments = {}) {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("doc.pdf"));
     QFile f(file);

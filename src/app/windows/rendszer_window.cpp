@@ -53,10 +53,11 @@ RendszerWindow::RendszerWindow(int group, const Session& session, db::Database& 
     setModal(true);
     resize(961, 441);
     paintBackground(this, session.AHATTERSZIN);
-    grid_ = readOnlyGrid("Grid1",
-                         {QStringLiteral("Id"), QStringLiteral("Csoport"), QStringLiteral("Azonosító Neve"),
-                          QStringLiteral("Értéke"), QStringLiteral("Leírás")},
-                         {50, 75, 150, 300, 200}, this);
+    grid_ = readOnlyGrid(
+        "Grid1",
+        {QStringLiteral("Id"), QStringLiteral("Csoport"), QStringLiteral("Azonosító Neve"),
+         QStringLiteral("Értéke"), QStringLiteral("Leírás")},
+        {50, 75, 150, 300, 200}, this);
     auto* add = ui::named<QPushButton>("Button_Uj", QStringLiteral("Új"), this);
     auto* edit = ui::named<QPushButton>("Button_Modosit", QStringLiteral("Módosít"), this);
     auto* remove = ui::named<QPushButton>("Button_Torol", QStringLiteral("Töröl"), this);
@@ -92,8 +93,8 @@ void RendszerWindow::RENDSZER_UJ(bool edit) {
     if (edit) {
         const int r = selectedRow(grid_);
         if (r < 0) {
-            prompter_.message(QStringLiteral("Válaszd ki a szerkesztendő sort!"), QStringLiteral("Hiba"),
-                              core::MessageKind::Stop);
+            prompter_.message(QStringLiteral("Válaszd ki a szerkesztendő sort!"),
+                              QStringLiteral("Hiba"), core::MessageKind::Stop);
             return;
         }
         row = rows_.value(r);
@@ -112,7 +113,8 @@ void RendszerWindow::RENDSZER_TOROL() {
         return;
     }
     const Parameter p = rows_.value(r);
-    if (prompter_.question(QStringLiteral("Biztosan törli a [") + p.name + QStringLiteral("] sort ?"))) {
+    if (prompter_.question(QStringLiteral("Biztosan törli a [") + p.name +
+                           QStringLiteral("] sort ?"))) {
         deleteParameter(db_, p.id);
         fill();
     }
@@ -168,15 +170,16 @@ void ParameterDialog::RMENT() {
     accept();
 }
 
-InfoCegAdatokWindow::InfoCegAdatokWindow(db::Database& db, core::Prompter& prompter, QWidget* parent)
+InfoCegAdatokWindow::InfoCegAdatokWindow(db::Database& db, core::Prompter& prompter,
+                                         QWidget* parent)
     : QDialog(parent), prompter_(prompter) {
     setObjectName(QStringLiteral("InfoCegAdatok"));
     setWindowTitle(QStringLiteral("Info panel - Cégadatok"));
     setModal(true);
     resize(903, 646);
     grid_ = readOnlyGrid("Grid_InfoCegAdatok",
-                         {QStringLiteral("id"), QStringLiteral("Azonositó"), QStringLiteral("Leírás"),
-                          QStringLiteral("Érték")},
+                         {QStringLiteral("id"), QStringLiteral("Azonositó"),
+                          QStringLiteral("Leírás"), QStringLiteral("Érték")},
                          {5, 5, 400, 430}, this);
     grid_->setFont(QFont(QStringLiteral("Arial"), 12));
     const QList<Parameter> rows = informationRows(db);
@@ -188,10 +191,12 @@ InfoCegAdatokWindow::InfoCegAdatokWindow(db::Database& db, core::Prompter& promp
             grid_->setItem(r, c, new QTableWidgetItem(cells[c]));
         }
     }
-    auto* note = new QLabel(QStringLiteral(
-        "Dupla klikkelés felhozza MsgBox-ba a rekordot, valamint vágólapra másolja egyben a tételt. "
-        "Az adatok módosítása az ADMIN menü/Információs adatok pontban tehető meg admin jogosultság "
-        "birtokában természetesen."), this);
+    auto* note = new QLabel(QStringLiteral("Dupla klikkelés felhozza MsgBox-ba a rekordot, "
+                                           "valamint vágólapra másolja egyben a tételt. "
+                                           "Az adatok módosítása az ADMIN menü/Információs adatok "
+                                           "pontban tehető meg admin jogosultság "
+                                           "birtokában természetesen."),
+                            this);
     note->setWordWrap(true);
     auto* close = ui::named<QPushButton>("Button_Bezar", QStringLiteral("Bezár"), this);
     auto* layout = new QVBoxLayout(this);
@@ -218,7 +223,8 @@ void RENDSZER(const QString& group, Session& session, db::Database& db, core::Pr
     if (!isEditableGroup(group)) {
         return;
     }
-    db::ESEMENYNAPLO(db, QStringLiteral("Rendszer"), QStringLiteral("Rendszer adatok ablak betöltése"));
+    db::ESEMENYNAPLO(db, QStringLiteral("Rendszer"),
+                     QStringLiteral("Rendszer adatok ablak betöltése"));
     const bool reauthenticated = hooks.reauthenticate && hooks.reauthenticate();
     if (!reauthenticated && session.AUSER.userName != u"admin") {
         return;

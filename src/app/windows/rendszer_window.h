@@ -29,7 +29,9 @@ public:
     void RENDSZER_TOROL();
 
     // The row editor opens through this, so tests can answer it.
-    std::function<int(QDialog&)> execDialog = [](QDialog& d) { return d.exec(); };
+    std::function<int(QDialog&)> execDialog = [](QDialog& d) {
+        return d.exec();
+    };
 
 private:
     int group_;

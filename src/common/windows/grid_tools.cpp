@@ -80,12 +80,14 @@ bool GRID_TOEXCEL(const QTableView* grid, const QString& title, const ExportTarg
                       XlsxOptions{title, false, true}, target, nullptr);
 }
 
-bool GRID_TOOPENOFFICE(const QTableView* grid, core::Prompter& prompter, const ExportTarget& target) {
+bool GRID_TOOPENOFFICE(const QTableView* grid, core::Prompter& prompter,
+                       const ExportTarget& target) {
     if (!prompter.question(QStringLiteral("Indulhat az exportálás?"))) {
         return false;
     }
     core::Error error;
-    if (!exportGrid(grid, QStringLiteral("grid"), XlsxOptions{QString(), false, false}, target, &error)) {
+    if (!exportGrid(grid, QStringLiteral("grid"), XlsxOptions{QString(), false, false}, target,
+                    &error)) {
         prompter.message(QStringLiteral("Hiba történt!"), {}, core::MessageKind::Stop);
         return false;
     }

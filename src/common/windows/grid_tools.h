@@ -38,7 +38,8 @@ struct ExportTarget {
 bool GRID_TOEXCEL(const QTableView* grid, const QString& title, const ExportTarget& target);
 // GRID_TOOPENOFFICE: asks "Indulhat az exportálás?", then the same export
 // with the second column fitted; a failed write shows "Hiba történt!".
-bool GRID_TOOPENOFFICE(const QTableView* grid, core::Prompter& prompter, const ExportTarget& target);
+bool GRID_TOOPENOFFICE(const QTableView* grid, core::Prompter& prompter,
+                       const ExportTarget& target);
 // GRID_NYOMTAT: the grid as a printed list with preview.
 void GRID_NYOMTAT(const QString& title, const QTableView* grid, documents::PrintService& printing,
                   const QString& programName, const core::Clock& clock);

@@ -29,7 +29,8 @@ PickerWindow::PickerWindow(Mode mode, const QStringList& items, const QString& c
     setPalette(pal);
 
     const bool multiple = mode_ == Mode::Multiple;
-    grid_ = ui::named<QTableWidget>("Grid1", static_cast<int>(items.size()), multiple ? 2 : 1, this);
+    grid_ =
+        ui::named<QTableWidget>("Grid1", static_cast<int>(items.size()), multiple ? 2 : 1, this);
     grid_->setFont(QFont(QStringLiteral("Arial"), 10));
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,7 +77,8 @@ PickerWindow::PickerWindow(Mode mode, const QStringList& items, const QString& c
         });
         connect(find, &QPushButton::clicked, this, &PickerWindow::search);
         connect(done, &QPushButton::clicked, this, &QDialog::accept);
-        connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggle(row); });
+        connect(grid_, &QTableWidget::cellDoubleClicked, this,
+                [this](int row, int) { toggle(row); });
     } else {
         auto* pick = ui::named<QPushButton>("Button_Valaszt", QStringLiteral("Választ"), this);
         auto* cancel = ui::named<QPushButton>("Button_Megsem", QStringLiteral("Mégsem"), this);
@@ -151,7 +153,8 @@ QString TOMBVAL(const QStringList& items, const QString& current, const QColor& 
 
 QStringList FTOMBVAL(const QStringList& items, const QColor& background, core::Prompter& prompter,
                      QWidget* parent) {
-    PickerWindow window(PickerWindow::Mode::Multiple, items, QString(), background, prompter, parent);
+    PickerWindow window(PickerWindow::Mode::Multiple, items, QString(), background, prompter,
+                        parent);
     return window.exec() == QDialog::Accepted ? window.ticked() : QStringList();
 }
 

@@ -18,8 +18,8 @@ class PickerWindow : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Single, Multiple };
-    PickerWindow(Mode mode, const QStringList& items, const QString& current, const QColor& background,
-                 core::Prompter& prompter, QWidget* parent = nullptr);
+    PickerWindow(Mode mode, const QStringList& items, const QString& current,
+                 const QColor& background, core::Prompter& prompter, QWidget* parent = nullptr);
 
     QString chosen() const { return chosen_; }
     QStringList ticked() const;
