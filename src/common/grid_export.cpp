@@ -1,6 +1,7 @@
 #include "common/grid_export.h"
 
 #include "core/formats.h"
+#include "documents/list_cursor.h"
 #include "documents/metrics.h"
 
 #include <xlsxwriter.h>
@@ -51,38 +52,32 @@ documents::Document gridDocument(const GridCells& cells, const QString& title,
     using documents::Align;
     documents::Document doc(title);
     const QList<double> columns = gridColumnPositions(cells);
-    int page = 0;
-    const auto header = [&] {
-        doc.newPage();
-        ++page;
-        doc.text(20, 20, programName, kHeadFont);
-        doc.text(20, 200, QString::number(page) + QStringLiteral(". Oldal"), kHeadFont,
-                 Align::Right);
-        doc.text(25, 105, title, kTitleFont, Align::Center);
-        doc.text(25, 200, dateTime, kCellFont, Align::Right);
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            doc.text(30, columns[c], cells.headers.value(c), kCellFont);
-        }
-        doc.line(33, 20, 33, 200, 0.1);
-    };
-    header();
-    double row = kFirstRow;
+    // A row printed past 275 is the page's last: the next would pass 280.
+    documents::ListCursor cursor(
+        doc, kFirstRow, kRowStep, kLastRow - kRowStep, [&](documents::Document& d, int page) {
+            d.text(20, 20, programName, kHeadFont);
+            d.text(20, 200, QString::number(page) + QStringLiteral(". Oldal"), kHeadFont,
+                   Align::Right);
+            d.text(25, 105, title, kTitleFont, Align::Center);
+            d.text(25, 200, dateTime, kCellFont, Align::Right);
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                d.text(30, columns[c], cells.headers.value(c), kCellFont);
+            }
+            d.line(33, 20, 33, 200, 0.1);
+        });
+    cursor.start();
     for (const QStringList& cellsOfRow : cells.rows) {
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const QString text = cellsOfRow.value(c);
             if (!text.isEmpty()) {
-                doc.text(row, columns[c], text, kCellFont);
+                doc.text(cursor.row(), columns[c], text, kCellFont);
             }
         }
-        row += kRowStep;
-        if (row > kLastRow) {
-            header();
-            row = kFirstRow;
-        }
+        cursor.LAPDOB();
     }
-    doc.line(row, 20, row, 200, 0.1);
-    doc.text(row + 2, 20, QStringLiteral("Tételszám: ") + core::formatAmount(cells.rows.size()),
-             kCellFont);
+    doc.line(cursor.row(), 20, cursor.row(), 200, 0.1);
+    doc.text(cursor.row() + 2, 20,
+             QStringLiteral("Tételszám: ") + core::formatAmount(cells.rows.size()), kCellFont);
     return doc;
 }
 

@@ -1,4 +1,5 @@
 #include "documents/document.h"
+#include "documents/list_cursor.h"
 #include "documents/metrics.h"
 #include "documents/pdf_writer.h"
 #include "support/pdf_text.h"
@@ -126,4 +127,26 @@ TEST(Painter, PngPlacesItemsWhereThePdfDoes) {
         }
     }
     EXPECT_NEAR(lastInk, 2000, 15);
+}
+
+TEST(ListCursor, BreaksAfterARowPastTheLimitAndRepeatsTheHeader) {
+    // The report frame: rows from 40 in steps of 5, a new page once a row
+    // lies past 270, so the last row of a page is at 275.
+    documents::Document doc;
+    documents::ListCursor cursor(doc, 40, 5, 270, [](documents::Document& d, int page) {
+        d.text(20, 200, QStringLiteral("Lap: %1").arg(page), Font::arial(7), Align::Right);
+    });
+    cursor.start();
+    QList<double> rows;
+    for (int i = 0; i < 50; ++i) {
+        rows.append(cursor.row());
+        doc.text(cursor.row(), 20, QString::number(i + 1));
+        cursor.LAPDOB();
+    }
+    EXPECT_EQ(rows.value(47), 275);
+    EXPECT_EQ(rows.value(48), 40);
+    EXPECT_EQ(cursor.page(), 2);
+    EXPECT_EQ(doc.page(1).texts(),
+              (QStringList{QStringLiteral("Lap: 2"), QStringLiteral("49"), QStringLiteral("50")}));
+    EXPECT_EQ(cursor.row(), 50);
 }
