@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
 
     app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
                                  core::toCp1250(session.registryKeyWord));
+    // Another workstation holds the registry: say so; the answer is the wait.
+    registry.setLockWait([&prompter](int attempt, bool record) {
+        prompter.message(app::lockWaitText(QStringLiteral("Server"), record, attempt),
+                         QStringLiteral("Info"), core::MessageKind::Info);
+    });
     const app::AccountContext accounts{session, database, prompter, clock, host.computerName};
     entries.add(QStringLiteral("USERS"), [&accounts](QWidget* parent, const QString&) {
         app::USERS(accounts, parent);
@@ -96,6 +101,11 @@ int main(int argc, char** argv) {
             app::GETPASSWDFORSUDO(accounts, mainWindow);
         }
         return session.LSUDO;
+    };
+    parameterHooks.companyChanged = [&] {
+        mainWindow->setWindowTitle(session.PROGNEV + QString(10, QLatin1Char(' ')) +
+                                   QStringLiteral("[ ") + session.CEGTOMB.value(0) +
+                                   QStringLiteral(" ]"));
     };
     app::registerParameterEntries(entries, session, database, prompter, parameterHooks);
     const auto loadParameters = [&] {

@@ -21,16 +21,30 @@ struct Header {
     QList<DbfTable::FieldDef> fields;
 };
 
-// Holds a POSIX write lock on a byte range for its lifetime.
+constexpr int kLockAttempts = 100;
+
+// Holds a POSIX write lock on a byte range for its lifetime. Tries up to a
+// hundred times, telling the wait callback after each failure.
 class RangeLock {
 public:
-    RangeLock(int fd, off_t start, off_t length) : fd_(fd), start_(start), length_(length) {
+    RangeLock(int fd, off_t start, off_t length, bool record, const DbfTable::LockWait& wait)
+        : fd_(fd), start_(start), length_(length) {
         struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = start_;
         fl.l_len = length_;
-        ok_ = fcntl(fd_, F_SETLKW, &fl) == 0;
+        for (int attempt = 1; attempt <= kLockAttempts; ++attempt) {
+            if (fcntl(fd_, F_SETLK, &fl) == 0) {
+                ok_ = true;
+                return;
+            }
+            if (wait) {
+                wait(attempt, record);
+            } else {
+                usleep(50000);
+            }
+        }
     }
     ~RangeLock() {
         struct flock fl {};
@@ -186,7 +200,7 @@ core::Result<int> DbfTable::append(const std::function<QList<QByteArray>(int)>& 
     if (auto o = openFile(f, QIODevice::ReadWrite | QIODevice::Unbuffered); !o) {
         return std::unexpected(o.error());
     }
-    RangeLock lock(f.handle(), 0, 32);  // the header holds the record count
+    RangeLock lock(f.handle(), 0, 32, false, lockWait_);  // the header holds the record count
     if (!lock.ok()) {
         return core::fail(QStringLiteral("A szervertábla zárolása nem sikerült."));
     }
@@ -222,7 +236,10 @@ core::Result<void> DbfTable::update(int number, const QList<QByteArray>& values)
         return core::fail(QStringLiteral("Nincs ilyen rekord: ") + QString::number(number));
     }
     const qint64 at = h->headerLength + static_cast<qint64>(number - 1) * h->recordLength;
-    RangeLock lock(f.handle(), at, h->recordLength);
+    RangeLock lock(f.handle(), at, h->recordLength, true, lockWait_);
+    if (!lock.ok()) {
+        return core::fail(QStringLiteral("A rekord zárolása nem sikerült."));
+    }
     f.seek(at);
     const QByteArray oldFlag = f.read(1);
     const char flag = oldFlag.isEmpty() ? ' ' : oldFlag[0];
@@ -247,11 +264,19 @@ core::Result<void> DbfTable::markDeleted(int number) {
         return core::fail(QStringLiteral("Nincs ilyen rekord: ") + QString::number(number));
     }
     const qint64 at = h->headerLength + static_cast<qint64>(number - 1) * h->recordLength;
-    RangeLock lock(f.handle(), at, h->recordLength);
+    RangeLock lock(f.handle(), at, h->recordLength, true, lockWait_);
+    if (!lock.ok()) {
+        return core::fail(QStringLiteral("A rekord zárolása nem sikerült."));
+    }
     f.seek(at);
     f.write(QByteArray(1, kDeleted));
     f.flush();
     return {};
+}
+
+QString lockWaitText(const QString& alias, bool record, int attempt) {
+    return QStringLiteral("Dolgoznak: ") + alias + (record ? QStringLiteral(" tételen") : QStringLiteral("-on")) +
+           QStringLiteral(" Vár:") + QStringLiteral("%1").arg(attempt, 2);
 }
 
 }  // namespace tarvo::app

@@ -25,7 +25,12 @@ public:
         QList<QByteArray> values;  // as stored, padding included
     };
 
+    // Called after each failed try of a lock (1-based attempt, record or
+    // file lock); the wait between tries is the callee's.
+    using LockWait = std::function<void(int attempt, bool record)>;
+
     explicit DbfTable(QString path) : path_(std::move(path)) {}
+    void setLockWait(LockWait wait) { lockWait_ = std::move(wait); }
 
     const QString& path() const { return path_; }
     bool exists() const;
@@ -45,6 +50,11 @@ public:
 
 private:
     QString path_;
+    LockWait lockWait_;
 };
+
+// ZLOCK: the text shown while another copy holds the lock, e.g.
+// "Dolgoznak: Server tételen Vár: 3".
+QString lockWaitText(const QString& alias, bool record, int attempt);
 
 }  // namespace tarvo::app

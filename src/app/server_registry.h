@@ -46,6 +46,7 @@ public:
     core::Result<void> remove(int id);
 
     const QString& path() const { return table_.path(); }
+    void setLockWait(DbfTable::LockWait wait) { table_.setLockWait(std::move(wait)); }
 
 private:
     core::Result<QList<QByteArray>> encode(const ServerEntry& entry, int id) const;

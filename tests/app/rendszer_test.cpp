@@ -230,6 +230,12 @@ TEST_F(Parameters, EntryNeedsReauthenticationOrAdminAndNeverOpensCredentials) {
     EXPECT_EQ(session.CEGTOMB.value(0), QString());
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(events("Rendszer"), 3);
+
+    // "admin" with the administrator flag must re-authenticate like anyone.
+    session.AUSER.admin = 1;
+    app::RENDSZER(QStringLiteral("1"), session, db(), prompter(), hooks, nullptr);
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(changed, 1);
 }
 
 TEST_F(Parameters, InformationPanelListsGroupTwoAndCopiesARow) {

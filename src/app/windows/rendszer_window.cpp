@@ -226,7 +226,9 @@ void RENDSZER(const QString& group, Session& session, db::Database& db, core::Pr
     db::ESEMENYNAPLO(db, QStringLiteral("Rendszer"),
                      QStringLiteral("Rendszer adatok ablak betöltése"));
     const bool reauthenticated = hooks.reauthenticate && hooks.reauthenticate();
-    if (!reauthenticated && session.AUSER.userName != u"admin") {
+    // An administrator who fails to re-authenticate gets nothing, even as
+    // "admin"; the user "admin" without the flag needs no re-authentication.
+    if (!reauthenticated && (session.AUSER.admin == 1 || session.AUSER.userName != u"admin")) {
         return;
     }
     RendszerWindow window(group.toInt(), session, db, prompter, parent);
