@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -311,4 +312,43 @@ TEST(ServerRegistry, TwoProcessesAppendingLoseNoId) {
     }
     EXPECT_EQ(ids.size(), 1 + 2 * perProcess);
     EXPECT_TRUE(ids.contains(1 + 2 * perProcess));
+}
+
+TEST(ServerRegistry, WaitsForAnotherCopysLockAndSaysSo) {
+    EXPECT_EQ(app::lockWaitText(QStringLiteral("Server"), true, 3), QStringLiteral("Dolgoznak: Server tételen Vár: 3"));
+    EXPECT_EQ(app::lockWaitText(QStringLiteral("Server"), false, 12), QStringLiteral("Dolgoznak: Server-on Vár:12"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Server.Dbf"));
+    app::ServerRegistry reg(path, kKey);
+    ASSERT_TRUE(reg.ensure().has_value());
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Another copy holds the header lock for a while.
+        const int fd = open(path.toLocal8Bit().constData(), O_RDWR);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_len = 32;
+        fcntl(fd, F_SETLKW, &fl);
+        (void)!write(pipeFd[1], "x", 1);
+        usleep(300000);
+        _exit(0);
+    }
+    char ready = 0;
+    (void)!read(pipeFd[0], &ready, 1);
+    int waits = 0;
+    reg.setLockWait([&waits](int attempt, bool record) {
+        EXPECT_EQ(attempt, waits + 1);
+        EXPECT_FALSE(record);
+        ++waits;
+        usleep(50000);
+    });
+    const auto added = reg.add({0, QStringLiteral("Vár"), QStringLiteral("h"), {}, {}, {}});
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(added.has_value());
+    EXPECT_EQ(*added, 2);
+    EXPECT_GE(waits, 2);
 }
