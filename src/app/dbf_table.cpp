@@ -14,12 +14,17 @@ constexpr char kDeleted = '*';
 constexpr char kEndOfFile = 0x1A;
 constexpr unsigned char kWindowsEasternEurope = 0xC8;  // language driver of code page 1250
 
-struct Header {
+}  // namespace
+
+struct DbfTable::Header {
     quint32 count = 0;
     quint16 headerLength = 0;
     quint16 recordLength = 0;
     QList<DbfTable::FieldDef> fields;
 };
+
+namespace {
+using Header = DbfTable::Header;
 
 constexpr int kLockAttempts = 100;
 
@@ -223,7 +228,7 @@ core::Result<int> DbfTable::append(const std::function<QList<QByteArray>(int)>& 
     return number;
 }
 
-core::Result<void> DbfTable::update(int number, const QList<QByteArray>& values) {
+core::Result<void> DbfTable::rewriteRecord(int number, const std::function<QByteArray(const Header&, char flag)>& bytes) {
     QFile f(path_);
     if (auto o = openFile(f, QIODevice::ReadWrite | QIODevice::Unbuffered); !o) {
         return o;
@@ -242,8 +247,7 @@ core::Result<void> DbfTable::update(int number, const QList<QByteArray>& values)
     }
     f.seek(at);
     const QByteArray oldFlag = f.read(1);
-    const char flag = oldFlag.isEmpty() ? ' ' : oldFlag[0];
-    const QByteArray rec = recordBytes(*h, flag, values);
+    const QByteArray rec = bytes(*h, oldFlag.isEmpty() ? ' ' : oldFlag[0]);
     f.seek(at);
     if (f.write(rec) != rec.size() || !f.flush()) {
         return core::fail(QStringLiteral("Nem írható: ") + path_, f.errorString());
@@ -251,27 +255,14 @@ core::Result<void> DbfTable::update(int number, const QList<QByteArray>& values)
     return {};
 }
 
+core::Result<void> DbfTable::update(int number, const QList<QByteArray>& values) {
+    return rewriteRecord(number, [&values](const Header& h, char flag) {
+        return recordBytes(h, flag, values);
+    });
+}
+
 core::Result<void> DbfTable::markDeleted(int number) {
-    QFile f(path_);
-    if (auto o = openFile(f, QIODevice::ReadWrite | QIODevice::Unbuffered); !o) {
-        return o;
-    }
-    auto h = readHeader(f);
-    if (!h) {
-        return std::unexpected(h.error());
-    }
-    if (number < 1 || static_cast<quint32>(number) > h->count) {
-        return core::fail(QStringLiteral("Nincs ilyen rekord: ") + QString::number(number));
-    }
-    const qint64 at = h->headerLength + static_cast<qint64>(number - 1) * h->recordLength;
-    RangeLock lock(f.handle(), at, h->recordLength, true, lockWait_);
-    if (!lock.ok()) {
-        return core::fail(QStringLiteral("A rekord zárolása nem sikerült."));
-    }
-    f.seek(at);
-    f.write(QByteArray(1, kDeleted));
-    f.flush();
-    return {};
+    return rewriteRecord(number, [](const Header&, char) { return QByteArray(1, kDeleted); });
 }
 
 QString lockWaitText(const QString& alias, bool record, int attempt) {

@@ -48,7 +48,14 @@ public:
     // Marks a record deleted ('*') under its record lock; the slot stays.
     core::Result<void> markDeleted(int number);
 
+    struct Header;
+
 private:
+    // Rewrites the start of a record under its lock with what bytes gives
+    // for the header and the record's deletion flag.
+    core::Result<void> rewriteRecord(int number,
+                                     const std::function<QByteArray(const Header&, char flag)>& bytes);
+
     QString path_;
     LockWait lockWait_;
 };
