@@ -18,6 +18,8 @@
 #include "core/text_log.h"
 #include "db/database.h"
 #include "db/secondary.h"
+#include "refdata/windows/entries.h"
+#include "ui/document_painter.h"
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 
@@ -25,6 +27,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QScreen>
+#include <QSettings>
 
 using namespace tarvo;
 
@@ -91,6 +94,18 @@ int main(int argc, char** argv) {
     });
 
     app::MainWindow* mainWindow = nullptr;
+
+    // Reference screens and the product catalogue; the catalogue remembers
+    // its filters in the workstation's settings.
+    ui::QtPrintService referencePrinting;
+    QSettings workstationSettings(QStringLiteral("Orsel"), QStringLiteral("Tarvo"));
+    refdata::ScreenContext referenceContext{
+        session, database, prompter, clock, referencePrinting,
+        common::ExportTarget{session.programFolder, &shell, &clock}, &workstationSettings,
+        [&entries](QWidget* parent, const QString& id, const QString& name) {
+            entries.open(QStringLiteral("AKCIORECEPT"), parent, id + u'\t' + name);
+        }};
+    refdata::registerReferenceEntries(entries, referenceContext);
 
     // System parameters: the editor after the administrator re-authentication,
     // company data and service settings after login.
