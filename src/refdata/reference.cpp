@@ -468,12 +468,15 @@ core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter, c
     }
     // The numbers are generated on the server; those already in the pool
     // are skipped, so an overlapping range adds only the missing ones.
+    // The server stops recursion at max_recursive_iterations (1000 by
+    // default), so the statement raises it for itself.
     const db::ResultSet r = db.SQL(
+        u"SET STATEMENT max_recursive_iterations = ? FOR "
         u"INSERT INTO phones (telszam, szamhordoz) "
         u"WITH RECURSIVE seq (n) AS (SELECT CAST(? AS UNSIGNED) UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
         u"SELECT CAST(seq.n AS CHAR), 'N' FROM seq "
         u"WHERE NOT EXISTS (SELECT 1 FROM phones p WHERE p.telszam = CAST(seq.n AS CHAR))",
-        {from, to});
+        {size + 1, from, to});
     if (db.LSQLERROR() || r.netErr()) {
         return core::fail(QStringLiteral("Hiba történt a számok felvételekor!"), r.error());
     }

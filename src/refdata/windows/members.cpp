@@ -339,7 +339,6 @@ void DigitsWindow::fill() {
     hits_->setText(QStringLiteral("Találat: ") + QString::number(rows.size()));
 }
 
-// A row's serial number is what the device picker hands back.
 void DigitsWindow::edit(const QString& id) {
     RecordForm form("Form2", formTitle(id), QSize(510, 400), this, QStringLiteral("Mentem"));
     form.addText("Text_Id", QStringLiteral("Id"), 0, true);

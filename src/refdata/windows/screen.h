@@ -193,6 +193,8 @@ public:
 
 protected:
     void edit(const QString& id) override;
+    // The picker hands back the serial number.
+    QStringList pickValues(int row) const override { return {cell(row, 3)}; }
 
 private:
     QCheckBox* free_;
