@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
     db.SQL(u"DELETE FROM phones");
     QElapsedTimer timer;
     timer.start();
-    const auto fresh = refdata::addPhoneRange(db, yes, QStringLiteral("30000001"), QStringLiteral("30010000"));
+    const auto fresh =
+        refdata::addPhoneRange(db, yes, QStringLiteral("30000001"), QStringLiteral("30010000"));
     const qint64 freshMs = timer.restart();
-    const auto overlap = refdata::addPhoneRange(db, yes, QStringLiteral("30005001"), QStringLiteral("30015000"));
+    const auto overlap =
+        refdata::addPhoneRange(db, yes, QStringLiteral("30005001"), QStringLiteral("30015000"));
     const qint64 overlapMs = timer.elapsed();
     if (!fresh || !overlap || *fresh != 10000 || *overlap != 5000) {
         std::fprintf(stderr, "unexpected result\n");

@@ -36,7 +36,9 @@ constexpr std::array<SortKey, 13> kSortKeys{{
     {"channels_package_id", "Channels csomag id szerint"},
 }};
 
-QString text(const db::Row& row, int position) { return row.field(position).toString().trimmed(); }
+QString text(const db::Row& row, int position) {
+    return row.field(position).toString().trimmed();
+}
 
 // A typed number without blanks; a comma is a decimal point.
 std::optional<QString> numberText(const QString& typed, bool decimals) {
@@ -76,16 +78,24 @@ void saveCatalogueSettings(QSettings& settings, const CatalogueSettings& values)
 
 std::optional<int> presetGroupPosition(const QString& preset) {
     const QString code = preset.trimmed().toUpper();
-    if (code == u"KTV") return 2;
-    if (code == u"INT") return 3;
-    if (code == u"TEL") return 5;
-    if (code == u"AKC") return 9;
-    if (code == u"DIGI") return 10;
-    if (code == u"ALL") return 1;
+    if (code == u"KTV")
+        return 2;
+    if (code == u"INT")
+        return 3;
+    if (code == u"TEL")
+        return 5;
+    if (code == u"AKC")
+        return 9;
+    if (code == u"DIGI")
+        return 10;
+    if (code == u"ALL")
+        return 1;
     return std::nullopt;
 }
 
-int normalSortKey(int key) { return key >= 1 && key <= 13 ? key : 2; }
+int normalSortKey(int key) {
+    return key >= 1 && key <= 13 ? key : 2;
+}
 
 QString sortDescription(int key) {
     return QString::fromUtf8(kSortKeys[normalSortKey(key) - 1].description);
@@ -130,7 +140,8 @@ QString groupName(const QStringList& groups, qint64 group) {
 
 std::optional<Product> readProduct(db::Database& db, const QString& id) {
     const db::ResultSet r = db.SQL(
-        u"Select Id, Csoport, Nev, Itj, Afa, Me, Ft, Status, ext_package, akcios_utod_id, nice_name, "
+        u"Select Id, Csoport, Nev, Itj, Afa, Me, Ft, Status, ext_package, akcios_utod_id, "
+        u"nice_name, "
         u"comment, channels_package_id, jellemzo_akcio_honap FROM products WHERE Id = ?",
         {id});
     if (!r.ok() || r.lastRec() == 0) {
@@ -171,7 +182,8 @@ core::Result<QString> saveProduct(db::Database& db, const Product& product) {
         {product.status, false, "Status", "A státusz csak szám lehet!"},
         {product.successorId, false, "akcios_utod_id", "Az utód id csak szám lehet!"},
         {product.channelsPackageId, false, "channels_package_id", "A Ch.csom.id csak szám lehet!"},
-        {product.promoMonths, false, "jellemzo_akcio_honap", "Az akciós hónapok száma csak szám lehet!"},
+        {product.promoMonths, false, "jellemzo_akcio_honap",
+         "Az akciós hónapok száma csak szám lehet!"},
     };
     db::Assignments values{{QStringLiteral("Csoport"), product.group},
                            {QStringLiteral("Nev"), product.name.trimmed()},

@@ -9,7 +9,9 @@ namespace tarvo::refdata {
 
 namespace {
 
-QString text(const db::Row& row, int position) { return row.field(position).toString().trimmed(); }
+QString text(const db::Row& row, int position) {
+    return row.field(position).toString().trimmed();
+}
 
 core::Result<QString> savedId(db::Database& db, const db::ResultSet& r, const QString& id) {
     if (db.LSQLERROR() || r.netErr()) {
@@ -76,19 +78,31 @@ QString likeEscaped(const QString& text) {
     }
     return out;
 }
-QString likePrefix(const QString& text) { return likeEscaped(text) + u'%'; }
-QString likeContains(const QString& text) { return u'%' + likeEscaped(text) + u'%'; }
+QString likePrefix(const QString& text) {
+    return likeEscaped(text) + u'%';
+}
+QString likeContains(const QString& text) {
+    return u'%' + likeEscaped(text) + u'%';
+}
 
 QString tableName(Table table) {
     switch (table) {
-        case Table::Towns: return QStringLiteral("cities");
-        case Table::StreetTypes: return QStringLiteral("koztertip");
-        case Table::Streets: return QStringLiteral("streets");
-        case Table::Banks: return QStringLiteral("banks");
-        case Table::BoxTypes: return QStringLiteral("digit_types");
-        case Table::Devices: return QStringLiteral("digits");
-        case Table::Phones: return QStringLiteral("phones");
-        case Table::Products: return QStringLiteral("products");
+        case Table::Towns:
+            return QStringLiteral("cities");
+        case Table::StreetTypes:
+            return QStringLiteral("koztertip");
+        case Table::Streets:
+            return QStringLiteral("streets");
+        case Table::Banks:
+            return QStringLiteral("banks");
+        case Table::BoxTypes:
+            return QStringLiteral("digit_types");
+        case Table::Devices:
+            return QStringLiteral("digits");
+        case Table::Phones:
+            return QStringLiteral("phones");
+        case Table::Products:
+            return QStringLiteral("products");
     }
     return {};
 }
@@ -97,13 +111,17 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
     switch (table) {
         case Table::Towns:
         case Table::Streets: {
-            const QString column = table == Table::Towns ? QStringLiteral("city_id")
-                                                         : QStringLiteral("street_id");
-            const qint64 subs = count(db, QStringLiteral("SELECT COUNT(*) FROM subs WHERE ") + column +
-                                              QStringLiteral(" = ?"), id);
+            const QString column =
+                table == Table::Towns ? QStringLiteral("city_id") : QStringLiteral("street_id");
+            const qint64 subs = count(db,
+                                      QStringLiteral("SELECT COUNT(*) FROM subs WHERE ") + column +
+                                          QStringLiteral(" = ?"),
+                                      id);
             const qint64 locations =
-                count(db, QStringLiteral("SELECT COUNT(*) FROM provlocations WHERE ") + column +
-                              QStringLiteral(" = ?"), id);
+                count(db,
+                      QStringLiteral("SELECT COUNT(*) FROM provlocations WHERE ") + column +
+                          QStringLiteral(" = ?"),
+                      id);
             if (subs + locations == 0) {
                 return std::nullopt;
             }
@@ -116,16 +134,18 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
         case Table::Banks: {
             // The subscriber form stores the bank's id, the direct-debit
             // screens its id plus 1: either way the bank is in use.
-            const db::ResultSet r = db.SQL(
-                u"SELECT COUNT(*) FROM subs WHERE bank_id = ? OR bank_id = ? + 1", {id, id});
+            const db::ResultSet r =
+                db.SQL(u"SELECT COUNT(*) FROM subs WHERE bank_id = ? OR bank_id = ? + 1", {id, id});
             const qint64 subs = r.ok() && r.lastRec() ? r.value(1, 1).toInt() : 0;
             if (subs == 0) {
                 return std::nullopt;
             }
-            return QStringLiteral("A bank nem törölhető, mert %1 előfizető hivatkozik rá!").arg(subs);
+            return QStringLiteral("A bank nem törölhető, mert %1 előfizető hivatkozik rá!")
+                .arg(subs);
         }
         case Table::BoxTypes: {
-            const qint64 n = count(db, QStringLiteral("SELECT COUNT(*) FROM digits WHERE digit_type_id = ?"), id);
+            const qint64 n = count(
+                db, QStringLiteral("SELECT COUNT(*) FROM digits WHERE digit_type_id = ?"), id);
             if (n == 0) {
                 return std::nullopt;
             }
@@ -133,11 +153,14 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
         }
         case Table::Devices: {
             const qint64 n = count(
-                db, QStringLiteral("SELECT COUNT(*) FROM digits WHERE id = ? AND provlocation_id <> 0"), id);
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM digits WHERE id = ? AND provlocation_id <> 0"),
+                id);
             if (n == 0) {
                 return std::nullopt;
             }
-            return QStringLiteral("Az eszköz nem törölhető, mert ki van helyezve egy szolgáltatási helyre!");
+            return QStringLiteral(
+                "Az eszköz nem törölhető, mert ki van helyezve egy szolgáltatási helyre!");
         }
         case Table::Phones: {
             if (!phoneTaken(db, id)) {
@@ -146,13 +169,15 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
             return QStringLiteral("A szám nem törölhető, mert előfizetőhöz tartozik!");
         }
         case Table::Products: {
-            const qint64 n = count(db, QStringLiteral("SELECT COUNT(*) FROM rates WHERE product_id = ?"), id);
+            const qint64 n =
+                count(db, QStringLiteral("SELECT COUNT(*) FROM rates WHERE product_id = ?"), id);
             if (n == 0) {
                 return std::nullopt;
             }
             return QStringLiteral("A termék nem törölhető, mert %1 díjtétel használja!").arg(n);
         }
-        case Table::StreetTypes: return std::nullopt;
+        case Table::StreetTypes:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -163,31 +188,37 @@ db::ResultSet listTowns(db::Database& db, const QString& search) {
     if (search.isEmpty()) {
         return db.SQL(u"Select id, name, irsz, phone_area From cities Order By name LIMIT 1000");
     }
-    return db.SQL(u"Select id, name, irsz, phone_area From cities WHERE name LIKE ? Order By name LIMIT 1000",
-                  {likePrefix(search)});
+    return db.SQL(
+        u"Select id, name, irsz, phone_area From cities WHERE name LIKE ? Order By name LIMIT 1000",
+        {likePrefix(search)});
 }
 
 db::ResultSet listStreetTypes(db::Database& db, const QString& search) {
-    return db.SQL(u"Select CAST(ktid AS CHAR) as Id, ktnev from koztertip where ktnev LIKE ? order by ktid",
-                  {likeContains(search)});
+    return db.SQL(
+        u"Select CAST(ktid AS CHAR) as Id, ktnev from koztertip where ktnev LIKE ? order by ktid",
+        {likeContains(search)});
 }
 
 db::ResultSet listStreets(db::Database& db, const QString& search) {
     if (search.isEmpty()) {
-        return db.SQL(u"Select id, kozterulet_neve, kozterulet_tipusa From streets "
-                      u"Order By kozterulet_neve LIMIT 1000");
+        return db.SQL(
+            u"Select id, kozterulet_neve, kozterulet_tipusa From streets "
+            u"Order By kozterulet_neve LIMIT 1000");
     }
-    return db.SQL(u"Select id, kozterulet_neve, kozterulet_tipusa From streets "
-                  u"WHERE kozterulet_neve LIKE ? Order By kozterulet_neve LIMIT 1000",
-                  {likePrefix(search)});
+    return db.SQL(
+        u"Select id, kozterulet_neve, kozterulet_tipusa From streets "
+        u"WHERE kozterulet_neve LIKE ? Order By kozterulet_neve LIMIT 1000",
+        {likePrefix(search)});
 }
 
 db::ResultSet listBanks(db::Database& db, const QString& search) {
     if (search.isEmpty()) {
         return db.SQL(u"Select Id, Name, Bankszla, BankUgiro From banks Order By Name LIMIT 1000");
     }
-    return db.SQL(u"Select Id, Name, Bankszla, BankUgiro From banks WHERE Name LIKE ? Order By Name LIMIT 1000",
-                  {likePrefix(search)});
+    return db.SQL(
+        u"Select Id, Name, Bankszla, BankUgiro From banks WHERE Name LIKE ? Order By Name LIMIT "
+        u"1000",
+        {likePrefix(search)});
 }
 
 db::ResultSet listBoxTypes(db::Database& db, const QString& search) {
@@ -233,7 +264,8 @@ db::ResultSet listPhones(db::Database& db, const QString& numberPrefix, const QS
 // ---- towns -----------------------------------------------------------------
 
 std::optional<Town> readTown(db::Database& db, const QString& id) {
-    const db::ResultSet r = db.SQL(u"SELECT id, name, irsz, phone_area, delivery FROM cities WHERE id = ?", {id});
+    const db::ResultSet r =
+        db.SQL(u"SELECT id, name, irsz, phone_area, delivery FROM cities WHERE id = ?", {id});
     if (!r.ok() || r.lastRec() == 0) {
         return std::nullopt;
     }
@@ -256,7 +288,8 @@ core::Result<QString> saveTown(db::Database& db, const Town& town) {
 // ---- banks -----------------------------------------------------------------
 
 std::optional<Bank> readBank(db::Database& db, const QString& id) {
-    const db::ResultSet r = db.SQL(u"SELECT Id, Name, Bankszla, BankUgiro FROM banks WHERE Id = ?", {id});
+    const db::ResultSet r =
+        db.SQL(u"SELECT Id, Name, Bankszla, BankUgiro FROM banks WHERE Id = ?", {id});
     if (!r.ok() || r.lastRec() == 0) {
         return std::nullopt;
     }
@@ -329,7 +362,8 @@ bool deleteStreetType(db::Database& db, const QString& id) {
 
 std::optional<BoxType> readBoxType(db::Database& db, const QString& id) {
     const db::ResultSet r = db.SQL(
-        u"SELECT id, name, `type`, rca, hdmi, scart, usb, disk, docsis, lan FROM digit_types WHERE id = ?",
+        u"SELECT id, name, `type`, rca, hdmi, scart, usb, disk, docsis, lan FROM digit_types WHERE "
+        u"id = ?",
         {id});
     if (!r.ok() || r.lastRec() == 0) {
         return std::nullopt;
@@ -411,7 +445,8 @@ core::Result<QString> saveDevice(db::Database& db, const Device& device, bool ty
 // ---- telephone numbers -----------------------------------------------------
 
 std::optional<Phone> readPhone(db::Database& db, const QString& id) {
-    const db::ResultSet r = db.SQL(u"SELECT id, telszam, szamhordoz FROM phones WHERE id = ?", {id});
+    const db::ResultSet r =
+        db.SQL(u"SELECT id, telszam, szamhordoz FROM phones WHERE id = ?", {id});
     if (!r.ok() || r.lastRec() == 0) {
         return std::nullopt;
     }
@@ -425,15 +460,16 @@ core::Result<QString> savePhone(db::Database& db, const Phone& phone) {
         return core::fail(QStringLiteral("Adjál meg telefonszámot!"));
     }
     // Unique on an edit too: another row with the same number is a clash.
-    const db::ResultSet clash = db.SQL(u"SELECT id FROM phones WHERE telszam = ? AND id <> ? LIMIT 1",
-                                       {number, phone.id.isEmpty() ? QStringLiteral("0") : phone.id});
+    const db::ResultSet clash =
+        db.SQL(u"SELECT id FROM phones WHERE telszam = ? AND id <> ? LIMIT 1",
+               {number, phone.id.isEmpty() ? QStringLiteral("0") : phone.id});
     if (clash.ok() && clash.lastRec() > 0) {
         return core::fail(QStringLiteral("A szám már létezik!"));
     }
-    const db::ResultSet r = save(db, QStringLiteral("phones"), phone.id,
-                                 {{QStringLiteral("telszam"), number},
-                                  {QStringLiteral("szamhordoz"),
-                                   phone.ported ? QStringLiteral("I") : QStringLiteral("N")}});
+    const db::ResultSet r = save(
+        db, QStringLiteral("phones"), phone.id,
+        {{QStringLiteral("telszam"), number},
+         {QStringLiteral("szamhordoz"), phone.ported ? QStringLiteral("I") : QStringLiteral("N")}});
     return savedId(db, r, phone.id);
 }
 
@@ -453,7 +489,8 @@ core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter, c
         return core::fail(QStringLiteral("Töltse ki a záróértéket !"), QStringLiteral("HIBA"));
     }
     if (!isWholeNumber(first) || !isWholeNumber(last)) {
-        return core::fail(QStringLiteral("A tartomány csak számjegyekből állhat!"), QStringLiteral("HIBA"));
+        return core::fail(QStringLiteral("A tartomány csak számjegyekből állhat!"),
+                          QStringLiteral("HIBA"));
     }
     const qint64 from = first.toLongLong();
     const qint64 to = last.toLongLong();
@@ -462,8 +499,8 @@ core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter, c
     }
     const qint64 size = to - from + 1;
     if (size > kRangeAsk &&
-        !prompter.question(QStringLiteral("A tartomány %1 számot tartalmaz. Biztosan hozzáadod?")
-                               .arg(size))) {
+        !prompter.question(
+            QStringLiteral("A tartomány %1 számot tartalmaz. Biztosan hozzáadod?").arg(size))) {
         return core::fail(QString(), QStringLiteral("cancelled"));
     }
     // The numbers are generated on the server; those already in the pool
@@ -473,7 +510,8 @@ core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter, c
     const db::ResultSet r = db.SQL(
         u"SET STATEMENT max_recursive_iterations = ? FOR "
         u"INSERT INTO phones (telszam, szamhordoz) "
-        u"WITH RECURSIVE seq (n) AS (SELECT CAST(? AS UNSIGNED) UNION ALL SELECT n + 1 FROM seq WHERE n < ?) "
+        u"WITH RECURSIVE seq (n) AS (SELECT CAST(? AS UNSIGNED) UNION ALL SELECT n + 1 FROM seq "
+        u"WHERE n < ?) "
         u"SELECT CAST(seq.n AS CHAR), 'N' FROM seq "
         u"WHERE NOT EXISTS (SELECT 1 FROM phones p WHERE p.telszam = CAST(seq.n AS CHAR))",
         {size + 1, from, to});

@@ -73,7 +73,7 @@ struct BoxType {
     // rca, hdmi, scart, usb, disk, docsis, lan
     std::array<bool, 7> connectors{};
 };
-inline constexpr const char* kConnectorColumns[7] = {"rca", "hdmi", "scart", "usb",
+inline constexpr const char* kConnectorColumns[7] = {"rca",  "hdmi",   "scart", "usb",
                                                      "disk", "docsis", "lan"};
 std::optional<BoxType> readBoxType(db::Database& db, const QString& id);
 core::Result<QString> saveBoxType(db::Database& db, const BoxType& box);
@@ -84,8 +84,8 @@ struct Device {
     QString typeId;    // empty: keep the stored type
     QString typeName;
     QString serial, lMac, dMac;
-    QString placed;    // yyyy.mm.dd [hh:mm:ss] or empty
-    QString bought;    // yyyy.mm.dd or empty
+    QString placed;  // yyyy.mm.dd [hh:mm:ss] or empty
+    QString bought;  // yyyy.mm.dd or empty
 };
 std::optional<Device> readDevice(db::Database& db, const QString& id);
 // typePicked: a type was chosen on the form (only then is the type written).
@@ -106,7 +106,7 @@ bool phoneTaken(db::Database& db, const QString& id);
 // numbers are added only after the user agrees. The result is the number of
 // rows added; an end below the start adds none.
 inline constexpr qint64 kRangeAsk = 1000;
-core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter,
-                                   const QString& start, const QString& end);
+core::Result<qint64> addPhoneRange(db::Database& db, core::Prompter& prompter, const QString& start,
+                                   const QString& end);
 
 }  // namespace tarvo::refdata

@@ -1,8 +1,8 @@
 #include "refdata/catalogue.h"
 #include "support/database_test.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <QTemporaryDir>
 
 using namespace tarvo;
 
@@ -23,7 +23,8 @@ protected:
     QStringList row(const QString& id) {
         const db::ResultSet r = db().SQL(
             u"SELECT CONCAT_WS('|', csoport, nev, itj, afa, me, ft, status, akcios_utod_id, "
-            u"IFNULL(channels_package_id, 'NULL'), jellemzo_akcio_honap) FROM products WHERE id = ?",
+            u"IFNULL(channels_package_id, 'NULL'), jellemzo_akcio_honap) FROM products WHERE id = "
+            u"?",
             {id});
         return r.lastRec() ? QStringList{r.value(1, 1).toString()} : QStringList{};
     }
@@ -38,7 +39,8 @@ TEST_F(Catalogue, EmptyAndZeroNumbersAreStoredAsTheColumnsNeed) {
     p.promoMonths = QString();
     const auto id = refdata::saveProduct(db(), p);
     ASSERT_TRUE(id) << id.error().detail.toStdString();
-    EXPECT_EQ(row(*id), QStringList{QStringLiteral("1|KTV alap|61.10.1|27.00|hó|4500.00|1|0|NULL|0")});
+    EXPECT_EQ(row(*id),
+              QStringList{QStringLiteral("1|KTV alap|61.10.1|27.00|hó|4500.00|1|0|NULL|0")});
 
     p.id = *id;
     p.channelsPackageId = QStringLiteral("12");
@@ -46,7 +48,8 @@ TEST_F(Catalogue, EmptyAndZeroNumbersAreStoredAsTheColumnsNeed) {
     p.successorId = QStringLiteral("7");
     p.promoMonths = QStringLiteral("12");
     ASSERT_TRUE(refdata::saveProduct(db(), p));
-    EXPECT_EQ(row(*id), QStringList{QStringLiteral("1|KTV alap|61.10.1|27.00|hó|4500.50|1|7|12|12")});
+    EXPECT_EQ(row(*id),
+              QStringList{QStringLiteral("1|KTV alap|61.10.1|27.00|hó|4500.50|1|7|12|12")});
     p.channelsPackageId.clear();
     ASSERT_TRUE(refdata::saveProduct(db(), p));
     EXPECT_TRUE(row(*id).first().contains(QStringLiteral("|NULL|")));
@@ -76,8 +79,10 @@ TEST_F(Catalogue, FieldsThatAreNotNumbersAreRefused) {
 }
 
 TEST_F(Catalogue, ListCountsRatesAndFiltersByGroupStatusAndBoundSearch) {
-    db().SQL(u"INSERT INTO products (id, csoport, nev, status) VALUES "
-             u"(1, 1, 'KTV alap', 1), (2, 8, 'Akció ''24', 1), (3, 8, 'Régi akció', 0), (4, 2, 'Net 100%', 1)");
+    db().SQL(
+        u"INSERT INTO products (id, csoport, nev, status) VALUES "
+        u"(1, 1, 'KTV alap', 1), (2, 8, 'Akció ''24', 1), (3, 8, 'Régi akció', 0), (4, 2, 'Net "
+        u"100%', 1)");
     db().SQL(u"INSERT INTO rates (product_id) VALUES (2), (2), (2), (3)");
     auto list = [&](refdata::CatalogueFilter f) {
         const db::ResultSet r = refdata::listProducts(db(), f);
@@ -107,9 +112,9 @@ TEST(CatalogueRules, PresetsSortKeysAndGroupNames) {
     EXPECT_EQ(refdata::presetGroupPosition(QStringLiteral("XYZ")), std::nullopt);
 
     const std::pair<int, const char*> titles[] = {
-        {1, "Id szerint"}, {2, "Csoport+Név szerint"}, {5, "ÁFA szerint"}, {9, "db szerint"},
-        {10, "Utód szerint"}, {13, "Channels csomag id szerint"}, {14, "Csoport+Név szerint"},
-        {0, "Csoport+Név szerint"}};
+        {1, "Id szerint"},           {2, "Csoport+Név szerint"}, {5, "ÁFA szerint"},
+        {9, "db szerint"},           {10, "Utód szerint"},       {13, "Channels csomag id szerint"},
+        {14, "Csoport+Név szerint"}, {0, "Csoport+Név szerint"}};
     for (const auto& [key, text] : titles) {
         EXPECT_EQ(refdata::catalogueTitle(key),
                   QStringLiteral("Termékek - Növekvő rendezés: ") + QString::fromUtf8(text));

@@ -3,7 +3,9 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 
@@ -19,7 +20,9 @@ namespace {
 
 class RecordingPrint : public documents::PrintService {
 public:
-    documents::PrinterList printers() override { return {{QStringLiteral("P1")}, QStringLiteral("P1"), 1}; }
+    documents::PrinterList printers() override {
+        return {{QStringLiteral("P1")}, QStringLiteral("P1"), 1};
+    }
     std::optional<QString> choosePrinter(const QString&) override { return QStringLiteral("P1"); }
     void preview(const documents::Document& d, const QString&) override { previews.append(d); }
     QList<documents::Document> previews;
@@ -29,24 +32,32 @@ class Screens : public test::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        session.CIKKCSOP = {QStringLiteral("KTV"), QStringLiteral("INTERNET"), QStringLiteral("EGYÉB"),
-                            QStringLiteral("TELEFON"), QStringLiteral("G5"), QStringLiteral("G6"),
-                            QStringLiteral("G7"), QStringLiteral("AKCIÓ"), QStringLiteral("DIGI")};
+        session.CIKKCSOP = {
+            QStringLiteral("KTV"),     QStringLiteral("INTERNET"), QStringLiteral("EGYÉB"),
+            QStringLiteral("TELEFON"), QStringLiteral("G5"),       QStringLiteral("G6"),
+            QStringLiteral("G7"),      QStringLiteral("AKCIÓ"),    QStringLiteral("DIGI")};
         session.MERTEKEGYSEG = {QStringLiteral("hó"), QStringLiteral("db")};
-        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("tarvo.ini")), QSettings::IniFormat);
+        settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("tarvo.ini")),
+                                               QSettings::IniFormat);
     }
     refdata::ScreenContext context() {
-        return refdata::ScreenContext{session, db(), prompter(), clock_, printing,
-                                      common::ExportTarget{dir.path(), nullptr, &clock_}, settings.get(),
+        return refdata::ScreenContext{session,
+                                      db(),
+                                      prompter(),
+                                      clock_,
+                                      printing,
+                                      common::ExportTarget{dir.path(), nullptr, &clock_},
+                                      settings.get(),
                                       [this](QWidget*, const QString& id, const QString& name) {
                                           recipes.append(id + u'/' + name);
                                       }};
     }
     // Answers a record form: fills fields, then presses its Ok.
-    static std::function<bool(refdata::RecordForm&)> answer(QList<std::pair<const char*, QString>> fields,
-                                                            QStringList* titles = nullptr) {
+    static std::function<bool(refdata::RecordForm&)> answer(
+        QList<std::pair<const char*, QString>> fields, QStringList* titles = nullptr) {
         return [fields, titles](refdata::RecordForm& form) {
-            if (titles) titles->append(form.windowTitle());
+            if (titles)
+                titles->append(form.windowTitle());
             for (const auto& [name, value] : fields) form.setText(name, value);
             form.ONCLICK_OK();
             return form.result() == QDialog::Accepted;
@@ -59,7 +70,8 @@ protected:
     }
     static QStringList column(const QTableWidget* grid, int col) {
         QStringList out;
-        for (int r = 0; r < grid->rowCount(); ++r) out.append(grid->item(r, col) ? grid->item(r, col)->text() : QString());
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out.append(grid->item(r, col) ? grid->item(r, col)->text() : QString());
         return out;
     }
     static void select(refdata::ReferenceWindow& w, int row) {
@@ -82,7 +94,8 @@ TEST_F(Screens, BankFormSavesSearchesByTheFirstLetterAndPicks) {
     QStringList titles;
     w.runForm = answer({{"Text_Nev", QStringLiteral(" O'Neill Bank ")},
                         {"Text_Bankszla", QStringLiteral("11773016-00000000")},
-                        {"Text_Ugiro", QStringLiteral("A123")}}, &titles);
+                        {"Text_Ugiro", QStringLiteral("A123")}},
+                       &titles);
     w.ONCLICK_UJ();
     EXPECT_EQ(titles, QStringList{QStringLiteral("Új tétel")});
     EXPECT_EQ(w.search()->text(), QStringLiteral("O"));
@@ -107,16 +120,31 @@ TEST_F(Screens, BankFormSavesSearchesByTheFirstLetterAndPicks) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
+TEST_F(Screens, ExportAndPrintCarryTheWindowTitle) {
+    insert(u"INSERT INTO banks (Name, Bankszla) VALUES ('OTP', '11773016')");
+    refdata::BankWindow w(context());
+    w.button(QStringLiteral("Excelbe"))->click();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Pénzintézetek_20261213_093000.xlsx"))));
+    w.button(QStringLiteral("Nyomtat"))->click();
+    ASSERT_EQ(printing.previews.size(), 1);
+    const QStringList texts = printing.previews[0].page(0).texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pénzintézetek")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("11773016")));
+}
+
 TEST_F(Screens, DeleteRefusesRowsInUseAndAsksForFreeOnes) {
     const QString used = insert(u"INSERT INTO cities (name, irsz) VALUES ('Kecel', '6237')");
     insert(u"INSERT INTO cities (name, irsz) VALUES ('Kiskőrös', '6200')");
     insert(u"INSERT INTO subs (name, city_id) VALUES ('Kiss Éva', ?)", {used});
     refdata::TownWindow w(context());
-    ASSERT_EQ(column(w.grid(), 1), (QStringList{QStringLiteral("Kecel"), QStringLiteral("Kiskőrös")}));
+    ASSERT_EQ(column(w.grid(), 1),
+              (QStringList{QStringLiteral("Kecel"), QStringLiteral("Kiskőrös")}));
     select(w, 0);
     w.ONCLICK_TOROL();
-    EXPECT_EQ(prompter().messages(),
-              QStringList{QStringLiteral("A település nem törölhető, mert 1 előfizető és 0 szolgáltatási hely hivatkozik rá!")});
+    EXPECT_EQ(
+        prompter().messages(),
+        QStringList{QStringLiteral(
+            "A település nem törölhető, mert 1 előfizető és 0 szolgáltatási hely hivatkozik rá!")});
     EXPECT_TRUE(prompter().questions().isEmpty());
     EXPECT_EQ(w.grid()->rowCount(), 2);
 
@@ -132,7 +160,9 @@ TEST_F(Screens, DeleteRefusesRowsInUseAndAsksForFreeOnes) {
 TEST_F(Screens, TownFormNeedsADeliveryModeAndSelectsTheSavedTown) {
     insert(u"INSERT INTO cities (name) VALUES ('Kiskunhalas')");
     refdata::TownWindow w(context());
-    w.pickDelivery = [](const QString&, QWidget*) { return QStringLiteral("Posta"); };
+    w.pickDelivery = [](const QString&, QWidget*) {
+        return QStringLiteral("Posta");
+    };
     bool firstTry = true;
     w.runForm = [&](refdata::RecordForm& form) {
         form.setText("Text_Nev", QStringLiteral("Kecel"));
@@ -146,12 +176,14 @@ TEST_F(Screens, TownFormNeedsADeliveryModeAndSelectsTheSavedTown) {
     };
     w.ONCLICK_UJ();
     EXPECT_FALSE(firstTry);
-    EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Kérlek válassz jellemző kézbesítési módot!")});
+    EXPECT_EQ(prompter().messages(),
+              QStringList{QStringLiteral("Kérlek válassz jellemző kézbesítési módot!")});
     const int row = w.selectedRow();
     ASSERT_GE(row, 0);
     EXPECT_EQ(w.cell(row, 1), QStringLiteral("Kecel"));
     w.ONCLICK_KIVALASZT();
-    EXPECT_EQ(w.pickResult().mid(1), (QStringList{QStringLiteral("Kecel"), QStringLiteral("6237")}));
+    EXPECT_EQ(w.pickResult().mid(1),
+              (QStringList{QStringLiteral("Kecel"), QStringLiteral("6237")}));
 }
 
 TEST_F(Screens, ClosedPickersReturnTheEmptyResult) {
@@ -166,12 +198,15 @@ TEST_F(Screens, ClosedPickersReturnTheEmptyResult) {
 
 TEST_F(Screens, PhonesPickOnlyFreeNumbersAndStayUnique) {
     insert(u"INSERT INTO subs (id, name) VALUES (5, 'Kiss Éva')");
-    insert(u"INSERT INTO phones (telszam, sub_id, szamhordoz) VALUES ('76100001', 5, 'I'), ('76100002', 0, 'N')");
+    insert(
+        u"INSERT INTO phones (telszam, sub_id, szamhordoz) VALUES ('76100001', 5, 'I'), "
+        u"('76100002', 0, 'N')");
     refdata::PhonesWindow w(context());
     EXPECT_EQ(w.selectedRow(), 0);
     EXPECT_EQ(column(w.grid(), 2), (QStringList{QStringLiteral("Kiss Éva"), QString()}));
     w.ONCLICK_KIVALASZT();
-    EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Válassz mást, ez a szám nem szabad!")});
+    EXPECT_EQ(prompter().messages(),
+              QStringList{QStringLiteral("Válassz mást, ez a szám nem szabad!")});
     EXPECT_EQ(w.result(), QDialog::Rejected);
 
     // Editing the free number into the taken one is refused.
@@ -212,7 +247,8 @@ TEST_F(Screens, RangeWindowReportsItsTexts) {
 TEST_F(Screens, StreetTypesPickDeleteAndEditInTheGrid) {
     insert(u"INSERT INTO koztertip (ktnev) VALUES ('utca'), ('tér'), ('köz')");
     refdata::StreetTypeWindow w(context());
-    EXPECT_EQ(column(w.grid(), 2), (QStringList{QStringLiteral("utca"), QStringLiteral("tér"), QStringLiteral("köz")}));
+    EXPECT_EQ(column(w.grid(), 2),
+              (QStringList{QStringLiteral("utca"), QStringLiteral("tér"), QStringLiteral("köz")}));
     w.search()->setText(QStringLiteral("é"));
     EXPECT_EQ(column(w.grid(), 2), QStringList{QStringLiteral("tér")});
     w.search()->clear();
@@ -234,7 +270,9 @@ TEST_F(Screens, StreetTypesPickDeleteAndEditInTheGrid) {
 TEST_F(Screens, DeviceFormStaysOpenForTheNextDevice) {
     const QString type = insert(u"INSERT INTO digit_types (name) VALUES ('HD box')");
     refdata::DigitsWindow w(context());
-    w.pickType = [&](QWidget*) { return QStringList{type, QStringLiteral("HD box")}; };
+    w.pickType = [&](QWidget*) {
+        return QStringList{type, QStringLiteral("HD box")};
+    };
     int oks = 0;
     w.runForm = [&](refdata::RecordForm& form) {
         EXPECT_EQ(form.text("Text_Megvasarolva"), QStringLiteral("2026.12.13"));
@@ -256,7 +294,8 @@ TEST_F(Screens, DeviceFormStaysOpenForTheNextDevice) {
     w.ONCLICK_UJ();
     EXPECT_EQ(oks, 2);
     EXPECT_EQ(column(w.grid(), 3), (QStringList{QStringLiteral("SN1"), QStringLiteral("SN2")}));
-    EXPECT_EQ(column(w.grid(), 2), (QStringList{QStringLiteral("HD box"), QStringLiteral("HD box")}));
+    EXPECT_EQ(column(w.grid(), 2),
+              (QStringList{QStringLiteral("HD box"), QStringLiteral("HD box")}));
     EXPECT_EQ(ui::control<QLabel>(&w, "Label_Talalat")->text(), QStringLiteral("Találat: 2"));
     w.search()->setText(QStringLiteral("N2"));
     EXPECT_EQ(column(w.grid(), 3), QStringList{QStringLiteral("SN2")});
@@ -266,13 +305,15 @@ TEST_F(Screens, DeviceFormStaysOpenForTheNextDevice) {
 }
 
 TEST_F(Screens, CatalogueRemembersItsSettingsAcrossOpenings) {
-    insert(u"INSERT INTO products (id, csoport, nev, itj, status, ft, afa) VALUES "
-           u"(1, 1, 'KTV alap', '1', 1, 4500, 27), (2, 8, 'Akció', '2', 1, 100, 27), "
-           u"(3, 8, 'Régi akció', '3', 0, 0, 27), (4, 0, 'Csoport nélkül', '4', 1, 0, 5)");
+    insert(
+        u"INSERT INTO products (id, csoport, nev, itj, status, ft, afa) VALUES "
+        u"(1, 1, 'KTV alap', '1', 1, 4500, 27), (2, 8, 'Akció', '2', 1, 100, 27), "
+        u"(3, 8, 'Régi akció', '3', 0, 0, 27), (4, 0, 'Csoport nélkül', '4', 1, 0, 5)");
     insert(u"INSERT INTO rates (product_id) VALUES (2), (2)");
     {
         refdata::CatalogueWindow w(context(), {});
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Termékek - Növekvő rendezés: Csoport+Név szerint"));
+        EXPECT_EQ(w.windowTitle(),
+                  QStringLiteral("Termékek - Növekvő rendezés: Csoport+Név szerint"));
         EXPECT_EQ(column(w.grid(), 0), (QStringList{"4", "1", "2"}));
         EXPECT_EQ(column(w.grid(), 1), (QStringList{"KTV", "KTV", "AKCIÓ"}));
         EXPECT_EQ(column(w.grid(), 8), (QStringList{"0", "0", "2"}));
@@ -296,8 +337,8 @@ TEST_F(Screens, CatalogueRemembersItsSettingsAcrossOpenings) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Termékek - Növekvő rendezés: Ft szerint"));
         EXPECT_EQ(w.selectedRow(), 0);
         w.ONCLICK_KIVALASZT();
-        EXPECT_EQ(w.pickResult(), (QStringList{"2", "AKCIÓ", "Akció", "2", "27.00", "", "100.00", "1", "2", "0",
-                                               "", "", ""}));
+        EXPECT_EQ(w.pickResult(), (QStringList{"2", "AKCIÓ", "Akció", "2", "27.00", "", "100.00",
+                                               "1", "2", "0", "", "", ""}));
         w.CIKKVALASZT();
         EXPECT_EQ(recipes, QStringList{QStringLiteral("2/Akció")});
         w.ONCLICK_RESET();
@@ -305,7 +346,8 @@ TEST_F(Screens, CatalogueRemembersItsSettingsAcrossOpenings) {
     EXPECT_EQ(settings->value(QStringLiteral("Cikk_List_SelectGroupFilter")).toInt(), 1);
     EXPECT_EQ(settings->value(QStringLiteral("Cikk_cSearch")).toString(), QString());
     // A preset wins over the remembered group and is remembered itself.
-    settings->setValue(QStringLiteral("Cikk_cSearch"), QStringLiteral("'; DROP TABLE products; --"));
+    settings->setValue(QStringLiteral("Cikk_cSearch"),
+                       QStringLiteral("'; DROP TABLE products; --"));
     {
         refdata::CatalogueWindow w(context(), QStringLiteral("AKC"));
         EXPECT_EQ(w.groups()->currentRow(), 8);
@@ -317,12 +359,14 @@ TEST_F(Screens, CatalogueRemembersItsSettingsAcrossOpenings) {
 }
 
 TEST_F(Screens, CatalogueFormSavesAndRefusesDeletingAProductInUse) {
-    insert(u"INSERT INTO products (id, csoport, nev, itj, status) VALUES (1, 1, 'KTV alap', '1', 1)");
+    insert(
+        u"INSERT INTO products (id, csoport, nev, itj, status) VALUES (1, 1, 'KTV alap', '1', 1)");
     insert(u"INSERT INTO rates (product_id) VALUES (1)");
     refdata::CatalogueWindow w(context(), QStringLiteral("ALL"));
     select(w, 0);
     w.ONCLICK_TOROL();
-    EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("A termék nem törölhető, mert 1 díjtétel használja!")});
+    EXPECT_EQ(prompter().messages(),
+              QStringList{QStringLiteral("A termék nem törölhető, mert 1 díjtétel használja!")});
     EXPECT_EQ(w.grid()->rowCount(), 1);
 
     w.runForm = answer({{"Combo_Csoport", QStringLiteral("INTERNET")},
@@ -335,7 +379,8 @@ TEST_F(Screens, CatalogueFormSavesAndRefusesDeletingAProductInUse) {
     EXPECT_EQ(w.selectedRow(), 0);
     EXPECT_EQ(column(w.grid(), 2), (QStringList{"KTV alap", "Net 100"}));
     const db::ResultSet r = db().SQL(
-        u"SELECT CONCAT_WS('|', csoport, me, ft, status, IFNULL(channels_package_id, 'NULL')) FROM products WHERE nev = 'Net 100'");
+        u"SELECT CONCAT_WS('|', csoport, me, ft, status, IFNULL(channels_package_id, 'NULL')) FROM "
+        u"products WHERE nev = 'Net 100'");
     EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("2|hó|6990.00|1|NULL"));
 
     w.runForm = answer({{"Text_Afa", QStringLiteral("huszonhét")}});

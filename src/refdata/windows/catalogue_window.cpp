@@ -20,34 +20,35 @@ ScreenSpec catalogueSpec() {
     for (int i = 0; i < 13; ++i) {
         empty.append(QString());
     }
-    return ScreenSpec{"Cikk",
-                      QStringLiteral("Termékek"),
-                      QSize(1230, 590),
-                      true,
-                      {QStringLiteral("Id"), QStringLiteral("Csoport"), QStringLiteral("Név"),
-                       QStringLiteral("Itj"), QStringLiteral("Áfa"), QStringLiteral("Me"),
-                       QStringLiteral("B Ft"), QStringLiteral("Status"), QStringLiteral("Darab"),
-                       QStringLiteral("Utód ID"), QStringLiteral("Szép neve"),
-                       QStringLiteral("Megjegyzés"), QStringLiteral("Ch.pk.id")},
-                      {60, 100, 250, 100, 60, 50, 80, 55, 55, 55, 150, 150, 80},
-                      {8},
-                      QStringLiteral("Keresés: "),
-                      {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                       QStringLiteral("Bezár")},
-                      {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                       QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt"), QStringLiteral("Akciók")},
-                      Table::Products,
-                      3,
-                      QStringLiteral("Válassz terméket"),
-                      13,
-                      empty};
+    return ScreenSpec{
+        "Cikk",
+        QStringLiteral("Termékek"),
+        QSize(1230, 590),
+        true,
+        {QStringLiteral("Id"), QStringLiteral("Csoport"), QStringLiteral("Név"),
+         QStringLiteral("Itj"), QStringLiteral("Áfa"), QStringLiteral("Me"), QStringLiteral("B Ft"),
+         QStringLiteral("Status"), QStringLiteral("Darab"), QStringLiteral("Utód ID"),
+         QStringLiteral("Szép neve"), QStringLiteral("Megjegyzés"), QStringLiteral("Ch.pk.id")},
+        {60, 100, 250, 100, 60, 50, 80, 55, 55, 55, 150, 150, 80},
+        {8},
+        QStringLiteral("Keresés: "),
+        {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
+         QStringLiteral("Bezár")},
+        {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"), QStringLiteral("Nyomtat"),
+         QStringLiteral("Kiválaszt"), QStringLiteral("Akciók")},
+        Table::Products,
+        3,
+        QStringLiteral("Válassz terméket"),
+        13,
+        empty};
 }
 
 QString number(const core::Value& v) {
     if (v.isNull()) {
         return {};
     }
-    return v.kind() == core::Value::Kind::Decimal ? v.toDecimal().toString() : v.toString().trimmed();
+    return v.kind() == core::Value::Kind::Decimal ? v.toDecimal().toString()
+                                                  : v.toString().trimmed();
 }
 }  // namespace
 
@@ -84,14 +85,17 @@ CatalogueWindow::CatalogueWindow(ScreenContext context, const QString& preset, Q
     connect(reset, &QPushButton::clicked, this, &CatalogueWindow::ONCLICK_RESET);
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { CIKK_GRID_FILL(false, column + 1); });
-    connect(button(QStringLiteral("Akciók")), &QPushButton::clicked, this, &CatalogueWindow::CIKKVALASZT);
+    connect(button(QStringLiteral("Akciók")), &QPushButton::clicked, this,
+            &CatalogueWindow::CIKKVALASZT);
 
     loading_ = false;
     CIKK_GRID_FILL(false);
     selectRow(0);
 }
 
-void CatalogueWindow::fill() { CIKK_GRID_FILL(false); }
+void CatalogueWindow::fill() {
+    CIKK_GRID_FILL(false);
+}
 
 void CatalogueWindow::CIKK_GRID_FILL(bool focusSearch, int sortKey) {
     if (loading_) {
@@ -107,10 +111,12 @@ void CatalogueWindow::CIKK_GRID_FILL(bool focusSearch, int sortKey) {
     const db::ResultSet r = listProducts(c_.db, filter);
     QList<QStringList> rows;
     for (qsizetype i = 1; i <= r.lastRec(); ++i) {
-        const auto t = [&](int col) { return r.value(i, col).toString().trimmed(); };
+        const auto t = [&](int col) {
+            return r.value(i, col).toString().trimmed();
+        };
         rows.append({t(1), groupName(c_.session.CIKKCSOP, r.value(i, 2).toInt()), t(3), t(4),
-                     number(r.value(i, 5)), t(6), number(r.value(i, 7)), t(8), t(9), t(10), t(11), t(12),
-                     r.isNull(i, 13) ? QString() : t(13)});
+                     number(r.value(i, 5)), t(6), number(r.value(i, 7)), t(8), t(9), t(10), t(11),
+                     t(12), r.isNull(i, 13) ? QString() : t(13)});
     }
     setRows(rows);
     for (int row = 0; row < grid_->rowCount(); ++row) {
@@ -162,11 +168,13 @@ void CatalogueWindow::edit(const QString& id) {
                     QSize(510, 650), this);
     form.setStyleSheet(backgroundSheet(QStringLiteral("Form1"), c_.session.AHATTERSZIN));
     form.addText("Text_Id", QStringLiteral("Id"), 0, true);
-    QComboBox* group = form.addCombo("Combo_Csoport", QStringLiteral("Csoport"), c_.session.CIKKCSOP);
+    QComboBox* group =
+        form.addCombo("Combo_Csoport", QStringLiteral("Csoport"), c_.session.CIKKCSOP);
     form.addText("Text_Nev", QStringLiteral("Termék neve"), 100, false, true);
     form.addText("Text_Itj", QStringLiteral("Itj/Szj"), 0, false, true);
     form.addText("Text_Afa", QStringLiteral("Áfa kulcs"));
-    QComboBox* unit = form.addCombo("Combo_Me", QStringLiteral("Mértékegység"), c_.session.MERTEKEGYSEG);
+    QComboBox* unit =
+        form.addCombo("Combo_Me", QStringLiteral("Mértékegység"), c_.session.MERTEKEGYSEG);
     form.addText("Text_Ft", QStringLiteral("B Összeg"));
     form.addText("Text_Status", QStringLiteral("Státusz"));
     form.addText("Text_ExtPackage", QStringLiteral("Külső csomag"), 50);
@@ -175,8 +183,9 @@ void CatalogueWindow::edit(const QString& id) {
     form.addText("Text_Megjegyzes", QStringLiteral("Megjegyzés"), 150);
     form.addText("Text_ChPkId", QStringLiteral("Ch.csom.id"));
     form.addText("Text_AkcioHonap", QStringLiteral("Akciós hónapok"));
-    form.addNote(QStringLiteral(
-        "Ennyi hónapot ad hozzá a mai naphoz, hogy a hűségidő végét beállítsa az akc.díjtételnél."));
+    form.addNote(
+        QStringLiteral("Ennyi hónapot ad hozzá a mai naphoz, hogy a hűségidő végét beállítsa az "
+                       "akc.díjtételnél."));
     if (id.isEmpty()) {
         form.setText("Text_Status", QStringLiteral("1"));
         unit->setCurrentIndex(0);
@@ -186,7 +195,8 @@ void CatalogueWindow::edit(const QString& id) {
             return;
         }
         form.setText("Text_Id", p->id);
-        group->setCurrentIndex(std::clamp(p->group, 1, std::max(1, static_cast<int>(group->count()))) - 1);
+        group->setCurrentIndex(
+            std::clamp(p->group, 1, std::max(1, static_cast<int>(group->count()))) - 1);
         form.setText("Text_Nev", p->name);
         form.setText("Text_Itj", p->itj);
         form.setText("Text_Afa", p->vat);

@@ -7,8 +7,12 @@ namespace tarvo::refdata {
 void registerReferenceEntries(ui::EntryRegistry& entries, const ScreenContext& context) {
     using Screen = QStringList (*)(ScreenContext, QWidget*);
     const std::pair<const char*, Screen> screens[] = {
-        {"TELEPULES", &TELEPULES}, {"KOZT_TIPUS", &KOZT_TIPUS}, {"UTCA", &UTCA},
-        {"BANK", &BANK},           {"BOX", &BOX},               {"DIGITS", &DIGITS},
+        {"TELEPULES", &TELEPULES},
+        {"KOZT_TIPUS", &KOZT_TIPUS},
+        {"UTCA", &UTCA},
+        {"BANK", &BANK},
+        {"BOX", &BOX},
+        {"DIGITS", &DIGITS},
         {"TELSZAM", &TELSZAM},
     };
     for (const auto& [name, screen] : screens) {

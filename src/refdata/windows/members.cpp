@@ -23,7 +23,9 @@ QString formTitle(const QString& id) {
     return id.isEmpty() ? QStringLiteral("Új tétel") : QStringLiteral("Módosít");
 }
 
-QString firstLetter(const QString& name) { return name.trimmed().left(1); }
+QString firstLetter(const QString& name) {
+    return name.trimmed().left(1);
+}
 
 QList<QStringList> rowsOf(const db::ResultSet& r) {
     QList<QStringList> rows;
@@ -37,7 +39,9 @@ QList<QStringList> rowsOf(const db::ResultSet& r) {
     return rows;
 }
 
-QColor colour(const app::Rgb& c) { return QColor(c.r, c.g, c.b); }
+QColor colour(const app::Rgb& c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 void digitsOnly(QLineEdit* edit, int length) {
     edit->setMaxLength(length);
@@ -51,17 +55,23 @@ void digitsOnly(QLineEdit* edit, int length) {
 
 BankWindow::BankWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"Bank", QStringLiteral("Pénzintézetek"), QSize(600, 520), false,
-                                 {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Bankszla"),
-                                  QStringLiteral("Ugiro kód")},
+                      ScreenSpec{"Bank",
+                                 QStringLiteral("Pénzintézetek"),
+                                 QSize(600, 520),
+                                 false,
+                                 {QStringLiteral("Id"), QStringLiteral("Név"),
+                                  QStringLiteral("Bankszla"), QStringLiteral("Ugiro kód")},
                                  {70, 230, 150, 110},
                                  {0},
                                  QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Bezár")},
+                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
+                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
                                  {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
                                   QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
-                                 Table::Banks, 2, QStringLiteral("Válassz bankot"), 2,
+                                 Table::Banks,
+                                 2,
+                                 QStringLiteral("Válassz bankot"),
+                                 2,
                                  {QStringLiteral("0"), QString()}},
                       parent) {
     connect(search_, &QLineEdit::returnPressed, this, [this] {
@@ -71,7 +81,9 @@ BankWindow::BankWindow(ScreenContext context, QWidget* parent)
     fill();
 }
 
-void BankWindow::fill() { setRows(rowsOf(listBanks(c_.db, search_->text().trimmed()))); }
+void BankWindow::fill() {
+    setRows(rowsOf(listBanks(c_.db, search_->text().trimmed())));
+}
 
 void BankWindow::edit(const QString& id) {
     RecordForm form("Form1", formTitle(id), QSize(485, 240), this);
@@ -106,17 +118,23 @@ void BankWindow::edit(const QString& id) {
 
 TownWindow::TownWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"Falu", QStringLiteral("Települések"), QSize(510, 520), false,
-                                 {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Irányítószám"),
-                                  QStringLiteral("Körzet")},
+                      ScreenSpec{"Falu",
+                                 QStringLiteral("Települések"),
+                                 QSize(510, 520),
+                                 false,
+                                 {QStringLiteral("Id"), QStringLiteral("Név"),
+                                  QStringLiteral("Irányítószám"), QStringLiteral("Körzet")},
                                  {70, 230, 90, 60},
                                  {0},
                                  QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Bezár")},
+                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
+                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
                                  {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
                                   QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
-                                 Table::Towns, 2, QStringLiteral("Válassz települést"), 3,
+                                 Table::Towns,
+                                 2,
+                                 QStringLiteral("Válassz települést"),
+                                 3,
                                  {QString(), QString(), QString()}},
                       parent) {
     pickDelivery = [this](const QString& current, QWidget* form) {
@@ -130,7 +148,9 @@ TownWindow::TownWindow(ScreenContext context, QWidget* parent)
     fill();
 }
 
-void TownWindow::fill() { setRows(rowsOf(listTowns(c_.db, search_->text().trimmed()))); }
+void TownWindow::fill() {
+    setRows(rowsOf(listTowns(c_.db, search_->text().trimmed())));
+}
 
 void TownWindow::edit(const QString& id) {
     RecordForm form("Form1", formTitle(id), QSize(520, 270), this);
@@ -138,7 +158,8 @@ void TownWindow::edit(const QString& id) {
     form.addText("Text_Nev", QStringLiteral("Település neve"), 30, false, true);
     digitsOnly(form.addText("Text_Irsz", QStringLiteral("Irányítószám")), 4);
     digitsOnly(form.addText("Text_Korzet", QStringLiteral("Körzet")), 2);
-    QLineEdit* delivery = form.addText("Text_Kezbesites", QStringLiteral("Jell.kézbesít.:"), 0, true);
+    QLineEdit* delivery =
+        form.addText("Text_Kezbesites", QStringLiteral("Jell.kézbesít.:"), 0, true);
     QPushButton* choose = form.addButton("Bt_Kezbesites", QStringLiteral("Kézbesítési mód"));
     connect(choose, &QPushButton::clicked, &form,
             [this, &form, delivery] { delivery->setText(pickDelivery(delivery->text(), &form)); });
@@ -169,19 +190,26 @@ void TownWindow::edit(const QString& id) {
 // ---- streets -----------------------------------------------------------------
 
 StreetWindow::StreetWindow(ScreenContext context, QWidget* parent)
-    : ReferenceWindow(context,
-                      ScreenSpec{"Utca", QStringLiteral("Utcanevek"), QSize(500, 520), false,
-                                 {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Típus")},
-                                 {70, 250, 120},
-                                 {0},
-                                 QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
-                                 Table::Streets, 2, QStringLiteral("Válassz utcát"), 2,
-                                 {QStringLiteral("0"), QString()}},
-                      parent) {
+    : ReferenceWindow(
+          context,
+          ScreenSpec{"Utca",
+                     QStringLiteral("Utcanevek"),
+                     QSize(500, 520),
+                     false,
+                     {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Típus")},
+                     {70, 250, 120},
+                     {0},
+                     QStringLiteral("Névre keres: "),
+                     {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
+                      QStringLiteral("Bezár")},
+                     {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
+                      QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                     Table::Streets,
+                     2,
+                     QStringLiteral("Válassz utcát"),
+                     2,
+                     {QStringLiteral("0"), QString()}},
+          parent) {
     connect(search_, &QLineEdit::returnPressed, this, [this] {
         fill();
         search_->setFocus();
@@ -189,13 +217,16 @@ StreetWindow::StreetWindow(ScreenContext context, QWidget* parent)
     fill();
 }
 
-void StreetWindow::fill() { setRows(rowsOf(listStreets(c_.db, search_->text().trimmed()))); }
+void StreetWindow::fill() {
+    setRows(rowsOf(listStreets(c_.db, search_->text().trimmed())));
+}
 
 void StreetWindow::edit(const QString& id) {
     RecordForm form("Form1", formTitle(id), QSize(485, 240), this);
     form.addText("Text_Id", QStringLiteral("Id"), 0, true);
     form.addText("Text_Nev", QStringLiteral("Utca neve"), 30, false, true);
-    QComboBox* type = form.addCombo("Combo_Tipus", QStringLiteral("Közt. típusa"), streetTypeNames(c_.db));
+    QComboBox* type =
+        form.addCombo("Combo_Tipus", QStringLiteral("Közt. típusa"), streetTypeNames(c_.db));
     if (!id.isEmpty()) {
         const auto street = readStreet(c_.db, id);
         if (!street) {
@@ -207,7 +238,8 @@ void StreetWindow::edit(const QString& id) {
     }
     QString savedAs;
     form.onOk = [&] {
-        return saved(saveStreet(c_.db, Street{id, form.text("Text_Nev"), type->currentText()}), &savedAs);
+        return saved(saveStreet(c_.db, Street{id, form.text("Text_Nev"), type->currentText()}),
+                     &savedAs);
     };
     if (showForm(form)) {
         search_->setText(firstLetter(form.text("Text_Nev")));
@@ -219,30 +251,38 @@ void StreetWindow::edit(const QString& id) {
 // ---- box and card types ------------------------------------------------------
 
 namespace {
-const QStringList kConnectorCaptions{QStringLiteral("RCA"),  QStringLiteral("HDMI"),
+const QStringList kConnectorCaptions{QStringLiteral("RCA"),   QStringLiteral("HDMI"),
                                      QStringLiteral("SCART"), QStringLiteral("USB"),
-                                     QStringLiteral("DISC"), QStringLiteral("DOCSIS"),
+                                     QStringLiteral("DISC"),  QStringLiteral("DOCSIS"),
                                      QStringLiteral("LAN")};
-const char* const kConnectorNames[7] = {"Check_RCA", "Check_HDMI",   "Check_SCART", "Check_USB",
+const char* const kConnectorNames[7] = {"Check_RCA",  "Check_HDMI",   "Check_SCART", "Check_USB",
                                         "Check_DISC", "Check_DOCSIS", "Check_LAN"};
 }  // namespace
 
 BoxWindow::BoxWindow(ScreenContext context, QWidget* parent)
-    : ReferenceWindow(context,
-                      ScreenSpec{"Box", QStringLiteral("Boxok"), QSize(740, 520), true,
-                                 {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Tipus"),
-                                  QStringLiteral("RCA"), QStringLiteral("HDMI"), QStringLiteral("SCART"),
-                                  QStringLiteral("USB"), QStringLiteral("Disk"), QStringLiteral("Docsis"),
-                                  QStringLiteral("Lan")},
-                                 {60, 160, 60, 60, 60, 60, 60, 60, 60, 60},
-                                 {0, 3, 4, 5, 6, 7, 8, 9},
-                                 QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Browse"), QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
-                                 Table::BoxTypes, 3, QStringLiteral("Válassz sort"), 2, {QString(), QString()}},
-                      parent) {
+    : ReferenceWindow(
+          context,
+          ScreenSpec{"Box",
+                     QStringLiteral("Boxok"),
+                     QSize(740, 520),
+                     true,
+                     {QStringLiteral("Id"), QStringLiteral("Név"), QStringLiteral("Tipus"),
+                      QStringLiteral("RCA"), QStringLiteral("HDMI"), QStringLiteral("SCART"),
+                      QStringLiteral("USB"), QStringLiteral("Disk"), QStringLiteral("Docsis"),
+                      QStringLiteral("Lan")},
+                     {60, 160, 60, 60, 60, 60, 60, 60, 60, 60},
+                     {0, 3, 4, 5, 6, 7, 8, 9},
+                     QStringLiteral("Névre keres: "),
+                     {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
+                      QStringLiteral("Browse"), QStringLiteral("Bezár")},
+                     {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
+                      QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                     Table::BoxTypes,
+                     3,
+                     QStringLiteral("Válassz sort"),
+                     2,
+                     {QString(), QString()}},
+          parent) {
     connect(button(QStringLiteral("Browse")), &QPushButton::clicked, this, [this] {
         ui::SQL_BROWSE(c_.db, QStringLiteral("digit_types"), this);
         fill();
@@ -254,7 +294,9 @@ BoxWindow::BoxWindow(ScreenContext context, QWidget* parent)
     fill();
 }
 
-void BoxWindow::fill() { setRows(rowsOf(listBoxTypes(c_.db, search_->text().trimmed()))); }
+void BoxWindow::fill() {
+    setRows(rowsOf(listBoxTypes(c_.db, search_->text().trimmed())));
+}
 
 void BoxWindow::edit(const QString& id) {
     RecordForm form("Form1", id.isEmpty() ? QStringLiteral("Új téBox") : QStringLiteral("Módosít"),
@@ -301,25 +343,35 @@ void BoxWindow::edit(const QString& id) {
 
 DigitsWindow::DigitsWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"WForm", QStringLiteral("Digitális eszköz nyilvántartás"), QSize(900, 520), true,
-                                 {QStringLiteral("Id"), QStringLiteral("Hely"), QStringLiteral("Típus"),
-                                  QStringLiteral("Gyári szám"), QStringLiteral("L_Mac"), QStringLiteral("D_Mac"),
+                      ScreenSpec{"WForm",
+                                 QStringLiteral("Digitális eszköz nyilvántartás"),
+                                 QSize(900, 520),
+                                 true,
+                                 {QStringLiteral("Id"), QStringLiteral("Hely"),
+                                  QStringLiteral("Típus"), QStringLiteral("Gyári szám"),
+                                  QStringLiteral("L_Mac"), QStringLiteral("D_Mac"),
                                   QStringLiteral("Kihelyezve"), QStringLiteral("Megvéve")},
                                  {50, 200, 122, 122, 90, 90, 90, 90},
                                  {0},
                                  QStringLiteral("Gyári szám: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Bezár")},
+                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
+                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
                                  {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
                                   QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
-                                 Table::Devices, 2, QStringLiteral("Válassz terméket"), 1, {QString()}},
+                                 Table::Devices,
+                                 2,
+                                 QStringLiteral("Válassz terméket"),
+                                 1,
+                                 {QString()}},
                       parent) {
     free_ = ui::named<QCheckBox>("checkBox_Szabad", QStringLiteral("Szabad"));
     free_->setChecked(true);
     hits_ = ui::named<QLabel>("Label_Talalat", QStringLiteral("Találat: "));
     searchRow_->insertWidget(2, free_);
     searchRow_->insertWidget(3, hits_);
-    pickType = [this](QWidget* form) { return BOX(c_, form); };
+    pickType = [this](QWidget* form) {
+        return BOX(c_, form);
+    };
     connect(search_, &QLineEdit::textChanged, this, [this] { fill(); });
     connect(free_, &QCheckBox::toggled, this, [this] { fill(); });
     fill();
@@ -329,11 +381,14 @@ void DigitsWindow::fill() {
     const db::ResultSet r = listDevices(c_.db, search_->text().trimmed(), free_->isChecked());
     QList<QStringList> rows;
     for (qsizetype i = 1; i <= r.lastRec(); ++i) {
-        const auto t = [&](int col) { return r.value(i, col).toString().trimmed(); };
+        const auto t = [&](int col) {
+            return r.value(i, col).toString().trimmed();
+        };
         const QString placed = t(11);
-        rows.append({t(1), QStringList{t(3), t(4), t(5)}.join(u' ').trimmed(), t(7), t(8), t(9), t(10),
-                     placed.isEmpty() ? QString() : core::dateText(core::parseDate(placed.left(10))),
-                     core::dateText(r.value(i, 12).toDate())});
+        rows.append(
+            {t(1), QStringList{t(3), t(4), t(5)}.join(u' ').trimmed(), t(7), t(8), t(9), t(10),
+             placed.isEmpty() ? QString() : core::dateText(core::parseDate(placed.left(10))),
+             core::dateText(r.value(i, 12).toDate())});
     }
     setRows(rows);
     hits_->setText(QStringLiteral("Találat: ") + QString::number(rows.size()));
@@ -409,24 +464,34 @@ void DigitsWindow::edit(const QString& id) {
 // ---- telephone numbers -------------------------------------------------------
 
 PhonesWindow::PhonesWindow(ScreenContext context, QWidget* parent)
-    : ReferenceWindow(context,
-                      ScreenSpec{"Tel", QStringLiteral("Telefonszámok"), QSize(700, 520), true,
-                                 {QStringLiteral("Id"), QStringLiteral("Telefonszám"), QStringLiteral("Ügyfél"),
-                                  QStringLiteral("Hozott"), QStringLiteral("Státusz")},
-                                 {70, 100, 250, 60, 60},
-                                 {0},
-                                 QStringLiteral("Keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                                  QStringLiteral("Browse"), QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Új Tartomány"),
-                                  QStringLiteral("Kiválaszt")},
-                                 Table::Phones, 3, QStringLiteral("Válassz telefonszámot"), 2, {QString()}},
-                      parent) {
+    : ReferenceWindow(
+          context,
+          ScreenSpec{"Tel",
+                     QStringLiteral("Telefonszámok"),
+                     QSize(700, 520),
+                     true,
+                     {QStringLiteral("Id"), QStringLiteral("Telefonszám"), QStringLiteral("Ügyfél"),
+                      QStringLiteral("Hozott"), QStringLiteral("Státusz")},
+                     {70, 100, 250, 60, 60},
+                     {0},
+                     QStringLiteral("Keres: "),
+                     {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
+                      QStringLiteral("Browse"), QStringLiteral("Bezár")},
+                     {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
+                      QStringLiteral("Nyomtat"), QStringLiteral("Új Tartomány"),
+                      QStringLiteral("Kiválaszt")},
+                     Table::Phones,
+                     3,
+                     QStringLiteral("Válassz telefonszámot"),
+                     2,
+                     {QString()}},
+          parent) {
     nameSearch_ = ui::named<QLineEdit>("cSearch2");
     nameSearch_->setMaxLength(40);
     searchRow_->insertWidget(2, nameSearch_);
-    openRange = [this] { UJTARTOMANY(c_, this); };
+    openRange = [this] {
+        UJTARTOMANY(c_, this);
+    };
     connect(button(QStringLiteral("Browse")), &QPushButton::clicked, this, [this] {
         ui::SQL_BROWSE(c_.db, QStringLiteral("phones"), this);
         fill();
@@ -480,7 +545,9 @@ bool PhonesWindow::mayPick(int row) {
     return true;
 }
 
-QStringList PhonesWindow::pickValues(int row) const { return {cell(row, 1)}; }
+QStringList PhonesWindow::pickValues(int row) const {
+    return {cell(row, 1)};
+}
 
 // ---- range of numbers ----------------------------------------------------------
 
@@ -516,9 +583,10 @@ void PhoneRangeWindow::ONCLICK_START() {
     const auto added = addPhoneRange(c_.db, c_.prompter, start_->text(), end_->text());
     if (!added) {
         if (!added.error().message.isEmpty()) {
-            c_.prompter.message(added.error().message,
-                                added.error().detail == u"HIBA" ? QStringLiteral("HIBA") : QString(),
-                                core::MessageKind::Stop);
+            c_.prompter.message(
+                added.error().message,
+                added.error().detail == u"HIBA" ? QStringLiteral("HIBA") : QString(),
+                core::MessageKind::Stop);
         }
         return;
     }
@@ -535,7 +603,9 @@ StreetTypeWindow::StreetTypeWindow(ScreenContext context, QWidget* parent)
     resize(550, 500);
     setStyleSheet(backgroundSheet(objectName(), c_.session.CHATTER) +
                   QStringLiteral(" QDialog#Form_TCsop QLabel { color: white; }"));
-    runForm = [](RecordForm& form) { return form.exec() == QDialog::Accepted; };
+    runForm = [](RecordForm& form) {
+        return form.exec() == QDialog::Accepted;
+    };
     auto* add = ui::named<QPushButton>("Button_Uj", QStringLiteral("Új tétel"));
     auto* quit = ui::named<QPushButton>("Button_Kilep", QStringLiteral("ESC Kilép"));
     add->setAutoDefault(false);
@@ -588,7 +658,9 @@ void StreetTypeWindow::fill() {
     }
 }
 
-void StreetTypeWindow::ONCLICK_UJ() { edit(QString(), QString()); }
+void StreetTypeWindow::ONCLICK_UJ() {
+    edit(QString(), QString());
+}
 
 void StreetTypeWindow::ONDBLCLICK_GRID(int row, int column) {
     if (row < 0 || row >= grid_->rowCount()) {
@@ -657,13 +729,27 @@ QStringList run(ScreenContext context, QWidget* parent) {
 }
 }  // namespace
 
-QStringList TELEPULES(ScreenContext context, QWidget* parent) { return run<TownWindow>(context, parent); }
-QStringList KOZT_TIPUS(ScreenContext context, QWidget* parent) { return run<StreetTypeWindow>(context, parent); }
-QStringList UTCA(ScreenContext context, QWidget* parent) { return run<StreetWindow>(context, parent); }
-QStringList BANK(ScreenContext context, QWidget* parent) { return run<BankWindow>(context, parent); }
-QStringList BOX(ScreenContext context, QWidget* parent) { return run<BoxWindow>(context, parent); }
-QStringList DIGITS(ScreenContext context, QWidget* parent) { return run<DigitsWindow>(context, parent); }
-QStringList TELSZAM(ScreenContext context, QWidget* parent) { return run<PhonesWindow>(context, parent); }
+QStringList TELEPULES(ScreenContext context, QWidget* parent) {
+    return run<TownWindow>(context, parent);
+}
+QStringList KOZT_TIPUS(ScreenContext context, QWidget* parent) {
+    return run<StreetTypeWindow>(context, parent);
+}
+QStringList UTCA(ScreenContext context, QWidget* parent) {
+    return run<StreetWindow>(context, parent);
+}
+QStringList BANK(ScreenContext context, QWidget* parent) {
+    return run<BankWindow>(context, parent);
+}
+QStringList BOX(ScreenContext context, QWidget* parent) {
+    return run<BoxWindow>(context, parent);
+}
+QStringList DIGITS(ScreenContext context, QWidget* parent) {
+    return run<DigitsWindow>(context, parent);
+}
+QStringList TELSZAM(ScreenContext context, QWidget* parent) {
+    return run<PhonesWindow>(context, parent);
+}
 
 void UJTARTOMANY(ScreenContext context, QWidget* parent) {
     PhoneRangeWindow window(context, parent);

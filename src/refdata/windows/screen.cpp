@@ -145,7 +145,9 @@ ReferenceWindow::ReferenceWindow(ScreenContext context, ScreenSpec spec, QWidget
     if (spec_.background) {
         setStyleSheet(backgroundSheet(objectName(), c_.session.AHATTERSZIN));
     }
-    runForm = [](RecordForm& form) { return form.exec() == QDialog::Accepted; };
+    runForm = [](RecordForm& form) {
+        return form.exec() == QDialog::Accepted;
+    };
 
     grid_ = ui::named<QTableWidget>("Grid1", 0, static_cast<int>(spec_.headers.size()));
     grid_->setHorizontalHeaderLabels(spec_.headers);
@@ -246,7 +248,9 @@ bool ReferenceWindow::saved(const core::Result<QString>& result, QString* id) {
     return true;
 }
 
-void ReferenceWindow::ONCLICK_UJ() { edit(QString()); }
+void ReferenceWindow::ONCLICK_UJ() {
+    edit(QString());
+}
 
 void ReferenceWindow::ONCLICK_SZERKESZT() {
     const int row = selectedRow();
@@ -268,7 +272,9 @@ void ReferenceWindow::ONCLICK_TOROL() {
     ui::DELETE_RECORD(c_.db, tableName(spec_.table), grid_, spec_.descriptionColumn);
 }
 
-void ReferenceWindow::ONCLICK_EXCELBE() { common::GRID_TOEXCEL(grid_, windowTitle(), c_.exports); }
+void ReferenceWindow::ONCLICK_EXCELBE() {
+    common::GRID_TOEXCEL(grid_, windowTitle(), c_.exports);
+}
 
 void ReferenceWindow::ONCLICK_OPENOFFICE() {
     common::GRID_TOOPENOFFICE(grid_, c_.prompter, c_.exports);
@@ -278,7 +284,9 @@ void ReferenceWindow::ONCLICK_NYOMTAT() {
     common::GRID_NYOMTAT(windowTitle(), grid_, c_.printing, c_.session.PROGNEV, c_.clock);
 }
 
-bool ReferenceWindow::mayPick(int) { return true; }
+bool ReferenceWindow::mayPick(int) {
+    return true;
+}
 
 QStringList ReferenceWindow::pickValues(int row) const {
     QStringList values;

@@ -83,7 +83,7 @@ struct ScreenSpec {
     int descriptionColumn = 2;  // 1-based, for the delete question
     QString pickMissing;        // message when "Kiválaszt" finds no row
     int pickColumns = 2;
-    QStringList emptyPick;      // the result when nothing is chosen
+    QStringList emptyPick;  // the result when nothing is chosen
 };
 
 // The pattern of the reference screens: a list with a search box, a record
