@@ -18,6 +18,7 @@
 #include "core/text_log.h"
 #include "db/database.h"
 #include "db/secondary.h"
+#include "promo/windows/recipe_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
             entries.open(QStringLiteral("AKCIORECEPT"), parent, id + u'\t' + name);
         }};
     refdata::registerReferenceEntries(entries, referenceContext);
+
+    // Promotion recipes, opened from the catalogue's "Akciók".
+    const promo::RecipeContext recipeContext{
+        database, prompter, referencePrinting,
+        QDir(session.programFolder).filePath(QStringLiteral("kepek/ceglogo.bmp"))};
+    promo::registerPromoEntries(entries, recipeContext);
 
     // System parameters: the editor after the administrator re-authentication,
     // company data and service settings after login.
