@@ -45,11 +45,11 @@ core::Result<QList<RecipeRow>> loadRecipe(db::Database& db, const QString& produ
     QList<RecipeRow> rows;
     rows.reserve(r.lastRec());
     for (qsizetype i = 1; i <= r.lastRec(); ++i) {
-        rows.append(RecipeRow{r.value(i, 0).toString().trimmed(),
-                              r.value(i, 1).toString().trimmed(),
-                              r.value(i, 2).toMoney(),
-                              {r.value(i, 3).toMoney(), r.value(i, 4).toMoney(),
-                               r.value(i, 5).toMoney()}});
+        rows.append(RecipeRow{r.value(i, 1).toString().trimmed(),
+                              r.value(i, 2).toString().trimmed(),
+                              r.value(i, 3).toMoney(),
+                              {r.value(i, 4).toMoney(), r.value(i, 5).toMoney(),
+                               r.value(i, 6).toMoney()}});
     }
     return rows;
 }
@@ -72,8 +72,8 @@ core::Result<QList<OfferedProduct>> offeredProducts(db::Database& db, const QStr
     QList<OfferedProduct> rows;
     rows.reserve(r.lastRec());
     for (qsizetype i = 1; i <= r.lastRec(); ++i) {
-        rows.append(OfferedProduct{r.value(i, 0).toString().trimmed(),
-                                   r.value(i, 1).toString().trimmed(), r.value(i, 2).toMoney(),
+        rows.append(OfferedProduct{r.value(i, 1).toString().trimmed(),
+                                   r.value(i, 2).toString().trimmed(), r.value(i, 3).toMoney(),
                                    {}});
     }
     return rows;

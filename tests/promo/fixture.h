@@ -32,7 +32,7 @@ protected:
         QStringList out;
         for (qsizetype i = 1; i <= r.lastRec(); ++i) {
             QStringList cells;
-            for (int c = 0; c < 4; ++c) cells.append(QString::number(r.value(i, c).toInt()));
+            for (int c = 0; c < 4; ++c) cells.append(QString::number(r.value(i, c + 1).toInt()));
             out.append(cells.join(u' '));
         }
         return out;

@@ -36,7 +36,7 @@ TEST_F(Recipe, LoadsTheStoredRowsInSavedOrderWithNamesPricesAndDiscounts) {
     const auto rows = promo::loadRecipe(db(), promoId);
     ASSERT_TRUE(rows);
     ASSERT_EQ(rows->size(), 3);
-    EXPECT_EQ(ids(*rows), (QStringList{net + u" NET MIDI", tv + u" KTV ALAP", u"9999 "_s}));
+    EXPECT_EQ(ids(*rows), (QStringList{net + u" NET MIDI"_s, tv + u" KTV ALAP"_s, u"9999 "_s}));
     EXPECT_EQ((*rows)[0].price, core::Money::fromForint(4990));
     EXPECT_EQ((*rows)[0].discounts[2], core::Money::fromForint(-1500));
     EXPECT_EQ((*rows)[2].price, core::Money{});
@@ -81,9 +81,9 @@ TEST_F(Recipe, SaveReplacesTheRecipeInGridOrderAndAnEmptyOneRemovesEveryRow) {
     EXPECT_TRUE(editor.setDiscount(3, promo::Tier::Trio, QStringLiteral("999999")));
     EXPECT_FALSE(editor.setDiscount(3, promo::Tier::Single, QStringLiteral("1000000")));
     ASSERT_TRUE(editor.save());
-    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -1 -1 -1", phone + u" 0 -1500 0",
-                                            net + u" 0 0 0", net + u" 0 0 -999999"}));
-    EXPECT_EQ(stored(tv), QStringList{net + u" -7 -7 -7"});
+    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -1 -1 -1"_s, phone + u" 0 -1500 0"_s,
+                                            net + u" 0 0 0"_s, net + u" 0 0 -999999"_s}));
+    EXPECT_EQ(stored(tv), QStringList{net + u" -7 -7 -7"_s});
 
     RecipeEditor again(db(), prompter(), promoId, QStringLiteral("TRIO AKCIÓ"));
     ASSERT_TRUE(again.load());
@@ -94,7 +94,7 @@ TEST_F(Recipe, SaveReplacesTheRecipeInGridOrderAndAnEmptyOneRemovesEveryRow) {
     }
     ASSERT_TRUE(again.save());
     EXPECT_TRUE(stored(promoId).isEmpty());
-    EXPECT_EQ(stored(tv), QStringList{net + u" -7 -7 -7"});
+    EXPECT_EQ(stored(tv), QStringList{net + u" -7 -7 -7"_s});
     EXPECT_TRUE(prompter().messages().isEmpty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(Recipe, AFailedInsertKeepsTheStoredRecipeWhole) {
     editor.add(promo::OfferedProduct{net, u"NET MIDI"_s, {}, {}});
     editor.add(promo::OfferedProduct{u"4242"_s, u"HIBÁS"_s, {}, {}});
     EXPECT_FALSE(editor.save());
-    EXPECT_EQ(stored(promoId), QStringList{tv + u" -1 -2 -3"});
+    EXPECT_EQ(stored(promoId), QStringList{tv + u" -1 -2 -3"_s});
     EXPECT_EQ(prompter().messages().last(),
               QStringLiteral("A recept mentése nem sikerült, a tárolt recept változatlan."));
     EXPECT_EQ(editor.rows().size(), 3);  // the working copy is kept for another try
@@ -134,7 +134,7 @@ TEST_F(Recipe, DeletingAsksByNameAndSelectsTheRowAbove) {
     prompter().answer({true, true, true});
     EXPECT_EQ(editor.remove(2), 1);  // the row above
     EXPECT_EQ(editor.remove(0), 0);  // the first: row 1 stays selected
-    EXPECT_EQ(ids(editor.rows()), QStringList{net + u" NET MIDI"});
+    EXPECT_EQ(ids(editor.rows()), QStringList{net + u" NET MIDI"_s});
     EXPECT_EQ(editor.remove(0), -1);  // nothing left to select
     EXPECT_TRUE(stored(promoId).size() == 3);  // nothing written before saving
 }

@@ -110,7 +110,7 @@ TEST_F(RecipeWindowTest, AddEditAndSaveWriteTheGridAndClose) {
     ui::control<QPushButton>(&w, "Button_Ment")->click();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -300 -600 -900", net + u" 0 -1200 0"}));
+    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -300 -600 -900"_s, net + u" 0 -1200 0"_s}));
     EXPECT_TRUE(prompter().texts().isEmpty());
 }
 
@@ -124,7 +124,7 @@ TEST_F(RecipeWindowTest, AFailedSaveKeepsTheWindowOpen) {
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(prompter().messages().last(),
               u"A recept mentése nem sikerült, a tárolt recept változatlan."_s);
-    EXPECT_EQ(stored(promoId), QStringList{tv + u" -300 -600 -900"});
+    EXPECT_EQ(stored(promoId), QStringList{tv + u" -300 -600 -900"_s});
 }
 
 TEST_F(RecipeWindowTest, TheCloseBoxAsksAndKilepDiscardsWithoutAsking) {
@@ -147,7 +147,7 @@ TEST_F(RecipeWindowTest, TheCloseBoxAsksAndKilepDiscardsWithoutAsking) {
     ui::control<QPushButton>(&second, "Button_Kilep")->click();
     EXPECT_FALSE(second.isVisible());
     EXPECT_TRUE(prompter().texts().isEmpty());
-    EXPECT_EQ(stored(promoId), QStringList{tv + u" -300 -600 -900"});
+    EXPECT_EQ(stored(promoId), QStringList{tv + u" -300 -600 -900"_s});
 }
 
 TEST_F(RecipeWindowTest, DeletingFromTheGridSelectsTheRowAbove) {
