@@ -107,10 +107,15 @@ TEST_F(RecipeWindowTest, AddEditAndSaveWriteTheGridAndClose) {
     recipe->item(1, 3)->setText(u"12x"_s);  // refused: the old amount comes back
     EXPECT_EQ(recipe->item(1, 3)->text(), u"0"_s);
 
-    ui::control<QPushButton>(&w, "Button_Ment")->click();
+    // A cell still being edited when saving counts as typed.
+    recipe->editItem(recipe->item(0, 3));
+    auto* open = ui::control<QLineEdit>(recipe, "Edit_Kedvezmeny");
+    ASSERT_NE(open, nullptr);
+    open->setText(u"700"_s);
+    w.RECEPTMENT();
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -300 -600 -900"_s, net + u" 0 -1200 0"_s}));
+    EXPECT_EQ(stored(promoId), (QStringList{tv + u" -700 -600 -900"_s, net + u" 0 -1200 0"_s}));
     EXPECT_TRUE(prompter().texts().isEmpty());
 }
 
