@@ -18,11 +18,13 @@
 #include "core/text_log.h"
 #include "db/database.h"
 #include "db/secondary.h"
+#include "desk/windows/pult_window.h"
 #include "promo/windows/recipe_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
+#include "ui/navigation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,6 +136,26 @@ int main(int argc, char** argv) {
         app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
         app::loadServiceSettings(session, database, log);
     };
+    // The subscriber desk, placed in the main window after login.
+    ui::Navigation navigation;
+    const auto openDesk = [&] {
+        desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
+                                  host.computerName, QDir::currentPath(),
+                                  QDir(session.programFolder).absolutePath()};
+        desk::DeskHooks deskHooks;
+        deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };
+        deskHooks.setTitle = [&](const QString& title) { mainWindow->setWindowTitle(title); };
+        deskHooks.showBanner = [&](const QString& text) { mainWindow->setBanner(text); };
+        deskHooks.logout = [&] {
+            app::LOGOUT(database, session);
+            mainWindow->close();
+        };
+        desk::Pult* pult = desk::PULT(context, deskHooks, mainWindow);
+        mainWindow->setDesk(pult);
+        pult->registerNavigation(navigation);
+        pult->open();
+    };
+
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {
         if (const auto ready = registry.ensure(); !ready) {
@@ -157,6 +179,7 @@ int main(int argc, char** argv) {
         }
         app::completeLogin(session, database, prompter, clock, loadParameters,
                            [&] { app::JELSZOCSERE(accounts, mainWindow); });
+        openDesk();
     };
     hooks.logout = [&] { app::LOGOUT(database, session); };
     database.setLogoutHandler([&] { app::LOGOUT(database, session); });

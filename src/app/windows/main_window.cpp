@@ -144,6 +144,8 @@ void MainWindow::setDesk(QWidget* desk) {
 
 void MainWindow::setAlertVisible(bool visible) { alert_->setVisible(visible); }
 
+void MainWindow::setBanner(const QString& text) { devLabel_->setText(text); }
+
 void MainWindow::layOut() {
     const int w = std::max(canvas_->width(), 400);
     const int h = canvas_->height();

@@ -32,6 +32,8 @@ public:
     // Runs a menu item as if chosen: its gate, then its entry.
     void runItem(const MenuItem& item);
     void setAlertVisible(bool visible);
+    // DevLabel1: the test-environment banner the desk writes after login.
+    void setBanner(const QString& text);
 
     void HELP();
 

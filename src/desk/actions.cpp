@@ -1,0 +1,120 @@
+#include "desk/actions.h"
+
+#include "core/formats.h"
+#include "db/helpers.h"
+
+namespace tarvo::desk {
+
+QString historyEntryId(const QString& entry) {
+    const qsizetype at = entry.indexOf(u" - ");
+    return (at < 0 ? entry : entry.left(at)).trimmed();
+}
+
+core::Result<void> touchHistory(db::Database& db, const QString& userName, qint64 subscriberId,
+                                const core::Clock& clock) {
+    // The unique key on (name, sub_id) keeps two workstations of the same
+    // user from inserting the pair twice.
+    const QString now = core::DATETIME(clock);
+    const db::ResultSet r = db.SQL(
+        u"INSERT INTO subs_searchhistories (sub_id, name, created, searched) VALUES (?, ?, ?, ?)"
+        u" ON DUPLICATE KEY UPDATE searched = VALUES(searched)",
+        {subscriberId, userName, now, now});
+    if (r.netErr()) {
+        return core::fail(QStringLiteral("SQL hiba: ") + r.error(), r.error());
+    }
+    return {};
+}
+
+core::Result<QStringList> historyEntries(db::Database& db, const QString& userName) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT h.sub_id, subs.name, cities.name AS town, streets.name AS street, subs.hazszam"
+        u" FROM subs_searchhistories h INNER JOIN subs ON subs.id = h.sub_id"
+        u" LEFT JOIN cities ON cities.id = subs.city_id"
+        u" LEFT JOIN streets ON streets.id = subs.street_id"
+        u" WHERE h.name = ? ORDER BY h.searched DESC, h.id DESC LIMIT ?",
+        {userName, kHistorySize});
+    if (r.netErr()) {
+        return core::fail(QStringLiteral("SQL hiba: ") + r.error(), r.error());
+    }
+    QStringList entries;
+    for (qsizetype i = 1; i <= r.size(); ++i) {
+        const db::Row row = r.row(i);
+        entries.append(row.text(u"sub_id").rightJustified(5, u' ') + QStringLiteral(" - ") +
+                       row.text(u"name") + QStringLiteral("; ") + row.text(u"town") +
+                       QStringLiteral(", ") + row.text(u"street") + u' ' + row.text(u"hazszam"));
+    }
+    return entries;
+}
+
+bool hasOpenAlerts(db::Database& db) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT id FROM system_events WHERE `type` NOT IN ('default', 'hidden')"
+        u" AND resolved IS NULL AND resolver IS NULL LIMIT 1");
+    return r.ok() && r.size() > 0;
+}
+
+std::optional<qint64> subscriberOfDocument(db::Database& db, const QString& documentNumber) {
+    const db::ResultSet r =
+        db.SQL(u"SELECT sub_id FROM invoices WHERE biz = ? ORDER BY id LIMIT 1", {documentNumber});
+    if (r.netErr() || r.size() == 0) {
+        return std::nullopt;
+    }
+    return r.first().field(1).toInt();
+}
+
+const QList<StatusChoice>& statusChoices() {
+    static const QList<StatusChoice> choices{
+        {u'A', QStringLiteral("Aktív")},
+        {u'S', QStringLiteral("Szüneteltet")},
+        {u'M', QStringLiteral("Megszűnt")},
+        {u'L', QStringLiteral("Letiltva")},
+        {u'U', QStringLiteral("Új (még nem aktív)")}};
+    return choices;
+}
+
+bool VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
+    return db::SQLKERES(db, QStringLiteral("recuperations"),
+                        QStringLiteral("sub_id = ? AND status IN ('felhivni', 'felhivva', 'atadni',"
+                                       " 'atadva', 'levelben_ertesitve', 'levelet_atvette',"
+                                       " 'levelet_nem_vette_at', 'uj')"),
+                        {subscriberId});
+}
+
+bool STATUSCSEREL(db::Database& db, core::Prompter& prompter, qint64 subscriberId, QChar letter,
+                  const QString& bankAccount) {
+    if (letter == u'A') {
+        if (VANERECUPREKORD(db, subscriberId)) {
+            prompter.message(
+                QStringLiteral("Figyelem! Az ügyfélhez tartoik aktív behajtás bejegyzés! Ameddig az "
+                               "nincs lerendezve (pl.: behajtva sátuszra állítva), addig az ügyfél "
+                               "rekord nem állítható Aktív státuszra!"),
+                QStringLiteral("* * * Nem történt módosítás! * * *"), core::MessageKind::Stop);
+            return false;
+        }
+        const QString account = bankAccount.trimmed();
+        if (account.size() > 8) {
+            const db::ResultSet others = db.SQL(
+                u"SELECT id FROM subs WHERE bankszla = ? AND id <> ? ORDER BY id", {account, subscriberId});
+            if (others.ok() && others.size() > 0) {
+                QStringList ids;
+                for (qsizetype i = 1; i <= others.size(); ++i) {
+                    ids.append(others.value(i, 1).toString());
+                }
+                const QString text =
+                    QStringLiteral("Ellenőrzés: Státusz A-ra váltáskor. Az előfizető "
+                                   "bankszámlaszámával megegyező számlaszámok a következő ügyfeleknél "
+                                   "fordulnak elő: ") +
+                    ids.join(QStringLiteral(", ")) +
+                    QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e.");
+                db::ESEMENYNAPLO(db, QStringLiteral("StatusCserel(fg)"), text, subscriberId,
+                                 QStringLiteral("warning"));
+                prompter.message(text, {}, core::MessageKind::Warning);
+            }
+        }
+    }
+    const db::ResultSet r =
+        db.SQL(u"UPDATE subs SET aktiv = ? WHERE id = ?", {QString(letter), subscriberId});
+    return r.ok();
+}
+
+}  // namespace tarvo::desk

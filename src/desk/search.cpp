@@ -1,0 +1,293 @@
+#include "desk/search.h"
+
+#include "core/formats.h"
+#include "core/money.h"
+
+namespace tarvo::desk {
+
+const QStringList& filterEntries() {
+    static const QStringList entries{
+        QStringLiteral("Összes"), QStringLiteral("Aktív"), QStringLiteral("Szüneteltet"),
+        QStringLiteral("Megszűnt"), QStringLiteral("Letiltott"),
+        QStringLiteral("Telefonos előfizetők"), QStringLiteral("Deaktivált telefonok"),
+        QStringLiteral("Internet előfizetők"), QStringLiteral("Egyenlegek"),
+        QStringLiteral("Lezáratlan hibajegyek"), QStringLiteral("Minőségi hibajegyek"),
+        QStringLiteral("Szolg hely szerint"), QStringLiteral("Kampányban vannak (feldolgozatlan)"),
+        QStringLiteral("Egyedi árasok"), QStringLiteral("Díjtétel nélküliek"),
+        QStringLiteral("Új (még nem aktív)"), QStringLiteral("Kézi számlázás"),
+        QStringLiteral("Időszakos számlázás")};
+    return entries;
+}
+
+namespace {
+
+QString escapeLike(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == u'!' || c == u'%' || c == u'_') {
+            out += u'!';
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool allDigits(const QString& text) {
+    if (text.isEmpty() || text.size() > 10) {
+        return false;
+    }
+    for (const QChar c : text) {
+        if (!c.isDigit()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The status letter of the modes that are one status.
+QString statusOf(int mode) {
+    switch (mode) {
+        case Active: return QStringLiteral("A");
+        case Paused: return QStringLiteral("S");
+        case Ended: return QStringLiteral("M");
+        case Blocked: return QStringLiteral("L");
+        case NewNotActive: return QStringLiteral("U");
+        default: return {};
+    }
+}
+
+}  // namespace
+
+QString likeContains(const QString& text) { return u'%' + escapeLike(text) + u'%'; }
+QString likeStartsWith(const QString& text) { return escapeLike(text) + u'%'; }
+
+std::optional<Statement> searchStatement(const SearchRequest& request, QDate today) {
+    const SearchFields& f = request.fields;
+    if (request.limit <= 0 || f.extra == u"-") {
+        return std::nullopt;
+    }
+    const int mode = request.mode;
+    const bool byLocation = mode == ByServiceLocation || mode == InCampaign;
+    QString extra = request.showPayment
+                        ? QStringLiteral("CONCAT(subs.fizmod, ', ', subs.szla_kezbesites)")
+                        : QStringLiteral("''");
+    QString status = QStringLiteral("subs.aktiv");
+    QString code = QStringLiteral("subs.id");
+    QString houseNumber = byLocation ? QStringLiteral("provlocations.hsz") : QStringLiteral("subs.hsz");
+    QString from = QStringLiteral(
+        "FROM subs INNER JOIN cities ON cities.id = subs.city_id"
+        " INNER JOIN streets ON streets.id = subs.street_id");
+    QString where = QStringLiteral("WHERE 1=1");
+    QString order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, subs.hsz");
+    QString group;
+    db::Params params;
+    db::Params joinParams;
+
+    switch (mode) {
+        case PhoneSubscribers:
+        case DeactivatedPhones:
+            from += QStringLiteral(" INNER JOIN phones ON phones.sub_id = subs.id AND phones.telszam <> ''");
+            if (mode == DeactivatedPhones) {
+                from += QStringLiteral(" AND phones.status = ''");
+            }
+            extra = QStringLiteral("phones.telszam");
+            break;
+        case InternetSubscribers:
+            from += QStringLiteral(
+                " INNER JOIN rates ON rates.sub_id = subs.id"
+                " INNER JOIN products ON products.id = rates.product_id AND products.itj = '64.20.18'");
+            extra = QStringLiteral("products.nev");
+            break;
+        case Balances:
+            extra = QStringLiteral(
+                "(subs.nyitoft"
+                " + COALESCE((SELECT SUM(b.ft) FROM invoices b"
+                "   WHERE b.sub_id = subs.id AND b.jel = 'B' AND b.storno <> 'F'), 0)"
+                " - COALESCE((SELECT SUM(s.db * s.ft) FROM invoices s"
+                "   WHERE s.sub_id = subs.id AND s.jel = 'S' AND s.storno <> 'F'), 0))");
+            break;
+        case OpenFaults:
+            from += QStringLiteral(" INNER JOIN events ON events.sub_id = subs.id AND events.elhar IS NULL");
+            extra = QStringLiteral("events.datum");
+            order = QStringLiteral(" ORDER BY events.datum, subs.name, cities.name, streets.name, subs.hsz");
+            break;
+        case QualityFaults:
+            from += QStringLiteral(
+                " INNER JOIN events ON events.sub_id = subs.id AND events.panaszkat = 'Minőségi'");
+            status = QStringLiteral("events.datum");
+            extra = QStringLiteral("events.panasz");
+            order = QStringLiteral(" ORDER BY events.datum DESC, subs.name, cities.name, streets.name, subs.hsz");
+            break;
+        case ByServiceLocation:
+        case InCampaign:
+            from = QStringLiteral(
+                "FROM provlocations LEFT JOIN subs ON subs.id = provlocations.sub_id"
+                " INNER JOIN cities ON cities.id = provlocations.city_id"
+                " INNER JOIN streets ON streets.id = provlocations.street_id");
+            if (mode == InCampaign) {
+                from += QStringLiteral(
+                    " INNER JOIN campaigns ON campaigns.sub_id = subs.id AND campaigns.processed = 0");
+                extra = QStringLiteral("campaigns.campaign_id");
+            }
+            order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, provlocations.hsz");
+            break;
+        case OwnPrice:
+            from += QStringLiteral(" INNER JOIN rates ON rates.sub_id = subs.id AND rates.eft > 0 AND rates.lej >= ?");
+            joinParams.append(today.addMonths(-1));
+            extra = QStringLiteral("'egyedi ár'");
+            group = QStringLiteral(" GROUP BY subs.id");
+            break;
+        case WithoutRate:
+            from = QStringLiteral(
+                "FROM subs LEFT JOIN cities ON cities.id = subs.city_id"
+                " LEFT JOIN streets ON streets.id = subs.street_id");
+            // The number of current rates, counted as the invoice collector does.
+            where += QStringLiteral(
+                " AND NOT EXISTS (SELECT 1 FROM rates r WHERE r.sub_id = subs.id"
+                " AND r.kezdete <= ? AND r.lej > ?)");
+            params.append(today);
+            params.append(today);
+            if (f.state.isEmpty()) {
+                where += QStringLiteral(" AND subs.aktiv = 'A'");
+            }
+            order.clear();
+            break;
+        case ManualBilling:
+            where += QStringLiteral(" AND subs.billing_cycle = 'Kézi'");
+            break;
+        case PeriodicBilling:
+            where += QStringLiteral(" AND subs.billing_cycle = 'Időszakos'");
+            break;
+        default:
+            if (const QString letter = statusOf(mode); !letter.isEmpty()) {
+                where += QStringLiteral(" AND subs.aktiv = ?");
+                params.append(letter);
+            }
+            break;
+    }
+
+    if (!f.state.isEmpty()) {
+        where += QStringLiteral(" AND subs.aktiv = ?");
+        params.append(f.state);
+    }
+    if (!f.id.isEmpty()) {
+        // A code that is not a number matches no subscriber.
+        if (allDigits(f.id)) {
+            where += QStringLiteral(" AND subs.id = ?");
+            params.append(f.id.toLongLong());
+        } else {
+            where += QStringLiteral(" AND 1=0");
+        }
+    }
+    if (!f.name.isEmpty()) {
+        where += QStringLiteral(" AND subs.name LIKE ? ESCAPE '!'");
+        params.append(likeContains(f.name));
+    }
+    if (!f.town.isEmpty()) {
+        where += QStringLiteral(" AND cities.name LIKE ? ESCAPE '!'");
+        params.append(likeContains(f.town));
+    }
+    if (!f.street.isEmpty()) {
+        where += QStringLiteral(" AND streets.name LIKE ? ESCAPE '!'");
+        params.append(likeContains(f.street));
+    }
+    if (!f.houseNumber.isEmpty()) {
+        where += QStringLiteral(" AND %1 LIKE ? ESCAPE '!'").arg(houseNumber);
+        params.append(likeStartsWith(f.houseNumber));
+    }
+
+    QString having;
+    db::Params havingParams;
+    if (!f.extra.isEmpty()) {
+        switch (mode) {
+            case PhoneSubscribers: case DeactivatedPhones: case InternetSubscribers:
+            case OpenFaults: case QualityFaults: case OwnPrice: case WithoutRate:
+                having = QStringLiteral(" HAVING kieg LIKE ? ESCAPE '!'");
+                havingParams.append(likeContains(f.extra));
+                break;
+            case Balances:
+                if (const auto limit = core::Money::parse(f.extra.trimmed())) {
+                    having = QStringLiteral(" HAVING kieg < ?");
+                    havingParams.append(*limit);
+                } else {
+                    having = QStringLiteral(" HAVING 1=0");
+                }
+                break;
+            default: break;
+        }
+    }
+
+    Statement s;
+    s.text = QStringLiteral(
+                 "SELECT %1 AS status, %2 AS code, subs.name AS name, cities.name AS town,"
+                 " streets.name AS street, %3 AS hsz, %4 AS kieg, subs.billing_cycle AS billing_cycle ")
+                 .arg(status, code, houseNumber, extra) +
+             from + u' ' + where + group + having + order + QStringLiteral(" LIMIT ?");
+    s.params = joinParams + params + havingParams;
+    s.params.append(request.limit);
+    return s;
+}
+
+RowTint rowTint(const QString& nameCell) {
+    if (nameCell.contains(u"(Időszakos számlázás)")) {
+        return RowTint::Periodic;
+    }
+    if (nameCell.contains(u"(Kézi számlázás)")) {
+        return RowTint::Manual;
+    }
+    return RowTint::White;
+}
+
+core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const SearchRequest& request,
+                                                      QDate today, core::TextLog* log) {
+    const auto statement = searchStatement(request, today);
+    if (!statement) {
+        return std::optional<QList<GridRow>>{};
+    }
+    if (request.mode == WithoutRate && log) {
+        log->append(QStringLiteral("Sql_nincs_dijtetele_lista.log"), statement->text);
+    }
+    const db::ResultSet r = db.SQL(statement->text, statement->params);
+    if (r.netErr()) {
+        return core::fail(QStringLiteral("PultGrid_fill SQL SELECT hiba: ") + r.error(), r.error());
+    }
+    QList<GridRow> rows;
+    rows.reserve(r.size());
+    for (qsizetype i = 1; i <= r.size(); ++i) {
+        const db::Row row = r.row(i);
+        GridRow g;
+        const core::Value status = row.field(1);
+        g.status = status.kind() == core::Value::Kind::Date ? core::dateText(status.toDate())
+                                                            : status.toString();
+        g.code = row.field(2).toString();
+        g.name = row.field(3).toString();
+        g.town = row.field(4).toString();
+        g.street = row.field(5).toString();
+        g.houseNumber = row.field(6).toString();
+        const core::Value extra = row.field(7);
+        if (extra.kind() == core::Value::Kind::Date) {
+            g.extra = core::dateText(extra.toDate());
+        } else if (request.mode == Balances) {
+            g.extra = extra.toMoney().toSqlText();
+        } else {
+            g.extra = extra.toString();
+        }
+        g.billingCycle = row.field(8).toString();
+        if (!g.billingCycle.isEmpty() && g.billingCycle != u"Havi") {
+            g.name += QStringLiteral(" (") + g.billingCycle + QStringLiteral(" számlázás)");
+        }
+        rows.append(std::move(g));
+    }
+    return std::optional<QList<GridRow>>(std::move(rows));
+}
+
+QString recordsLabel(int selectedRow, int rowCount) {
+    if (selectedRow <= 0) {
+        return QString::number(rowCount) + QStringLiteral(" sor");
+    }
+    return QString::number(selectedRow) + QStringLiteral(" / ") + QString::number(rowCount) +
+           QStringLiteral(" sor");
+}
+
+}  // namespace tarvo::desk

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/result.h"
+#include "core/text_log.h"
+#include "db/database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tarvo::desk {
+
+// The filter modes of the desk's combo_szur, 1-based as the list shows them.
+enum FilterMode {
+    All = 1, Active, Paused, Ended, Blocked, PhoneSubscribers, DeactivatedPhones,
+    InternetSubscribers, Balances, OpenFaults, QualityFaults, ByServiceLocation,
+    InCampaign, OwnPrice, WithoutRate, NewNotActive, ManualBilling, PeriodicBilling
+};
+const QStringList& filterEntries();
+
+// The seven search fields under the grid (sState ... sKieg).
+struct SearchFields {
+    QString state, id, name, town, street, houseNumber, extra;
+};
+
+struct SearchRequest {
+    SearchFields fields;
+    int mode = All;
+    int limit = 300;
+    bool showPayment = false;
+};
+
+struct Statement {
+    QString text;
+    db::Params params;
+};
+
+// The statement of a search; no value when the grid must stay as it is
+// (limit 0, or "-" in the extra field).
+std::optional<Statement> searchStatement(const SearchRequest& request, QDate today);
+
+// One row of GridPart.
+struct GridRow {
+    QString status, code, name, town, street, houseNumber, extra, billingCycle;
+};
+enum class RowTint { White, Periodic, Manual };
+// Periodic and manual billing are recognised by the suffix of the name cell.
+RowTint rowTint(const QString& nameCell);
+
+// PULTGRID_FILL without the grid: runs the search; no value when the grid
+// must stay. The "without rate" mode writes its statement to its own log.
+core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const SearchRequest& request,
+                                                      QDate today, core::TextLog* log = nullptr);
+
+// "3 / 120 sor", or "120 sor" with nothing selected (row 0).
+QString recordsLabel(int selectedRow, int rowCount);
+
+// A LIKE pattern of the text with its wildcards matching literally ('!' is
+// the escape character of the statements that use it).
+QString likeContains(const QString& text);
+QString likeStartsWith(const QString& text);
+
+}  // namespace tarvo::desk

@@ -1,0 +1,1262 @@
+#include "desk/windows/pult_window.h"
+
+#include "app/rights.h"
+#include "common/numbers.h"
+#include "common/windows/grid_tools.h"
+#include "core/formats.h"
+#include "desk/actions.h"
+#include "desk/pages.h"
+#include "ledger/balance.h"
+#include "ui/named.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace tarvo::desk {
+
+namespace {
+
+constexpr int kRightInvoicing = 1;
+constexpr int kRightSubscriber = 2;
+const QColor kWhite(255, 255, 255);
+
+QTableWidget* makeGrid(const char* name, const QStringList& headers, QWidget* parent) {
+    auto* grid = ui::named<QTableWidget>(name, 0, int(headers.size()), parent);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    return grid;
+}
+
+void setRow(QTableWidget* grid, int row, const QStringList& cells, const QColor& colour = kWhite) {
+    for (int c = 0; c < cells.size() && c < grid->columnCount(); ++c) {
+        auto* item = new QTableWidgetItem(cells.at(c));
+        item->setBackground(colour);
+        grid->setItem(row, c, item);
+    }
+}
+
+QString cell(const QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QLineEdit* readOnly(const char* name, QWidget* parent) {
+    auto* edit = ui::named<QLineEdit>(name, parent);
+    edit->setReadOnly(true);
+    return edit;
+}
+
+}  // namespace
+
+Pult::Pult(DeskContext context, DeskHooks hooks, QWidget* parent)
+    : QWidget(parent), ctx_(std::move(context)), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("Pult"));
+    setWindowTitle(QStringLiteral("Pult"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(217, 221, 162));
+    setPalette(palette);
+    runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
+    ctx_.session.AKTPARTID.clear();
+    // The deposit booking marks its own payments through this variable.
+    ctx_.db.setVariable(QStringLiteral("csoportos"), QString());
+    buildUpper();
+
+    historyTimer_ = ui::named<QTimer>("history", this);
+    historyTimer_->setInterval(7500);
+    connect(historyTimer_, &QTimer::timeout, this, &Pult::PARTHISTORYNEW);
+    eventsTimer_ = ui::named<QTimer>("events", this);
+    eventsTimer_->setInterval(10000);
+    connect(eventsTimer_, &QTimer::timeout, this, &Pult::EVENTS_ALERT);
+    resize(1600, 900);
+}
+
+QPushButton* Pult::button(const char* name, const QString& caption, QWidget* parent) {
+    return ui::named<QPushButton>(name, caption, parent);
+}
+
+void Pult::buildUpper() {
+    filter_ = ui::named<QComboBox>("combo_szur", this);
+    filter_->addItems(filterEntries());
+    filter_->setMaxVisibleItems(18);
+    connect(filter_, &QComboBox::currentIndexChanged, this, [this] { PULTGRID_FILL(); });
+
+    auto* invoiceSearch = button("Button_27", QStringLiteral("Számlaszámot keres"), this);
+    connect(invoiceSearch, &QPushButton::clicked, this, &Pult::SZLASZAMKER);
+    sideButtons_.append(invoiceSearch);
+
+    history_ = ui::named<QComboBox>("Combo_history", this);
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPointSize(10);
+    history_->setFont(fixed);
+    history_->view()->setMinimumWidth(450);
+    connect(history_, &QComboBox::activated, this, [this] { ONCHANGE_COMBO_HISTORY(); });
+
+    auto* limitLabel = ui::named<QLabel>("Label_1", QStringLiteral("Limit:"), this);
+    limitLabel->setObjectName(QStringLiteral("Label_1"));
+    limit_ = ui::named<QLineEdit>("Tb_Limit", QStringLiteral("300"), this);
+    limit_->setValidator(new QIntValidator(0, 1000000, limit_));
+    connect(limit_, &QLineEdit::textChanged, this, [this] { PULTGRID_FILL(); });
+    records_ = ui::named<QLabel>("label_GridpartRecords", QStringLiteral("0 sor"), this);
+    showPayment_ = ui::named<QCheckBox>("Check_ShowPayment", QStringLiteral("Fiz.módok mutatása"), this);
+    connect(showPayment_, &QCheckBox::toggled, this, [this] { PULTGRID_FILL(); });
+
+    grid_ = makeGrid("GridPart",
+                     {QStringLiteral("Status"), QStringLiteral("Kód"), QStringLiteral("Név"),
+                      QStringLiteral("Település"), QStringLiteral("Utca"), QStringLiteral("Házszám"),
+                      QStringLiteral("Valami")},
+                     this);
+    const int widths[] = {80, 70, 300, 200, 200, 100, 140};
+    for (int c = 0; c < 7; ++c) {
+        grid_->setColumnWidth(c, widths[c]);
+    }
+    connect(grid_, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int previous, int) {
+                if (row != previous) {
+                    PULTGRID_CHANGED();
+                }
+            });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
+        openEntry(QStringLiteral("ELOFIZETO"), {}, true);
+        PULTGRID_CHANGED();
+    });
+
+    const char* names[] = {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"};
+    for (const char* name : names) {
+        auto* field = ui::named<QLineEdit>(name, this);
+        connect(field, &QLineEdit::textChanged, this, [this] { PULTGRID_FILL(); });
+        searchFields_.append(field);
+    }
+    sState_ = searchFields_[0];
+    sId_ = searchFields_[1];
+    sName_ = searchFields_[2];
+    sVaros_ = searchFields_[3];
+    sUtca_ = searchFields_[4];
+    sHsz_ = searchFields_[5];
+    sKieg_ = searchFields_[6];
+    clear_ = button("Button_ToClearTheSearchFields", QStringLiteral("X"), this);
+    clear_->setToolTip(QStringLiteral("Kereső mezők törlése"));
+    connect(clear_, &QPushButton::clicked, this, &Pult::ONACTION_CLEARTHESEARCHFIELDS);
+
+    auto* newSub = button("Button_1", QStringLiteral("Új előfizető"), this);
+    connect(newSub, &QPushButton::clicked, this, [this] {
+        openEntry(QStringLiteral("ELOFIZETO"), QStringLiteral("UJ"), false);
+    });
+    auto* edit = button("Button_2", QStringLiteral("Szerkesztés"), this);
+    connect(edit, &QPushButton::clicked, this, [this] {
+        openEntry(QStringLiteral("ELOFIZETO"));
+        PULTGRID_CHANGED();
+    });
+    auto* status = button("Button_4", QStringLiteral("Státuszt változtat"), this);
+    connect(status, &QPushButton::clicked, this, &Pult::STATUSZCSERE);
+    auto* help = button("Button_Help", QStringLiteral("?"), this);
+    help->setToolTip(QStringLiteral("Súgó a szerződéshez"));
+    connect(help, &QPushButton::clicked, this,
+            [this] { ctx_.entries.open(QStringLiteral("SZERZSUGO"), this); });
+    auto* contract = button("Button_5", QStringLiteral("Szerződés nyomt."), this);
+    connect(contract, &QPushButton::clicked, this, [this] {
+        openEntry(QStringLiteral("SZERZODESTNYOMTAT"), QStringLiteral("SzolgHely"));
+    });
+    auto* office = button("Button_6", QStringLiteral("Office-ba exportál"), this);
+    connect(office, &QPushButton::clicked, this, [this] {
+        common::GRID_TOOPENOFFICE(grid_, ctx_.prompter,
+                                  common::ExportTarget{ctx_.exportFolder, &ctx_.shell, &ctx_.clock});
+    });
+    sideButtons_ << newSub << edit << status << help << contract << office;
+
+    tabs_ = ui::named<QTabWidget>("Tab_2", this);
+    const QStringList pages{QStringLiteral("Adatlap"), QStringLiteral("Szolgáltatások díjtételek"),
+                            QStringLiteral("Folyószámla"), QStringLiteral("Eseménynapló"),
+                            QStringLiteral("Hibajegyek"), QStringLiteral("ÚJ hibajegyek"),
+                            QStringLiteral("Dokumentumok")};
+    QList<QWidget*> widgets;
+    for (const QString& caption : pages) {
+        auto* page = new QWidget(tabs_);
+        tabs_->addTab(page, caption);
+        widgets.append(page);
+    }
+    buildDataSheet(widgets[0]);
+    buildServices(widgets[1]);
+    buildAccount(widgets[2]);
+    buildEventLog(widgets[3]);
+    buildFaultReports(widgets[4]);
+    buildTickets(widgets[5]);
+    buildDocuments(widgets[6]);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { PULTTAB_CHANGED(); });
+}
+
+void Pult::buildDataSheet(QWidget* page) {
+    auto* layout = new QGridLayout(page);
+    int row = 0;
+    const auto line = [&](const QString& caption, std::initializer_list<const char*> names) {
+        layout->addWidget(new QLabel(caption, page), row, 0);
+        auto* box = new QHBoxLayout;
+        for (const char* name : names) {
+            box->addWidget(readOnly(name, page));
+        }
+        layout->addLayout(box, row, 1);
+        ++row;
+    };
+    line(QStringLiteral("Ügyfélszám"), {"Text_Id"});
+    line(QStringLiteral("Név"), {"Text_Name", "Text_Name2"});
+    line(QStringLiteral("Cím"), {"Text_Irsz", "Text_City", "Text_Street", "Text_Hsz"});
+    line(QStringLiteral("Típus"), {"Text_Tipus"});
+    line(QStringLiteral("Fizetési mód"), {"Text_Fizmod"});
+    line(QStringLiteral("Anyja neve, születési helye, ideje"), {"Text_Anyanev", "Text_Szulhely", "Text_Szulido"});
+    line(QStringLiteral("Szem. ig. sz., adószám, cégjegyzék sz."), {"Text_Szigszam", "Text_Adoszam", "Text_Cegszam"});
+    line(QStringLiteral("Bankszámla száma, bank neve"), {"Text_Bankszla", "Text_Bank"});
+    line(QStringLiteral("Nyitó összeg, szerződéskötés dátuma"), {"Text_NyitoFT", "Text_Szerzdat"});
+    ui::control<QLineEdit>(page, "Text_NyitoFT")->setAlignment(Qt::AlignRight);
+
+    layout->addWidget(new QLabel(QStringLiteral("Befiz. azonosító"), page), row, 0);
+    payerId_ = ui::named<QLabel>("Label_Ids", page);
+    QFont big = payerId_->font();
+    big.setPointSize(20);
+    payerId_->setFont(big);
+    payerId_->setToolTip(QStringLiteral("Ellenőrző kóddal ellátott befizető azonosító"));
+    payerId_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(payerId_, row++, 1);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->addWidget(new QLabel(QStringLiteral("Fiz.Sátusz:"), page));
+    paymentStatus_ = ui::named<QLabel>("Label_FizStatus", page);
+    paymentStatus_->setStyleSheet(QStringLiteral("color: green;"));
+    statusRow->addWidget(paymentStatus_);
+    statusRow->addWidget(new QLabel(QStringLiteral("Számlázás:"), page));
+    billingCycle_ = ui::named<QLabel>("Label_billing_cycle", page);
+    QFont cycleFont = billingCycle_->font();
+    cycleFont.setPointSize(14);
+    billingCycle_->setFont(cycleFont);
+    statusRow->addWidget(billingCycle_);
+    statusRow->addStretch();
+    layout->addLayout(statusRow, row++, 1);
+
+    phoneBook_ = makeGrid("Grid_PhoneBook",
+                          {QStringLiteral("#id"), QStringLiteral("Telefon./Email"), QStringLiteral("Név"),
+                           QStringLiteral("Dátum"), QStringLiteral("Megj"),
+                           QStringLiteral("Teljes telefonszám")},
+                          page);
+    phoneBook_->setColumnWidth(0, 5);
+    phoneBook_->setColumnWidth(1, 140);
+    phoneBook_->setColumnWidth(2, 160);
+    connect(phoneBook_, &QTableWidget::currentCellChanged, this, [this] { ONCHANGE_PHONEGRID(); });
+    layout->addWidget(phoneBook_, 0, 2, row - 1, 1);
+    auto* editor = new QHBoxLayout;
+    phoneCountry_ = ui::named<QLineEdit>("phoneCountry", page);
+    phoneCountry_->setMaxLength(2);
+    phoneArea_ = ui::named<QLineEdit>("phoneArea", page);
+    phoneArea_->setMaxLength(2);
+    phoneNumber_ = ui::named<QLineEdit>("phoneNumber", page);
+    phoneNumber_->setMaxLength(15);
+    phoneName_ = ui::named<QLineEdit>("phoneName", page);
+    newPhone_ = button("Button_NewPhone", QStringLiteral("Új telefon"), page);
+    savePhone_ = button("Button_SavePhone", QStringLiteral("Ment"), page);
+    deletePhone_ = button("Button_DeletePhone", QStringLiteral("Töröl"), page);
+    connect(newPhone_, &QPushButton::clicked, this, &Pult::ONCLICK_INSERTPHONE);
+    connect(savePhone_, &QPushButton::clicked, this, &Pult::ONCLICK_SAVEPHONENUMBER);
+    connect(deletePhone_, &QPushButton::clicked, this, &Pult::ONCLICK_DELETEPHONENUMBER);
+    for (QWidget* w : std::initializer_list<QWidget*>{phoneCountry_, phoneArea_, phoneNumber_, phoneName_,
+                                                      newPhone_, savePhone_, deletePhone_}) {
+        editor->addWidget(w);
+    }
+    layout->addLayout(editor, row - 1, 2);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(2, 1);
+}
+
+void Pult::buildServices(QWidget* page) {
+    auto* layout = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    tree_ = ui::named<QTreeWidget>("Tree1", page);
+    tree_->setHeaderHidden(true);
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setPointSize(12);
+    tree_->setFont(fixed);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { TREEVISSZA(item); });
+    left->addWidget(tree_);
+    auto* bottom = new QHBoxLayout;
+    showOlds_ = ui::named<QCheckBox>("cb_showOlds", QStringLiteral("Lejárt díjtételek mutatása"), page);
+    showOlds_->setToolTip(QStringLiteral("Még nincs teljesen kész, de már működik!"));
+    connect(showOlds_, &QCheckBox::toggled, this, [this] { TREETOLT(); });
+    warning_ = ui::named<QLabel>("Label_Warning", page);
+    warning_->setStyleSheet(QStringLiteral("color: red;"));
+    bottom->addWidget(showOlds_);
+    bottom->addWidget(warning_, 1);
+    left->addLayout(bottom);
+    layout->addLayout(left, 1);
+    auto* buttons = new QVBoxLayout;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* entry;
+        const char* argument;
+    } actions[] = {{"Button_8", "Új hely", "HELYFEL", "UJ"},
+                   {"Button_10", "Hely törlés", "HELYTOROL", ""},
+                   {"Button_11", "Új díjcsomag", "DIJFEL", "UJ"},
+                   {"Button_13", "Díjtétel törlés", "DIJTOROL", ""},
+                   {"Button_9", "Új telefon", "TELFEL", "UJ"},
+                   {"Button_14", "Telefon törlés", "TELTOROL", ""},
+                   {"Button_15", "Interfész", "TELINTERFESZ", ""},
+                   {"Button_26", "Részletes számla", "TELSZLARESZLETEZ", ""},
+                   {"Button_12", "Új Digitális", "BOXFEL", "UJ"},
+                   {"Button_28", "Digitális törlés", "BOXTOROL", ""},
+                   {"Button_36", "Digi-Fész", "DIGIPANEL", ""}};
+    for (const auto& a : actions) {
+        auto* b = button(a.name, QString::fromUtf8(a.caption), page);
+        const QString entry = QString::fromLatin1(a.entry);
+        const QString argument = QString::fromLatin1(a.argument);
+        connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+void Pult::buildAccount(QWidget* page) {
+    auto* layout = new QGridLayout(page);
+    layout->addWidget(new QLabel(QStringLiteral("Befizetések"), page), 0, 0);
+    payments_ = makeGrid("Grid_Befiz",
+                         {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Összeg"),
+                          QStringLiteral("Megj"), QStringLiteral("Rontott"), QStringLiteral("Created"),
+                          QStringLiteral("ID")},
+                         page);
+    payments_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a bizonylat!"));
+    connect(payments_, &QTableWidget::cellDoubleClicked, this,
+            [this] { openEntry(QStringLiteral("BEFIZET")); });
+    layout->addWidget(payments_, 1, 0);
+    layout->addWidget(new QLabel(QStringLiteral("Számlák"), page), 0, 1);
+    invoices_ = makeGrid("Grid_Szamla",
+                         {QStringLiteral("Dátum"), QStringLiteral("Szlasz."), QStringLiteral("Összeg"),
+                          QStringLiteral("Nyomtatva"), QStringLiteral("Rontott"), QStringLiteral("Csekk")},
+                         page);
+    invoices_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a számla tartalma!"));
+    connect(invoices_, &QTableWidget::cellDoubleClicked, this,
+            [this] { openEntry(QStringLiteral("EGYSZLANYOM"), QStringLiteral("2")); });
+    layout->addWidget(invoices_, 1, 1);
+
+    balanceFrame_ = ui::named<QGroupBox>("F_Egyenleg", QStringLiteral("Egyenleg"), page);
+    auto* balance = new QHBoxLayout(balanceFrame_);
+    const auto label = [&](const char* name, const QString& text = {}) {
+        auto* l = ui::named<QLabel>(name, text, balanceFrame_);
+        balance->addWidget(l);
+        return l;
+    };
+    label("Label_12", QStringLiteral("Nyitó:"));
+    balanceOpening_ = label("L_Nyito");
+    label("Label_13", QStringLiteral("Számla:"));
+    balanceInvoiced_ = label("L_Szamla");
+    label("Label_14", QStringLiteral("Befizetés:"));
+    balancePaid_ = label("L_Befiz");
+    balanceKind_ = label("L_Ir");
+    balanceAmount_ = label("L_Egyenleg");
+    layout->addWidget(balanceFrame_, 2, 0, 1, 2);
+    recoveryMessage_ = ui::named<QLabel>(
+        "Label_HatralekosUzenet",
+        QStringLiteral("Tartozás behajtás alatt áll! Kérem kattintson a hátralékos gombra az "
+                       "egyenlege megtekintéséhez..."),
+        page);
+    recoveryMessage_->setStyleSheet(QStringLiteral("color: red; font-size: 14pt;"));
+    recoveryMessage_->setWordWrap(true);
+    recoveryMessage_->hide();
+    layout->addWidget(recoveryMessage_, 3, 0, 1, 2);
+
+    auto* left = new QHBoxLayout;
+    auto* right = new QHBoxLayout;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* entry;
+        bool leftSide;
+    } actions[] = {{"Button_16", "Új Befizetés", "BEFIZET", true},
+                   {"Button_17", "Nyomtat", "BEFIZNYOM", true},
+                   {"Button_18", "Rontott / Élő", "BIZSTORNO", true},
+                   {"Button_25", "Egyenleg közlő", "EKOZLO", true},
+                   {"Button_23", "Fizetési felszólítás", "RFELSZ", true},
+                   {"Button_24", "Csekk nyomtatás", "ECSEKK", true},
+                   {"Button_19", "Új Számla", "UJSZAMLA", false},
+                   {"Button_20", "Számlát nyomtat", "EGYSZLANYOMNEW", false},
+                   {"Button_22", "Számla storno", "SZLASTORNO", false},
+                   {"Button_21", "Jóváírás", "JOVAIR", false},
+                   {"Button_34", "Számlát néz", "EGYSZLANYOM", false},
+                   {"Button_CreatePdfInvoice", "Mentés PDF-be", "CREATEPDFINVOICE", false}};
+    for (const auto& a : actions) {
+        auto* b = button(a.name, QString::fromUtf8(a.caption), page);
+        const QString entry = QString::fromLatin1(a.entry);
+        connect(b, &QPushButton::clicked, this, [this, b, entry] {
+            // The arguments these modules take from the desk.
+            QString argument;
+            if (b->objectName() == u"Button_16") {
+                argument = QStringLiteral("UJ");
+            } else if (entry == u"RFELSZ") {
+                argument = ctx_.session.AKTPARTID;
+            } else if (entry == u"EGYSZLANYOMNEW") {
+                argument = QStringLiteral("1");
+            } else if (entry == u"EGYSZLANYOM") {
+                argument = QStringLiteral("2");
+            }
+            openEntry(entry, argument);
+        });
+        (a.leftSide ? left : right)->addWidget(b);
+        if (b->objectName() == u"Button_16") {
+            newPayment_ = b;
+        }
+    }
+    archive_ = ui::named<QCheckBox>("Check_archiv", QStringLiteral("Archiv"), page);
+    connect(archive_, &QCheckBox::toggled, this, [this] { FOLYOSZLA(); });
+    left->addWidget(archive_);
+    recoveryButton_ = button("Button_Hatralekosok", QStringLiteral("Hátralékos"), page);
+    QFont bold = recoveryButton_->font();
+    bold.setBold(true);
+    bold.setPointSize(12);
+    recoveryButton_->setFont(bold);
+    recoveryButton_->hide();
+    connect(recoveryButton_, &QPushButton::clicked, this,
+            [this] { openEntry(QStringLiteral("RECUP_INIT"), QStringLiteral("sub_id")); });
+    right->addWidget(recoveryButton_);
+    layout->addLayout(left, 4, 0);
+    layout->addLayout(right, 4, 1);
+}
+
+void Pult::buildEventLog(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    systemEvents_ = makeGrid("Grid_SystemEvents",
+                             {QStringLiteral("Dátum"), QStringLiteral("Modul"), QStringLiteral("User"),
+                              QStringLiteral("Esemény"), QStringLiteral("Típus")},
+                             page);
+    systemEvents_->setColumnWidth(0, 140);
+    systemEvents_->setColumnWidth(3, 700);
+    systemEvents_->setColumnWidth(4, 5);
+    connect(systemEvents_, &QTableWidget::cellDoubleClicked, this, &Pult::ONCLICK_SYSTEMEVENT);
+    layout->addWidget(systemEvents_);
+    showAllEvents_ = ui::named<QCheckBox>("Check_ShowAllEvents", QStringLiteral("Minden eseményt mutat"), page);
+    connect(showAllEvents_, &QCheckBox::toggled, this, [this] { SYSTEMEVENTS(); });
+    layout->addWidget(showAllEvents_);
+}
+
+void Pult::buildFaultReports(QWidget* page) {
+    auto* layout = new QHBoxLayout(page);
+    faultReports_ = makeGrid("Grid_UserEvents",
+                             {QStringLiteral("Id"), QStringLiteral("Dátum"), QStringLiteral("Időpont"),
+                              QStringLiteral("Panasz"), QStringLiteral("Panasz kat."),
+                              QStringLiteral("Hiba leírás"), QStringLiteral(" Elhárítás")},
+                             page);
+    connect(faultReports_, &QTableWidget::cellDoubleClicked, this,
+            [this] { openEntry(QStringLiteral("HIBAFELVET"), QStringLiteral("J")); });
+    layout->addWidget(faultReports_, 1);
+    auto* buttons = new QVBoxLayout;
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* entry;
+        const char* argument;
+    } actions[] = {{"Button_Munkalap", "Munkalap nyomtatás", "MUNKALAP", ""},
+                   {"Button_HibaFelvet", "Hiba felvétel", "HIBAFELVET", ""},
+                   {"Button_HibaJavit", "Felvételt javít", "HIBAFELVET", "J"},
+                   {"Button_HibaElharit", "Elhárítás", "HIBELHARIT", ""},
+                   {"Button_HibaTorol", "Töröl", "HIBATOROL", ""}};
+    for (const auto& a : actions) {
+        auto* b = button(a.name, QString::fromUtf8(a.caption), page);
+        const QString entry = QString::fromLatin1(a.entry);
+        const QString argument = QString::fromLatin1(a.argument);
+        connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+void Pult::buildTickets(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    tickets_ = makeGrid("GridTickets",
+                        {QStringLiteral("#id"), QStringLiteral("Leírás"), QStringLiteral("Tulaj"),
+                         QStringLiteral("Nyitó"), QStringLiteral("Állapot"), QStringLiteral("Váró sor"),
+                         QStringLiteral("Szolg.-ok"), QStringLiteral("Nyitva"), QStringLiteral("Lezárva")},
+                        page);
+    tickets_->setColumnWidth(1, 400);
+    connect(tickets_, &QTableWidget::cellDoubleClicked, this, &Pult::ONDBCLICK_TICKETGRID_OPEN_TICKET);
+    layout->addWidget(tickets_);
+    auto* row = new QHBoxLayout;
+    auto* open = button("Button_OpenTicket", QStringLiteral("<- Ticket megnyitás"), page);
+    connect(open, &QPushButton::clicked, this, &Pult::ONDBCLICK_TICKETGRID_OPEN_TICKET);
+    auto* refresh = button("Button_RefreshTickets", QStringLiteral("Frissítés !!!"), page);
+    connect(refresh, &QPushButton::clicked, this, &Pult::GRIDFILL_TICKETS);
+    auto* site = button("Button_OpenTicketSite", QStringLiteral("Előfiz.hibajegy old."), page);
+    connect(site, &QPushButton::clicked, this, &Pult::ONCLICK_OPEN_TICKETSITE);
+    row->addWidget(open);
+    row->addWidget(refresh);
+    row->addWidget(site);
+    row->addWidget(ui::named<QLabel>("Label_NetAdmin", QStringLiteral("NetAdmin-hoz szolg.hely:"), page));
+    netAdmin_ = ui::named<QComboBox>("Combo_SzolgHelyNetAdminhoz", page);
+    netAdmin_->setMinimumWidth(400);
+    connect(netAdmin_, &QComboBox::activated, this, [this] { ONCHANGE_COMBOOPENNETADMIN(); });
+    row->addWidget(netAdmin_);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void Pult::buildDocuments(QWidget* page) {
+    auto* layout = new QVBoxLayout(page);
+    documents_ = makeGrid("Grid_ScannedPages",
+                          {QStringLiteral("Id"), QStringLiteral("File neve"), QStringLiteral("Leírás"),
+                           QStringLiteral("File dátum")},
+                          page);
+    documents_->setColumnWidth(1, 400);
+    documents_->setColumnWidth(2, 250);
+    connect(documents_, &QTableWidget::cellDoubleClicked, this, &Pult::SCANNED_PDFVIEW_SUB);
+    layout->addWidget(documents_);
+    auto* row = new QHBoxLayout;
+    auto* load = button("Button_PdfView", QStringLiteral("PDF betöltése"), page);
+    connect(load, &QPushButton::clicked, this, &Pult::SCANNED_PDFVIEW_SUB);
+    auto* import = button("Button_PdfImport", QStringLiteral("PDF Import..."), page);
+    connect(import, &QPushButton::clicked, this, [this] { openEntry(QStringLiteral("PDFIMPORT")); });
+    row->addWidget(load);
+    row->addWidget(import);
+    row->addStretch();
+    layout->addLayout(row);
+}
+
+void Pult::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void Pult::layOut() {
+    const int w = width();
+    const int h = height();
+    const int gridWidth = std::max(w - 210, 400);
+    filter_->setGeometry(10, 5, 260, 24);
+    sideButtons_.first()->setGeometry(280, 5, 150, 24);
+    history_->setGeometry(440, 5, 450, 24);
+    ui::control<QLabel>(this, "Label_1")->setGeometry(900, 5, 40, 24);
+    limit_->setGeometry(940, 5, 60, 24);
+    showPayment_->setGeometry(1010, 5, 160, 24);
+    records_->setGeometry(1180, 5, 160, 24);
+    grid_->setGeometry(10, 35, gridWidth, 230);
+    const int widths[] = {80, 70, 300, 200, 200, 100, 140};
+    int x = 10 + grid_->verticalHeader()->sizeHint().width();
+    for (int i = 0; i < 7; ++i) {
+        searchFields_[i]->setGeometry(x, 268, widths[i], 24);
+        x += widths[i];
+    }
+    clear_->setGeometry(x + 5, 268, 28, 24);
+    tabs_->setGeometry(10, 300, gridWidth, std::max(h - 310, 200));
+    int y = 35;
+    for (qsizetype i = 1; i < sideButtons_.size(); ++i) {
+        sideButtons_[i]->setGeometry(w - 190, y, 180, 30);
+        y += 36;
+    }
+}
+
+void Pult::open() {
+    ctx_.session.AKTPARTID.clear();
+    const app::Session& s = ctx_.session;
+    if (hooks_.setTitle) {
+        hooks_.setTitle(s.PROGNEV + QString(10, u' ') + QStringLiteral("[ ") + s.CEGTOMB.value(0) +
+                        QStringLiteral(" ]") + QStringLiteral(" Adatbázis: ") + s.CDATABASE +
+                        QStringLiteral(" Felhasználó: ") + s.AUSER.userName + QStringLiteral("  - [") +
+                        QDir::toNativeSeparators(QDir::currentPath()) + QStringLiteral("] "));
+    }
+    if (s.LDEV && hooks_.showBanner) {
+        hooks_.showBanner(QStringLiteral("* * * Teszt környezet! * * *"));
+    }
+    if (hooks_.setAlertVisible) {
+        hooks_.setAlertVisible(false);
+    }
+    applyRights();
+    setSearchQuietly([this] {
+        for (int i = 0; i < 6; ++i) {
+            searchFields_[i]->clear();
+        }
+    });
+    PULTGRID_FILL();
+    sId_->setFocus();
+    if (grid_->rowCount() > 0) {
+        grid_->setCurrentCell(0, 0);
+    }
+    COMBO_PARTHISTORY_FILLNEW();
+    EVENTS_ALERT();
+    eventsTimer_->start();
+    activateWindow();
+}
+
+void Pult::registerNavigation(ui::Navigation& navigation) {
+    navigation.setJumpToSubscriber([this](const QString& id) { jumpToSubscriber(id); });
+}
+
+void Pult::jumpToSubscriber(const QString& subscriberId) {
+    sId_->setText(subscriberId.trimmed());
+    if (grid_->rowCount() > 0) {
+        grid_->setCurrentCell(0, 0);
+        PULTGRID_CHANGED();
+    }
+    grid_->setFocus();
+}
+
+void Pult::applyRights() {
+    const int invoicing = app::JOGOSULT(ctx_.session, kRightInvoicing, ctx_.computerName);
+    const int editing = app::JOGOSULT(ctx_.session, kRightSubscriber, ctx_.computerName);
+    const auto show = [this](const char* name, bool visible) {
+        if (auto* b = ui::control<QPushButton>(this, name)) {
+            b->setVisible(visible);
+        }
+    };
+    // View only: look at invoices, change nothing; forbidden: not even look.
+    show("Button_34", invoicing != 3);
+    show("Button_CreatePdfInvoice", invoicing != 3);
+    for (const char* name : {"Button_20", "Button_19", "Button_21", "Button_22"}) {
+        show(name, invoicing != 2 && invoicing != 3);
+    }
+    show("Button_1", editing != 2 && editing != 3);
+    ui::control<QPushButton>(this, "Button_2")
+        ->setText(editing == 2 ? QStringLiteral("Megnéz") : QStringLiteral("Szerkesztés"));
+    for (const char* name : {"Button_2", "Button_Help", "Button_4", "Button_5", "Button_6"}) {
+        show(name, editing != 3);
+    }
+}
+
+SearchRequest Pult::currentRequest() const {
+    SearchRequest r;
+    r.fields = {sState_->text().trimmed(), sId_->text().trimmed(), sName_->text().trimmed(),
+                sVaros_->text().trimmed(),  sUtca_->text().trimmed(), sHsz_->text().trimmed(),
+                sKieg_->text().trimmed()};
+    r.mode = filter_->currentIndex() + 1;
+    r.limit = limit_->text().trimmed().toInt();
+    r.showPayment = showPayment_->isChecked();
+    return r;
+}
+
+void Pult::setSearchQuietly(const std::function<void()>& change) {
+    quiet_ = true;
+    change();
+    quiet_ = false;
+}
+
+void Pult::PULTGRID_FILL() {
+    if (quiet_) {
+        return;
+    }
+    const SearchRequest request = currentRequest();
+    const auto found = runSearch(ctx_.db, request, ctx_.clock.now().date(), ctx_.log);
+    if (!found) {
+        ctx_.prompter.message(found.error().message, {}, core::MessageKind::Stop);
+        if (hooks_.logout) {
+            hooks_.logout();
+        }
+        return;
+    }
+    if (!*found) {
+        return;  // limit 0 or "-": the grid stays
+    }
+    const QList<GridRow>& rows = **found;
+    grid_->blockSignals(true);
+    grid_->clearContents();
+    grid_->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const GridRow& r = rows.at(i);
+        QColor colour = kWhite;
+        switch (rowTint(r.name)) {
+            case RowTint::Periodic: colour = QColor(220, 255, 220); break;
+            case RowTint::Manual: colour = QColor(255, 220, 255); break;
+            case RowTint::White: break;
+        }
+        setRow(grid_, i, {r.status, r.code, r.name, r.town, r.street, r.houseNumber, r.extra}, colour);
+    }
+    grid_->blockSignals(false);
+    if (rows.size() == 1 && request.fields.id.isEmpty()) {
+        grid_->setCurrentCell(0, 0);
+        PULTGRID_CHANGED();
+        grid_->setFocus();
+    }
+    updateRecordsLabel();
+}
+
+void Pult::updateRecordsLabel() {
+    records_->setText(recordsLabel(grid_->currentRow() + 1, grid_->rowCount()));
+}
+
+void Pult::PULTGRID_CHANGED() {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= grid_->rowCount()) {
+        ctx_.session.AKTPARTID.clear();
+        clearPages();
+        updateRecordsLabel();
+        return;
+    }
+    ctx_.session.AKTPARTID = cell(grid_, row, 1).trimmed();
+    historyTimer_->start();
+    payerId_->setText(common::SUBID2LUHN(ctx_.session.AKTPARTID.toLongLong()));
+    PULTTAB_CHANGED();
+    GRIDFILL_TICKETS();
+    COMBOFILL_OPENTONETADMIN();
+    updateRecordsLabel();
+}
+
+void Pult::clearPages() {
+    payerId_->clear();
+    for (QLineEdit* edit : tabs_->widget(0)->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^Text_")))) {
+        edit->clear();
+    }
+    for (QTableWidget* grid : {phoneBook_, payments_, invoices_, systemEvents_, faultReports_, tickets_, documents_}) {
+        grid->setRowCount(0);
+    }
+    tree_->clear();
+    warning_->clear();
+}
+
+void Pult::PULTTAB_CHANGED() {
+    ADATLAP_FILL();
+    switch (tabs_->currentIndex()) {
+        case 1: TREETOLT(); break;
+        case 2: FOLYOSZLA(); break;
+        case 3: SYSTEMEVENTS(); break;
+        case 4: USEREVENTS(); break;
+        case 6: GRIDFILL_SCANNEDPAGES(); break;
+        default: break;
+    }
+}
+
+void Pult::PARTHISTORYNEW() {
+    const QString current = ctx_.session.AKTPARTID;
+    if (current.isEmpty() || (history_->count() > 0 && historyEntryId(history_->itemText(0)) == current)) {
+        return;
+    }
+    if (auto done = touchHistory(ctx_.db, ctx_.session.AUSER.userName, current.toLongLong(), ctx_.clock);
+        !done) {
+        return;
+    }
+    COMBO_PARTHISTORY_FILLNEW();
+}
+
+void Pult::COMBO_PARTHISTORY_FILLNEW() {
+    const auto entries = historyEntries(ctx_.db, ctx_.session.AUSER.userName);
+    history_->clear();
+    if (entries) {
+        history_->addItems(*entries);
+        history_->setCurrentIndex(entries->isEmpty() ? -1 : 0);
+    }
+}
+
+void Pult::ONCHANGE_COMBO_HISTORY() {
+    const QString id = historyEntryId(history_->currentText());
+    if (id.isEmpty()) {
+        return;
+    }
+    setSearchQuietly([this] {
+        for (QLineEdit* f : searchFields_) {
+            f->clear();
+        }
+    });
+    jumpToSubscriber(id);
+}
+
+void Pult::EVENTS_ALERT() {
+    if (hooks_.setAlertVisible) {
+        hooks_.setAlertVisible(hasOpenAlerts(ctx_.db));
+    }
+}
+
+bool Pult::requireSubscriber() {
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        ctx_.prompter.message(kChooseSubscriber, QStringLiteral("!"), core::MessageKind::Warning);
+        return false;
+    }
+    return true;
+}
+
+void Pult::openEntry(const QString& entry, const QString& argument, bool needsSubscriber) {
+    if (needsSubscriber && !requireSubscriber()) {
+        return;
+    }
+    if (ctx_.entries.open(entry, this, argument)) {
+        PULTTAB_CHANGED();
+    }
+}
+
+void Pult::STATUSZCSERE() {
+    const int row = grid_->currentRow();
+    if (row < 0 || ctx_.session.AKTPARTID.isEmpty()) {
+        ctx_.prompter.message(kChooseSubscriber, QStringLiteral("!"), core::MessageKind::Warning);
+        return;
+    }
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("StatusCsere"));
+    dialog.setWindowTitle(QStringLiteral("Ügyfél státusz csere"));
+    dialog.setFixedSize(383, 278);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* frame = ui::named<QGroupBox>("Frame_Status", cell(grid_, row, 2), &dialog);
+    auto* radios = new QVBoxLayout(frame);
+    auto* group = new QButtonGroup(&dialog);
+    const QString currentLetter = cell(grid_, row, 0).trimmed();
+    int id = 0;
+    for (const StatusChoice& choice : statusChoices()) {
+        auto* radio = new QRadioButton(choice.label, frame);
+        radio->setObjectName(QStringLiteral("Radio_") + choice.letter);
+        radio->setChecked(currentLetter == QString(choice.letter));
+        group->addButton(radio, id++);
+        radios->addWidget(radio);
+    }
+    layout->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = button("Button_Megsem", QStringLiteral("Mégsem"), &dialog);
+    auto* change = button("Button_Valtoztat", QStringLiteral("Változtat"), &dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(change);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    connect(change, &QPushButton::clicked, &dialog, [&] {
+        const int chosen = group->checkedId();
+        if (chosen >= 0) {
+            const QChar letter = statusChoices().at(chosen).letter;
+            const QString account = ui::control<QLineEdit>(this, "Text_Bankszla")->text();
+            // STATUSCSEREL
+            if (STATUSCSEREL(ctx_.db, ctx_.prompter, ctx_.session.AKTPARTID.toLongLong(), letter,
+                             account)) {
+                if (QTableWidgetItem* item = grid_->item(row, 0)) {
+                    item->setText(QString(letter));
+                }
+            }
+        }
+        dialog.accept();
+    });
+    runDialog_(dialog);
+}
+
+void Pult::SZLASZAMKER() {
+    const auto answer = ctx_.prompter.input(QStringLiteral("Kérem a számlaszámot:"),
+                                            QStringLiteral("Számlaszám kereső"));
+    if (!answer || answer->trimmed().isEmpty()) {
+        return;
+    }
+    const auto subscriber = subscriberOfDocument(ctx_.db, answer->trimmed());
+    if (!subscriber) {
+        ctx_.prompter.message(QStringLiteral("Nincs ilyen bizonylatszám!"));
+        return;
+    }
+    sId_->setText(QString::number(*subscriber));
+}
+
+void Pult::ONACTION_CLEARTHESEARCHFIELDS() {
+    setSearchQuietly([this] {
+        for (QLineEdit* f : searchFields_) {
+            f->clear();
+        }
+        filter_->setCurrentIndex(0);
+    });
+    PULTGRID_FILL();
+    sId_->setFocus();
+}
+
+// Pages ---------------------------------------------------------------------
+
+void Pult::ADATLAP_FILL() {
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        // The current subscriber is never guessed: the sheet stays empty.
+        ctx_.prompter.message(QStringLiteral("Valahol el lett vesztve az Aktuális partner ID, kérlek "
+                                             "jelezd a gazdának, hogy mit csináltál..."));
+        clearPages();
+        return;
+    }
+    const qint64 id = ctx_.session.AKTPARTID.toLongLong();
+    const auto sheet = readDataSheet(ctx_.db, id);
+    if (!sheet) {
+        ctx_.prompter.message(sheet.error().message, {}, core::MessageKind::Stop);
+        if (hooks_.logout) {
+            hooks_.logout();
+        }
+        return;
+    }
+    const bool allowed = app::JOGOSULT(ctx_.session, kRightSubscriber, ctx_.computerName) != 3;
+    const auto set = [this](const char* name, const QString& text) {
+        ui::control<QLineEdit>(this, name)->setText(text);
+    };
+    const DataSheet d = (allowed && *sheet) ? **sheet : DataSheet{};
+    set("Text_Id", d.id);
+    set("Text_Name", d.name);
+    set("Text_Name2", d.name2);
+    set("Text_Irsz", d.postalCode);
+    set("Text_City", d.town);
+    set("Text_Street", d.street);
+    set("Text_Hsz", d.houseNumber);
+    set("Text_Tipus", d.type);
+    set("Text_Fizmod", d.paymentMode);
+    set("Text_Anyanev", d.motherName);
+    set("Text_Szulhely", d.birthPlace);
+    set("Text_Szulido", d.birthDate);
+    set("Text_Szigszam", d.idCard);
+    set("Text_Adoszam", d.taxNumber);
+    set("Text_Cegszam", d.companyNumber);
+    set("Text_Bankszla", d.bankAccount);
+    set("Text_Bank", d.bankName);
+    set("Text_NyitoFT", allowed && *sheet ? d.opening.toSqlText() : QString());
+    set("Text_Szerzdat", d.contractDate);
+    paymentStatus_->setText(d.paymentStatus);
+    billingCycle_->setText(d.billingCycle);
+
+    const auto book = phoneBook(ctx_.db, ctx_.ticket, id);
+    phoneBook_->blockSignals(true);
+    phoneBook_->setRowCount(0);
+    if (book) {
+        phoneBook_->setRowCount(int(book->size()));
+        for (int i = 0; i < book->size(); ++i) {
+            const PhoneBookRow& p = book->at(i);
+            setRow(phoneBook_, i, {p.id, p.shown, p.name, p.date, p.remark, p.full});
+            if (p.name == kOwnNumberName) {
+                for (int c = 0; c < 4; ++c) {
+                    phoneBook_->item(i, c)->setBackground(QColor(220, 255, 220));
+                }
+            }
+        }
+    }
+    phoneBook_->blockSignals(false);
+    if (phoneBook_->rowCount() > 0) {
+        phoneBook_->blockSignals(true);
+        phoneBook_->setCurrentCell(0, 1);
+        phoneBook_->blockSignals(false);
+    }
+    for (QLineEdit* f : {phoneCountry_, phoneArea_, phoneNumber_, phoneName_}) {
+        f->clear();
+    }
+    newPhone_->show();
+}
+
+void Pult::ONCHANGE_PHONEGRID() {
+    const int row = phoneBook_->currentRow();
+    if (row < 0) {
+        return;
+    }
+    const PhoneParts parts = splitPhone(cell(phoneBook_, row, 5));
+    phoneCountry_->setText(parts.country);
+    phoneArea_->setText(parts.area);
+    phoneNumber_->setText(parts.number);
+    phoneName_->setText(cell(phoneBook_, row, 2));
+    const bool own = cell(phoneBook_, row, 2) == kOwnNumberName;
+    for (QWidget* w : std::initializer_list<QWidget*>{phoneCountry_, phoneArea_, phoneNumber_, phoneName_,
+                                                      savePhone_, deletePhone_}) {
+        w->setVisible(!own);
+    }
+    newPhone_->show();
+}
+
+void Pult::ONCLICK_INSERTPHONE() {
+    for (QLineEdit* f : {phoneCountry_, phoneArea_, phoneNumber_, phoneName_}) {
+        f->clear();
+    }
+    newPhone_->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{phoneCountry_, phoneArea_, phoneNumber_, phoneName_,
+                                                      savePhone_, deletePhone_}) {
+        w->show();
+    }
+    phoneCountry_->setText(QStringLiteral("36"));
+    phoneArea_->setFocus();
+}
+
+void Pult::ONCLICK_SAVEPHONENUMBER() {
+    if (!requireSubscriber()) {
+        return;
+    }
+    const auto phone = composePhone({phoneCountry_->text().trimmed(), phoneArea_->text().trimmed(),
+                                     phoneNumber_->text().trimmed()});
+    if (!phone) {
+        ctx_.prompter.message(kPhoneRefused, QStringLiteral("NINCS MENTVE!!"),
+                              core::MessageKind::Stop);
+        return;
+    }
+    if (!ctx_.ticket) {
+        return;
+    }
+    std::optional<qint64> rowId;
+    // "Új telefon" visible means an existing row is being edited; the
+    // operator's own numbers are not rows of the phone book.
+    if (!newPhone_->isHidden()) {
+        const int row = phoneBook_->currentRow();
+        if (row >= 0 && cell(phoneBook_, row, 2) != kOwnNumberName) {
+            rowId = cell(phoneBook_, row, 0).toLongLong();
+        }
+    }
+    const auto saved = savePhone(*ctx_.ticket, rowId, ctx_.session.AKTPARTID.toLongLong(), *phone,
+                                 phoneName_->text(), ctx_.clock);
+    if (!saved) {
+        ctx_.prompter.message(saved.error().message, {}, core::MessageKind::Stop);
+    }
+    newPhone_->show();
+    ADATLAP_FILL();
+}
+
+void Pult::ONCLICK_DELETEPHONENUMBER() {
+    const int row = phoneBook_->currentRow();
+    if (row < 0 || cell(phoneBook_, row, 2) == kOwnNumberName) {
+        ctx_.prompter.message(QStringLiteral("Kérlek válassz telefonszámot!"));
+    } else if (ctx_.prompter.question(QStringLiteral("Valóban törölni szeretnéd a telefonszámot?"),
+                                      QStringLiteral("Kérdés:")) &&
+               ctx_.ticket) {
+        deletePhone(*ctx_.ticket, cell(phoneBook_, row, 0).toLongLong());
+    }
+    if (!ctx_.session.AKTPARTID.isEmpty()) {
+        ADATLAP_FILL();
+    }
+}
+
+void Pult::TREETOLT() {
+    if (!requireSubscriber()) {
+        return;
+    }
+    tree_->clear();
+    warning_->clear();
+    auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("Szolgáltatási helyek")});
+    const int vat = ctx_.session.CTELEFONAFA.trimmed().toInt();
+    const auto tree = desk::TREETOLT(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), showOlds_->isChecked(),
+                                     ctx_.clock.now().date(), vat);
+    if (!tree) {
+        ctx_.prompter.message(tree.error().message, {}, core::MessageKind::Stop);
+        if (hooks_.logout) {
+            hooks_.logout();
+        }
+        return;
+    }
+    const QDir pictures(QDir(ctx_.session.programFolder).filePath(QStringLiteral("Kepek")));
+    const auto icon = [&](const char* name) {
+        return QIcon(pictures.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
+    };
+    for (const TreeLocation& loc : tree->locations) {
+        auto* location = new QTreeWidgetItem(root, {loc.header});
+        location->setIcon(0, icon("haz"));
+        const auto group = [&](const QString& header, const QStringList& items, const char* picture) {
+            if (items.isEmpty()) {
+                return;
+            }
+            auto* node = new QTreeWidgetItem(location, {header});
+            node->setIcon(0, icon(picture));
+            for (const QString& text : items) {
+                new QTreeWidgetItem(node, {text});
+            }
+        };
+        group(kPackagesHeader, loc.packages, "termek");
+        group(QStringLiteral("Telefon(ok)"), loc.phones, "telefon");
+        group(QStringLiteral("Digitális TV"), loc.boxes, "box");
+    }
+    tree_->expandAll();
+    warning_->setText(tree->warning);
+}
+
+void Pult::TREEVISSZA(QTreeWidgetItem* item) {
+    if (!item) {
+        return;
+    }
+    if (const auto target = treeTarget(item->text(0))) {
+        openEntry(target->entry, target->id);
+    }
+}
+
+void Pult::showRecoveryState(bool recovery) {
+    balanceFrame_->setVisible(!recovery);
+    newPayment_->setVisible(!recovery);
+    recoveryButton_->setVisible(recovery);
+    recoveryMessage_->setVisible(recovery);
+}
+
+void Pult::showBalance() {
+    if (balanceFrame_->isHidden()) {
+        return;  // the recovery state hides the line
+    }
+    const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID.toLongLong());
+    if (!balance) {
+        return;
+    }
+    balanceOpening_->setText(core::formatAmount(balance->opening));
+    balanceInvoiced_->setText(core::formatAmount(balance->invoiced));
+    balancePaid_->setText(core::formatAmount(balance->paid));
+    const core::Money amount = balance->balance;
+    balanceAmount_->setText(core::formatAmount(amount < core::Money() ? -amount : amount));
+    if (amount >= core::Money()) {
+        balanceKind_->setText(QStringLiteral("Túlfizetés:"));
+        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(0, 128, 255);"));
+    } else {
+        balanceKind_->setText(QStringLiteral("Hátralék:"));
+        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    }
+}
+
+void Pult::FOLYOSZLA() {
+    if (!requireSubscriber()) {
+        return;
+    }
+    const qint64 id = ctx_.session.AKTPARTID.toLongLong();
+    const QColor red(ctx_.session.SZIN_PIROS.r, ctx_.session.SZIN_PIROS.g, ctx_.session.SZIN_PIROS.b);
+    const auto paid = paymentRows(ctx_.db, id, archive_->isChecked());
+    payments_->setRowCount(0);
+    if (paid) {
+        payments_->setRowCount(int(paid->size()));
+        for (int i = 0; i < paid->size(); ++i) {
+            const PaymentRow& p = paid->at(i);
+            setRow(payments_, i, {p.date, p.number, p.amount, p.remark, QString(), p.created, p.id},
+                   p.cancelled ? red : kWhite);
+            payments_->item(i, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            payments_->item(i, 4)->setCheckState(p.cancelled ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const auto billed = invoiceRows(ctx_.db, id, archive_->isChecked());
+    invoices_->setRowCount(0);
+    if (billed) {
+        invoices_->setRowCount(int(billed->size()));
+        for (int i = 0; i < billed->size(); ++i) {
+            const InvoiceRow& r = billed->at(i);
+            setRow(invoices_, i, {r.date, r.number, r.amount, r.printed, QString(), r.slip},
+                   r.cancelled ? red : kWhite);
+            invoices_->item(i, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            invoices_->item(i, 4)->setCheckState(r.cancelled ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    showRecoveryState(VANERECUPREKORD(ctx_.db, id));
+    showBalance();
+}
+
+void Pult::SYSTEMEVENTS() {
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        return;
+    }
+    const auto rows = systemEventRows(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), showAllEvents_->isChecked());
+    systemEvents_->setRowCount(0);
+    if (!rows) {
+        return;
+    }
+    systemEvents_->setRowCount(int(rows->size()));
+    for (int i = 0; i < rows->size(); ++i) {
+        const SystemEventRow& e = rows->at(i);
+        QColor colour = kWhite;
+        if (e.type == u"hidden") {
+            colour = QColor(255, 220, 220);
+        } else if (e.type == u"warning") {
+            colour = QColor(240, 240, 180);
+        }
+        setRow(systemEvents_, i, {e.date, e.module, e.user, e.message, e.type}, colour);
+    }
+}
+
+void Pult::ONCLICK_SYSTEMEVENT() {
+    const int row = systemEvents_->currentRow();
+    if (row >= 0) {
+        ctx_.prompter.message(cell(systemEvents_, row, 3));
+    }
+}
+
+void Pult::USEREVENTS() {
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        return;
+    }
+    const auto rows = faultReportRows(ctx_.db, ctx_.session.AKTPARTID.toLongLong());
+    faultReports_->setRowCount(0);
+    if (!rows) {
+        return;
+    }
+    faultReports_->setRowCount(int(rows->size()));
+    for (int i = 0; i < rows->size(); ++i) {
+        setRow(faultReports_, i, rows->at(i));
+    }
+}
+
+void Pult::GRIDFILL_TICKETS() {
+    tickets_->setRowCount(0);
+    if (!ctx_.ticket || ctx_.session.AKTPARTID.isEmpty()) {
+        return;
+    }
+    const auto rows = ticketRows(*ctx_.ticket, ctx_.session.AKTPARTID.toLongLong());
+    if (!rows) {
+        return;
+    }
+    tickets_->setRowCount(int(rows->size()));
+    for (int i = 0; i < rows->size(); ++i) {
+        setRow(tickets_, i, rows->at(i));
+    }
+}
+
+void Pult::ONDBCLICK_TICKETGRID_OPEN_TICKET() {
+    const int row = tickets_->currentRow();
+    if (row < 0) {
+        ctx_.prompter.message(QStringLiteral("Előbb válassz hibajegyet!"));
+        return;
+    }
+    ctx_.shell.openUrl(ticketUrl(ctx_.session, cell(tickets_, row, 0)));
+}
+
+void Pult::ONCLICK_OPEN_TICKETSITE() {
+    if (!requireSubscriber()) {
+        return;
+    }
+    ctx_.shell.openUrl(subscriberTicketsUrl(ctx_.session, ctx_.session.AKTPARTID));
+}
+
+void Pult::COMBOFILL_OPENTONETADMIN() {
+    netAdmin_->clear();
+    netAdminIds_.clear();
+    netAdmin_->addItem(kChooseLocation);
+    netAdminIds_.append(0);
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        return;
+    }
+    if (const auto rows = netAdminLocations(ctx_.db, ctx_.session.AKTPARTID.toLongLong())) {
+        for (const LocationChoice& c : *rows) {
+            netAdmin_->addItem(c.text);
+            netAdminIds_.append(c.id);
+        }
+    }
+}
+
+void Pult::ONCHANGE_COMBOOPENNETADMIN() {
+    const int index = netAdmin_->currentIndex();
+    if (index > 0 && index < netAdminIds_.size()) {
+        ctx_.shell.openUrl(netAdminUrl(ctx_.session, netAdminIds_.at(index)));
+    }
+}
+
+void Pult::GRIDFILL_SCANNEDPAGES() {
+    documents_->setRowCount(0);
+    if (ctx_.session.AKTPARTID.isEmpty()) {
+        ctx_.prompter.message(QStringLiteral("Kérem válasszon ügyfelet a fenti listából."),
+                              QStringLiteral("Üzenet"));
+        return;
+    }
+    const auto files = scannedDocuments(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong());
+    documents_->setRowCount(int(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        const ScannedDocument& d = files.at(i);
+        setRow(documents_, i, {QString::number(d.number), d.fileName, d.description, d.date});
+    }
+}
+
+void Pult::SCANNED_PDFVIEW_SUB() {
+    const int row = documents_->currentRow();
+    if (row < 0 || ctx_.session.AKTPARTID.isEmpty()) {
+        ctx_.prompter.message(QStringLiteral("Válassz dokumentumot!"));
+        return;
+    }
+    // The same folder the list was read from (file systems may tell case).
+    ctx_.shell.openPath(subscriberFolder(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong()) +
+                        cell(documents_, row, 1));
+}
+
+Pult* PULT(DeskContext context, DeskHooks hooks, QWidget* parent) {
+    auto* desk = new Pult(std::move(context), std::move(hooks), parent);
+    return desk;
+}
+
+}  // namespace tarvo::desk

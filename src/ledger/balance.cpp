@@ -1,0 +1,36 @@
+#include "ledger/balance.h"
+
+namespace tarvo::ledger {
+
+core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId, std::optional<QDate> until) {
+    // One statement, so the three sums come from the same moment.
+    const QString dateCondition =
+        until ? QStringLiteral(" AND datum <= ?") : QString();
+    const QString text =
+        QStringLiteral("SELECT (SELECT COALESCE(MAX(nyitoft), 0) FROM subs WHERE id = ?) AS nyito,"
+                       " (SELECT COALESCE(SUM(db * ft), 0) FROM invoices"
+                       "   WHERE sub_id = ? AND jel = 'S' AND storno <> 'F'%1) AS szamla,"
+                       " (SELECT COALESCE(SUM(ft), 0) FROM invoices"
+                       "   WHERE sub_id = ? AND jel = 'B' AND storno <> 'F'%1) AS befiz")
+            .arg(dateCondition);
+    db::Params params{subscriberId, subscriberId};
+    if (until) {
+        params.append(*until);
+    }
+    params.append(subscriberId);
+    if (until) {
+        params.append(*until);
+    }
+    const db::ResultSet r = db.SQL(text, params);
+    if (r.netErr()) {
+        return core::fail(QStringLiteral("Egyenleg SQL hiba: ") + r.error(), r.error());
+    }
+    Balance b;
+    b.opening = r.first()[u"nyito"].toMoney();
+    b.invoiced = r.first()[u"szamla"].toMoney();
+    b.paid = r.first()[u"befiz"].toMoney();
+    b.balance = b.opening + b.paid - b.invoiced;
+    return b;
+}
+
+}  // namespace tarvo::ledger

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/money.h"
+#include "core/result.h"
+#include "db/database.h"
+
+#include <QDate>
+#include <optional>
+
+namespace tarvo::ledger {
+
+// A subscriber's account: the opening balance carried from last year, the
+// live invoice lines and the live payments of this year's ledger.
+struct Balance {
+    core::Money opening;
+    core::Money invoiced;
+    core::Money paid;
+    // opening + paid - invoiced: positive is an overpayment, negative arrears.
+    core::Money balance;
+};
+
+// EGYENLEG: the balance of a subscriber, optionally counting only the
+// documents dated on or before the given day. Cancelled rows never count;
+// the archive of earlier years is already in the opening balance.
+core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId,
+                               std::optional<QDate> until = std::nullopt);
+
+}  // namespace tarvo::ledger
