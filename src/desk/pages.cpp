@@ -251,8 +251,8 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
     }
     const db::ResultSet packages = db.SQL(
         QStringLiteral("SELECT %1, r.id AS rate_id, pr.nev, r.db, r.eft, pr.ft AS list_ft,"
-                       " r.kezdete, r.huseg, r.lej, r.huseg_lej, r.state, pr.itj,"
-                       " IF(r.eft = 0 AND pr.csoport = 8, F_akcio_kalk2(p.id, pr.id), NULL) AS akcio")
+                       " r.kezdete, r.huseg, r.lej, r.huseg_lej, r.state, pr.itj, pr.csoport,"
+                       " IF(r.eft = 0 AND pr.csoport = 8, F_akcio_kalk2(p.id, pr.id), 0) AS akcio")
                 .arg(QLatin1StringView(kLocationColumns)) +
             locationFrom +
             QStringLiteral(" LEFT JOIN rates r ON r.provlocation_id = p.id"
@@ -274,9 +274,9 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         p.productName = row.text(u"nev");
         p.quantity = row[u"db"].toInt();
         const core::Money own = row[u"eft"].toMoney();
-        p.price = own != core::Money() ? own
-                  : !row[u"akcio"].isNull() ? row[u"akcio"].toMoney()
-                                            : row[u"list_ft"].toMoney();
+        p.price = own != core::Money()         ? own
+                  : row[u"csoport"].toInt() == 8 ? row[u"akcio"].toMoney()
+                                                 : row[u"list_ft"].toMoney();
         p.start = row[u"kezdete"].toDate();
         p.loyaltyMonths = row[u"huseg"].toInt();
         p.end = row[u"lej"].toDate();

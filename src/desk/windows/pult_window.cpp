@@ -137,8 +137,9 @@ void Pult::buildUpper() {
                 }
             });
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
-        openEntry(QStringLiteral("ELOFIZETO"), {}, true);
-        PULTGRID_CHANGED();
+        if (openEntry(QStringLiteral("ELOFIZETO"))) {
+            PULTGRID_CHANGED();
+        }
     });
 
     const char* names[] = {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"};
@@ -164,8 +165,9 @@ void Pult::buildUpper() {
     });
     auto* edit = button("Button_2", QStringLiteral("Szerkesztés"), this);
     connect(edit, &QPushButton::clicked, this, [this] {
-        openEntry(QStringLiteral("ELOFIZETO"));
-        PULTGRID_CHANGED();
+        if (openEntry(QStringLiteral("ELOFIZETO"))) {
+            PULTGRID_CHANGED();
+        }
     });
     auto* status = button("Button_4", QStringLiteral("Státuszt változtat"), this);
     connect(status, &QPushButton::clicked, this, &Pult::STATUSZCSERE);
@@ -682,7 +684,9 @@ void Pult::PULTGRID_FILL() {
         setRow(grid_, i, {r.status, r.code, r.name, r.town, r.street, r.houseNumber, r.extra}, colour);
     }
     grid_->blockSignals(false);
-    if (rows.size() == 1 && request.fields.id.isEmpty()) {
+    if (rows.isEmpty()) {
+        PULTGRID_CHANGED();  // nobody is selected any more
+    } else if (rows.size() == 1 && request.fields.id.isEmpty()) {
         grid_->setCurrentCell(0, 0);
         PULTGRID_CHANGED();
         grid_->setFocus();
@@ -783,13 +787,17 @@ bool Pult::requireSubscriber() {
     return true;
 }
 
-void Pult::openEntry(const QString& entry, const QString& argument, bool needsSubscriber) {
+bool Pult::openEntry(const QString& entry, const QString& argument, bool needsSubscriber) {
     if (needsSubscriber && !requireSubscriber()) {
-        return;
+        return false;
     }
-    if (ctx_.entries.open(entry, this, argument)) {
+    if (!ctx_.entries.open(entry, this, argument)) {
+        return false;
+    }
+    if (!ctx_.session.AKTPARTID.isEmpty()) {
         PULTTAB_CHANGED();
     }
+    return true;
 }
 
 void Pult::STATUSZCSERE() {

@@ -120,7 +120,7 @@ private:
     // when no subscriber is current.
     bool requireSubscriber();
     // Opens a module's window by its entry name, then refreshes.
-    void openEntry(const QString& entry, const QString& argument = {}, bool needsSubscriber = true);
+    bool openEntry(const QString& entry, const QString& argument = {}, bool needsSubscriber = true);
     void showRecoveryState(bool recovery);
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
