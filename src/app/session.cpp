@@ -1,12 +1,15 @@
 #include "app/session.h"
 
+#include "app/server_options.h"
+
 namespace tarvo::app {
 
 namespace {
-// A server written as an absolute path is a local socket.
+// A server written as an absolute path is a local socket; "localhost" is
+// the local server's socket, as for the main connection.
 db::ConnectParams endpoint(const QString& server, const QString& user, const QString& password,
                            const QString& database) {
-    db::ConnectParams p{server, 3306, {}, user, password, database};
+    db::ConnectParams p{server, 3306, localSocketFor(server), user, password, database};
     if (server.startsWith(u'/')) {
         p.host.clear();
         p.socket = server;

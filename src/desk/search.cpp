@@ -62,7 +62,14 @@ QString statusOf(int mode) {
 QString likeContains(const QString& text) { return u'%' + escapeLike(text) + u'%'; }
 QString likeStartsWith(const QString& text) { return escapeLike(text) + u'%'; }
 
-std::optional<Statement> searchStatement(const SearchRequest& request, QDate today) {
+namespace {
+
+enum class Shape { Full, NameBound };
+
+// The grid's statement, or (NameBound) the one that finds the name of the
+// limit-th row in name order over the index, walking no further than that.
+std::optional<Statement> compose(const SearchRequest& request, QDate today, Shape shape,
+                                 const std::optional<QString>& upToName) {
     const SearchFields& f = request.fields;
     if (request.limit <= 0 || f.extra == u"-") {
         return std::nullopt;
@@ -218,7 +225,46 @@ std::optional<Statement> searchStatement(const SearchRequest& request, QDate tod
         }
     }
 
+    if (upToName) {
+        where += QStringLiteral(" AND (subs.name <= ? OR subs.name IS NULL)");
+        params.append(*upToName);
+    }
+
     Statement s;
+    if (shape == Shape::NameBound) {
+        // Subscribers first in name order, joined as the full statement joins
+        // them; locations without a subscriber sort first there and only
+        // loosen the bound.
+        QString boundFrom = from;
+        if (byLocation) {
+            boundFrom = QStringLiteral(
+                "FROM subs FORCE INDEX (ix_subs_name)"
+                " INNER JOIN provlocations ON provlocations.sub_id = subs.id"
+                " INNER JOIN cities ON cities.id = provlocations.city_id"
+                " INNER JOIN streets ON streets.id = provlocations.street_id");
+            if (mode == InCampaign) {
+                boundFrom += QStringLiteral(
+                    " INNER JOIN campaigns ON campaigns.sub_id = subs.id AND campaigns.processed = 0");
+            }
+        } else if (mode == OwnPrice) {
+            // One row per subscriber, as the grouping gives.
+            boundFrom = QStringLiteral(
+                "FROM subs FORCE INDEX (ix_subs_name) INNER JOIN cities ON cities.id = subs.city_id"
+                " INNER JOIN streets ON streets.id = subs.street_id");
+            where += QStringLiteral(
+                " AND EXISTS (SELECT 1 FROM rates WHERE rates.sub_id = subs.id AND rates.eft > 0"
+                " AND rates.lej >= ?)");
+            params.append(today.addMonths(-1));
+            joinParams.clear();
+        } else {
+            boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
+        }
+        s.text = QStringLiteral("SELECT STRAIGHT_JOIN subs.name ") + boundFrom + u' ' + where +
+                 QStringLiteral(" ORDER BY subs.name LIMIT 1 OFFSET ?");
+        s.params = joinParams + params;
+        s.params.append(request.limit - 1);
+        return s;
+    }
     s.text = QStringLiteral(
                  "SELECT %1 AS status, %2 AS code, subs.name AS name, cities.name AS town,"
                  " streets.name AS street, %3 AS hsz, %4 AS kieg, subs.billing_cycle AS billing_cycle ")
@@ -227,6 +273,29 @@ std::optional<Statement> searchStatement(const SearchRequest& request, QDate tod
     s.params = joinParams + params + havingParams;
     s.params.append(request.limit);
     return s;
+}
+
+}  // namespace
+
+std::optional<Statement> searchStatement(const SearchRequest& request, QDate today,
+                                         const std::optional<QString>& upToName) {
+    return compose(request, today, Shape::Full, upToName);
+}
+
+std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate today) {
+    const SearchFields& f = request.fields;
+    // Worth it for browsing a whole mode; typed search texts are selective
+    // (or unindexable) and go straight to the full statement.
+    const bool browsing = f.id.isEmpty() && f.name.isEmpty() && f.town.isEmpty() &&
+                          f.street.isEmpty() && f.houseNumber.isEmpty() && f.extra.isEmpty();
+    switch (request.mode) {
+        case OpenFaults: case QualityFaults: case WithoutRate: return std::nullopt;
+        default: break;
+    }
+    if (!browsing || request.limit <= 1) {
+        return std::nullopt;
+    }
+    return compose(request, today, Shape::NameBound, std::nullopt);
 }
 
 RowTint rowTint(const QString& nameCell) {
@@ -241,10 +310,23 @@ RowTint rowTint(const QString& nameCell) {
 
 core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const SearchRequest& request,
                                                       QDate today, core::TextLog* log) {
-    const auto statement = searchStatement(request, today);
-    if (!statement) {
+    if (!searchStatement(request, today)) {
         return std::optional<QList<GridRow>>{};
     }
+    // The rows are ordered by name first, so the limit-th name bounds the
+    // rows worth sorting: the full statement then sorts a few hundred rows
+    // instead of the whole register.
+    std::optional<QString> upToName;
+    if (const auto bound = nameBoundStatement(request, today)) {
+        const db::ResultSet r = db.SQL(bound->text, bound->params);
+        if (r.netErr()) {
+            return core::fail(QStringLiteral("PultGrid_fill SQL SELECT hiba: ") + r.error(), r.error());
+        }
+        if (r.size() > 0) {
+            upToName = r.value(1, 1).toString();
+        }
+    }
+    const auto statement = searchStatement(request, today, upToName);
     if (request.mode == WithoutRate && log) {
         log->append(QStringLiteral("Sql_nincs_dijtetele_lista.log"), statement->text);
     }

@@ -39,7 +39,12 @@ struct Statement {
 
 // The statement of a search; no value when the grid must stay as it is
 // (limit 0, or "-" in the extra field).
-std::optional<Statement> searchStatement(const SearchRequest& request, QDate today);
+std::optional<Statement> searchStatement(const SearchRequest& request, QDate today,
+                                         const std::optional<QString>& upToName = std::nullopt);
+// For browsing a mode without search texts: the statement that reads the
+// name of the limit-th row in name order, which bounds the rows the full
+// statement must sort (upToName). No value where the order is not by name.
+std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate today);
 
 // One row of GridPart.
 struct GridRow {

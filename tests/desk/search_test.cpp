@@ -143,8 +143,16 @@ TEST_F(DeskSearch, SearchTextsAreValuesNeverStatementText) {
 TEST_F(DeskSearch, ALimitOfZeroOrADashLeavesTheGridAlone) {
     EXPECT_FALSE(searchStatement({{}, All, 0, false}, kToday));
     EXPECT_FALSE(searchStatement({{.extra = QStringLiteral("-")}, All, 300, false}, kToday));
-    const auto found = search(All, {}, 2);
-    EXPECT_EQ(found->codes, (QStringList{"1", "3"}));
+    // A limit below the row count: the name bound must keep the exact order,
+    // and a location without a subscriber (no name) still comes first.
+    EXPECT_EQ(search(All, {}, 2)->codes, (QStringList{"1", "3"}));
+    EXPECT_EQ(search(Active, {}, 2)->codes, (QStringList{"1", "6"}));
+    EXPECT_EQ(search(Balances, {}, 1)->extras, QStringList{"-500.00"});
+    exec("INSERT INTO rates (provlocation_id, product_id, sub_id, eft, lej) VALUES (12, 1, 6, 10, '2050-01-01')");
+    EXPECT_EQ(search(OwnPrice, {}, 2)->codes, (QStringList{"1", "6"}));
+    exec("INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES (13, 'Üres', 1, 1, '2', 0)");
+    EXPECT_EQ(search(ByServiceLocation, {}, 2)->codes, (QStringList{"0", "1"}));
+    EXPECT_EQ(search(ByServiceLocation, {}, 3)->codes, (QStringList{"0", "1", "1"}));
     EXPECT_EQ(recordsLabel(0, 0), QStringLiteral("0 sor"));
     EXPECT_EQ(recordsLabel(2, 7), QStringLiteral("2 / 7 sor"));
 }
