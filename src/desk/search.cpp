@@ -88,6 +88,7 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
     QString where = QStringLiteral("WHERE 1=1");
     QString order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, subs.hsz");
     QString group;
+    QString prefix;
     db::Params params;
     db::Params joinParams;
 
@@ -107,6 +108,17 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             extra = QStringLiteral("products.nev");
             break;
         case Balances:
+            if (!f.extra.isEmpty()) {
+                // A balance limit reads every subscriber's balance: one pass
+                // over the ledger, grouped, beats a lookup per subscriber.
+                from += QStringLiteral(
+                    " LEFT JOIN (SELECT sub_id, SUM(IF(jel = 'B', ft, -(db * ft))) AS mozgas"
+                    " FROM invoices WHERE jel IN ('S', 'B') AND storno <> 'F' GROUP BY sub_id) egy"
+                    " ON egy.sub_id = subs.id");
+                extra = QStringLiteral("(subs.nyitoft + COALESCE(egy.mozgas, 0))");
+                prefix = QStringLiteral("SET STATEMENT optimizer_switch='split_materialized=off' FOR ");
+                break;
+            }
             extra = QStringLiteral(
                 "(subs.nyitoft"
                 " + COALESCE((SELECT SUM(b.ft) FROM invoices b"
@@ -265,7 +277,7 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         s.params.append(request.limit - 1);
         return s;
     }
-    s.text = QStringLiteral(
+    s.text = prefix + QStringLiteral(
                  "SELECT %1 AS status, %2 AS code, subs.name AS name, cities.name AS town,"
                  " streets.name AS street, %3 AS hsz, %4 AS kieg, subs.billing_cycle AS billing_cycle ")
                  .arg(status, code, houseNumber, extra) +
