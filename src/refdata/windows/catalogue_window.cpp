@@ -15,12 +15,12 @@
 namespace tarvo::refdata {
 
 namespace {
-ScreenSpec catalogueSpec() {
+ScreenDef catalogueDef() {
     QStringList empty;
     for (int i = 0; i < 13; ++i) {
         empty.append(QString());
     }
-    return ScreenSpec{
+    return ScreenDef{
         "Cikk",
         QStringLiteral("Termékek"),
         QSize(1230, 590),
@@ -53,7 +53,7 @@ QString number(const core::Value& v) {
 }  // namespace
 
 CatalogueWindow::CatalogueWindow(ScreenContext context, const QString& preset, QWidget* parent)
-    : ReferenceWindow(context, catalogueSpec(), parent) {
+    : ReferenceWindow(context, catalogueDef(), parent) {
     for (int col : {7, 9, 12}) {
         grid_->horizontalHeaderItem(col)->setTextAlignment(Qt::AlignCenter);
     }

@@ -55,7 +55,7 @@ void digitsOnly(QLineEdit* edit, int length) {
 
 BankWindow::BankWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"Bank",
+                      ScreenDef{"Bank",
                                  QStringLiteral("Pénzintézetek"),
                                  QSize(600, 520),
                                  false,
@@ -118,7 +118,7 @@ void BankWindow::edit(const QString& id) {
 
 TownWindow::TownWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"Falu",
+                      ScreenDef{"Falu",
                                  QStringLiteral("Települések"),
                                  QSize(510, 520),
                                  false,
@@ -192,7 +192,7 @@ void TownWindow::edit(const QString& id) {
 StreetWindow::StreetWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(
           context,
-          ScreenSpec{"Utca",
+          ScreenDef{"Utca",
                      QStringLiteral("Utcanevek"),
                      QSize(500, 520),
                      false,
@@ -262,7 +262,7 @@ const char* const kConnectorNames[7] = {"Check_RCA",  "Check_HDMI",   "Check_SCA
 BoxWindow::BoxWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(
           context,
-          ScreenSpec{"Box",
+          ScreenDef{"Box",
                      QStringLiteral("Boxok"),
                      QSize(740, 520),
                      true,
@@ -343,7 +343,7 @@ void BoxWindow::edit(const QString& id) {
 
 DigitsWindow::DigitsWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(context,
-                      ScreenSpec{"WForm",
+                      ScreenDef{"WForm",
                                  QStringLiteral("Digitális eszköz nyilvántartás"),
                                  QSize(900, 520),
                                  true,
@@ -466,7 +466,7 @@ void DigitsWindow::edit(const QString& id) {
 PhonesWindow::PhonesWindow(ScreenContext context, QWidget* parent)
     : ReferenceWindow(
           context,
-          ScreenSpec{"Tel",
+          ScreenDef{"Tel",
                      QStringLiteral("Telefonszámok"),
                      QSize(700, 520),
                      true,

@@ -136,23 +136,23 @@ void RecordForm::ONCLICK_OK() {
 
 // ---- ReferenceWindow -----------------------------------------------------------
 
-ReferenceWindow::ReferenceWindow(ScreenContext context, ScreenSpec spec, QWidget* parent)
-    : QDialog(parent), c_(context), spec_(std::move(spec)), pick_(spec_.emptyPick) {
-    setObjectName(QString::fromLatin1(spec_.windowName));
-    setWindowTitle(spec_.title);
-    resize(spec_.size);
+ReferenceWindow::ReferenceWindow(ScreenContext context, ScreenDef def, QWidget* parent)
+    : QDialog(parent), c_(context), def_(std::move(def)), pick_(def_.emptyPick) {
+    setObjectName(QString::fromLatin1(def_.windowName));
+    setWindowTitle(def_.title);
+    resize(def_.size);
     setFont(QFont(QStringLiteral("Arial"), 9));
-    if (spec_.background) {
+    if (def_.background) {
         setStyleSheet(backgroundSheet(objectName(), c_.session.AHATTERSZIN));
     }
     runForm = [](RecordForm& form) {
         return form.exec() == QDialog::Accepted;
     };
 
-    grid_ = ui::named<QTableWidget>("Grid1", 0, static_cast<int>(spec_.headers.size()));
-    grid_->setHorizontalHeaderLabels(spec_.headers);
-    for (int i = 0; i < spec_.widths.size(); ++i) {
-        grid_->setColumnWidth(i, spec_.widths[i]);
+    grid_ = ui::named<QTableWidget>("Grid1", 0, static_cast<int>(def_.headers.size()));
+    grid_->setHorizontalHeaderLabels(def_.headers);
+    for (int i = 0; i < def_.widths.size(); ++i) {
+        grid_->setColumnWidth(i, def_.widths[i]);
     }
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -163,14 +163,14 @@ ReferenceWindow::ReferenceWindow(ScreenContext context, ScreenSpec spec, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_, 1);
     searchRow_ = new QHBoxLayout;
-    searchRow_->addWidget(ui::named<QLabel>("Label1", spec_.searchLabel));
+    searchRow_->addWidget(ui::named<QLabel>("Label1", def_.searchLabel));
     search_ = ui::named<QLineEdit>("cSearch");
     search_->setMaxLength(40);
     searchRow_->addWidget(search_);
     searchRow_->addStretch(1);
     layout->addLayout(searchRow_);
 
-    for (const QStringList* row : {&spec_.firstRow, &spec_.secondRow}) {
+    for (const QStringList* row : {&def_.firstRow, &def_.secondRow}) {
         auto* line = new QHBoxLayout;
         for (const QString& caption : *row) {
             auto* b = ui::named<QPushButton>(buttonName(caption), caption);
@@ -213,7 +213,7 @@ void ReferenceWindow::setRows(const QList<QStringList>& rows) {
     for (int r = 0; r < rows.size(); ++r) {
         for (int col = 0; col < rows[r].size() && col < grid_->columnCount(); ++col) {
             auto* item = new QTableWidgetItem(rows[r][col]);
-            if (spec_.rightAligned.contains(col)) {
+            if (def_.rightAligned.contains(col)) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             grid_->setItem(r, col, item);
@@ -264,12 +264,12 @@ void ReferenceWindow::ONCLICK_SZERKESZT() {
 void ReferenceWindow::ONCLICK_TOROL() {
     const int row = selectedRow();
     if (row >= 0) {
-        if (const auto blocker = deleteBlocker(c_.db, spec_.table, cell(row, 0))) {
+        if (const auto blocker = deleteBlocker(c_.db, def_.table, cell(row, 0))) {
             c_.prompter.message(*blocker, {}, core::MessageKind::Stop);
             return;
         }
     }
-    ui::DELETE_RECORD(c_.db, tableName(spec_.table), grid_, spec_.descriptionColumn);
+    ui::DELETE_RECORD(c_.db, tableName(def_.table), grid_, def_.descriptionColumn);
 }
 
 void ReferenceWindow::ONCLICK_EXCELBE() {
@@ -290,7 +290,7 @@ bool ReferenceWindow::mayPick(int) {
 
 QStringList ReferenceWindow::pickValues(int row) const {
     QStringList values;
-    for (int col = 0; col < spec_.pickColumns; ++col) {
+    for (int col = 0; col < def_.pickColumns; ++col) {
         values.append(cell(row, col));
     }
     return values;
@@ -299,7 +299,7 @@ QStringList ReferenceWindow::pickValues(int row) const {
 void ReferenceWindow::ONCLICK_KIVALASZT() {
     const int row = selectedRow();
     if (row < 0) {
-        c_.prompter.message(spec_.pickMissing);
+        c_.prompter.message(def_.pickMissing);
         return;
     }
     if (!mayPick(row)) {

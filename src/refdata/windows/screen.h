@@ -68,7 +68,7 @@ private:
 };
 
 // What one screen of the family looks like.
-struct ScreenSpec {
+struct ScreenDef {
     const char* windowName;
     QString title;
     QSize size;
@@ -92,12 +92,12 @@ struct ScreenSpec {
 class ReferenceWindow : public QDialog {
     Q_OBJECT
 public:
-    ReferenceWindow(ScreenContext context, ScreenSpec spec, QWidget* parent = nullptr);
+    ReferenceWindow(ScreenContext context, ScreenDef def, QWidget* parent = nullptr);
 
     QTableWidget* grid() const { return grid_; }
     QLineEdit* search() const { return search_; }
     QPushButton* button(const QString& caption) const { return buttons_.value(caption); }
-    // The chosen row's values; the spec's empty result unless "Kiválaszt" ran.
+    // The chosen row's values; the def's empty result unless "Kiválaszt" ran.
     const QStringList& pickResult() const { return pick_; }
 
     // Shows a record form; tests replace it to fill and confirm the form.
@@ -131,7 +131,7 @@ protected:
     bool showForm(RecordForm& form) { return runForm(form); }
 
     ScreenContext c_;
-    ScreenSpec spec_;
+    ScreenDef def_;
     QTableWidget* grid_;
     QLineEdit* search_;
     QHBoxLayout* searchRow_;
