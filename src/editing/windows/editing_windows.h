@@ -1,0 +1,99 @@
+#pragma once
+
+#include "editing/location.h"
+#include "refdata/windows/screen.h"
+#include "ui/entry_registry.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tarvo::editing {
+
+// The pickers the forms use; the reference screens by default, replaceable
+// where no modal screen may open.
+struct Pickers {
+    // Town: id, name, postcode. Street and bank: id, name.
+    std::function<QStringList(QWidget* parent)> town;
+    std::function<QStringList(QWidget* parent)> street;
+    std::function<QStringList(QWidget* parent)> bank;
+    // A value list: the chosen text, or current when cancelled.
+    std::function<QString(const QStringList& items, const QString& current, QWidget* parent)> list;
+    static Pickers fromScreens(const refdata::ScreenContext& screens);
+};
+
+// Everything the editing windows need; lives as long as the program, so the
+// desk can set the refresh hooks of `editing` once it exists.
+struct EditingWindowsContext {
+    EditingContext editing;
+    Pickers pickers;
+    // Opens the first location of a new subscriber; HELYFEL when unset.
+    std::function<void(QWidget* parent, const LocationForm& prefill)> firstLocation;
+};
+
+// ERTEKBE: puts a picker result into the text box (the id into its tooltip).
+// "FALU" shows postcode and name. An empty or 0 id changes nothing; true when
+// the box changed.
+bool ERTEKBE(const QString& kind, const QStringList& picked, QLineEdit* box);
+
+// WElofiz: the subscriber form.
+class SubscriberWindow : public QDialog {
+    Q_OBJECT
+public:
+    // isNew: an empty form; otherwise `loaded` is shown. mayEdit false hides
+    // "Mentés".
+    SubscriberWindow(EditingWindowsContext& context, bool isNew, const LoadedSubscriber& loaded,
+                     bool mayEdit, QWidget* parent = nullptr);
+
+    SubscriberForm form() const;
+    // The id saved by "Mentés" (empty until then).
+    const QString& savedId() const { return savedId_; }
+
+    void PARTMENT();
+    void SELECTCITY();
+    void SHOWSPECIFICDELIVERYMODE(const QString& cityId = {});
+
+private:
+    QLineEdit* text(const char* name, int maxLength, bool enabled = true);
+    void fill(const SubscriberForm& f);
+    void pickList(QLineEdit* box, const QStringList& items);
+
+    EditingWindowsContext& c_;
+    bool isNew_;
+    SubscriberForm loaded_;
+    QString savedId_;
+    QComboBox* cycle_;
+    QLabel* typical_;
+};
+
+// WHely: the service-location form.
+class LocationWindow : public QDialog {
+    Q_OBJECT
+public:
+    LocationWindow(EditingWindowsContext& context, bool isNew, const LocationForm& shown,
+                   QWidget* parent = nullptr);
+    LocationForm form() const;
+    void HELYMENT();
+
+private:
+    EditingWindowsContext& c_;
+    bool isNew_;
+    QString id_;
+};
+
+// Entry functions. ELOFIZETO: "UJ" a new subscriber, otherwise AKTPARTID.
+void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& mode);
+// HELYFEL: "UJ" (with an optional prefill) or a location id.
+void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mode,
+             const LocationForm& prefill = {});
+
+// ELOFIZETO, HELYFEL, HELYTOROL (argument "kind<TAB>id<TAB>text" of the
+// desk's tree item) and ELOFIZETOTOROL.
+void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context);
+
+}  // namespace tarvo::editing

@@ -1,0 +1,181 @@
+#include "editing/windows/editing_windows.h"
+#include "fixture.h"
+#include "ui/named.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EditingWindowsTest : public test::EditingFixture {
+protected:
+    editing::EditingWindowsContext windows() {
+        editing::EditingWindowsContext c{context(), {}, {}};
+        c.pickers.town = [this](QWidget*) { return townPick; };
+        c.pickers.street = [this](QWidget*) { return streetPick; };
+        c.pickers.bank = [this](QWidget*) { return QStringList{bank, u"OTP"_s}; };
+        c.pickers.list = [this](const QStringList& items, const QString& current, QWidget*) {
+            listsOffered.append(items.join(u','));
+            return listAnswer.isEmpty() ? current : listAnswer;
+        };
+        c.firstLocation = [this](QWidget*, const editing::LocationForm& prefill) {
+            firstLocations.append(prefill);
+        };
+        return c;
+    }
+    static QLineEdit* box(QWidget* w, const char* name) {
+        QLineEdit* b = ui::control<QLineEdit>(w, name);
+        EXPECT_NE(b, nullptr) << name;
+        return b;
+    }
+    static void click(QWidget* w, const char* name) {
+        QPushButton* b = ui::control<QPushButton>(w, name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    QStringList townPick, streetPick;
+    QString listAnswer;
+    QStringList listsOffered;
+    QList<editing::LocationForm> firstLocations;
+};
+
+TEST_F(EditingWindowsTest, NewFormStartsFromTheListsAndSavesIntoTheFirstLocation) {
+    auto c = windows();
+    editing::SubscriberWindow w(c, true, {}, true);
+    EXPECT_EQ(w.objectName(), u"WElofiz"_s);
+    EXPECT_EQ(w.windowTitle(), u"Elofizetok"_s);
+    EXPECT_EQ(ui::control<QLabel>(&w, "StatusBar")->text(), u"     Új felvitel"_s);
+    EXPECT_EQ(ui::control<QComboBox>(&w, "Combo_BillingCycle")->currentText(), u"Havi"_s);
+    EXPECT_EQ(box(&w, "T_Tipus")->text(), u"MAGÁNSZEMÉLY"_s);
+    EXPECT_EQ(box(&w, "T_Fizmod")->text(), u"KÉSZPÉNZ"_s);
+    EXPECT_EQ(box(&w, "T_Korlevel")->text(), u"Papir"_s);
+    EXPECT_EQ(box(&w, "T_kezbesites")->text(), QString());
+
+    box(&w, "T_Nev")->setText(u"Szabó Éva"_s);
+    townPick = {headTown, u"Kecskemét"_s, u"6000"_s};
+    click(&w, "B_Telepulesek");
+    EXPECT_EQ(box(&w, "T_Varos")->text(), u"6000 Kecskemét"_s);
+    EXPECT_EQ(box(&w, "T_Varos")->toolTip(), headTown);
+    EXPECT_EQ(box(&w, "T_kezbesites")->text(), u"Kihordo"_s);
+    EXPECT_EQ(ui::control<QLabel>(&w, "Label_jellemzo_kezbesites")->text(), u"Jellemzo: Kihordo"_s);
+    streetPick = {street, u"Fő"_s};
+    click(&w, "B_Utcak");
+    box(&w, "T_Hazszam")->setText(u"12"_s);
+    box(&w, "T_Lh")->setText(u"B"_s);
+    box(&w, "T_Sz")->setText(u"3"_s);
+    box(&w, "T_Ajto")->setText(u"7"_s);
+    box(&w, "T_Szido")->setText(u"1980.02.29"_s);
+    listAnswer = u"CÉG"_s;
+    click(&w, "B_Tipus");
+    EXPECT_EQ(listsOffered, QStringList{session.TIPUSTOMB.join(u',')});
+    click(&w, "B_Mentes");
+
+    ASSERT_FALSE(w.savedId().isEmpty()) << prompter().texts().join(u'|').toStdString();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(session.AKTPARTID, w.savedId());
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, hsz, tipus, tipus2, szla_kezbesites, szulido, aktiv) "
+                     u"FROM subs WHERE id = ?", {w.savedId()}),
+              u"Szabó Éva|12/B 3/7|CÉG|nem lakossági|Kihordo|1980-02-29|U"_s);
+    ASSERT_EQ(firstLocations.size(), 1);
+    EXPECT_EQ(firstLocations[0].name, u"Szabó Éva"_s);
+    EXPECT_EQ(firstLocations[0].cityText, u"6000 Kecskemét"_s);
+    EXPECT_EQ(firstLocations[0].oszlop, u"B 3 7"_s);
+    EXPECT_EQ(deskRefreshes, 1);
+}
+
+TEST_F(EditingWindowsTest, TownWithoutTypicalModeEmptiesDeliveryAndTheSaveStopsThere) {
+    auto c = windows();
+    editing::SubscriberWindow w(c, true, {}, true);
+    box(&w, "T_Nev")->setText(u"Szabó Éva"_s);
+    box(&w, "T_kezbesites")->setText(u"Posta"_s);
+    townPick = {plainTown, u"Ballószög"_s, u"6035"_s};
+    click(&w, "B_Telepulesek");
+    EXPECT_EQ(box(&w, "T_kezbesites")->text(), QString());
+    streetPick = {street, u"Fő"_s};
+    click(&w, "B_Utcak");
+    box(&w, "T_Hazszam")->setText(u"1"_s);
+    click(&w, "B_Mentes");
+    EXPECT_EQ(prompter().messages(), QStringList{u"Töltsd ki a kézbesítés módját!"_s});
+    EXPECT_TRUE(w.savedId().isEmpty());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM subs"), u"0"_s);
+    // Closing a picker without a choice (street id 0) keeps what was there.
+    streetPick = {u"0"_s, QString()};
+    click(&w, "B_Utcak");
+    EXPECT_EQ(box(&w, "T_Utca")->toolTip(), street);
+    EXPECT_EQ(box(&w, "T_Utca")->text(), u"Fő"_s);
+}
+
+TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
+    auto ctx = context();
+    editing::SubscriberForm f = validForm();
+    f.fizmod = u"BANK"_s;
+    f.bankId = bank;
+    f.bankszla = QString(16, u'4');
+    f.nyito = core::Money::fromForint(-250);
+    f.tel = u"76555666"_s;
+    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const auto loaded = *editing::readSubscriber(db(), id);
+    auto c = windows();
+    {
+        editing::SubscriberWindow w(c, false, loaded, false);
+        EXPECT_TRUE(ui::control<QPushButton>(&w, "B_Mentes")->isHidden());
+    }
+    editing::SubscriberWindow w(c, false, loaded, true);
+    EXPECT_FALSE(ui::control<QPushButton>(&w, "B_Mentes")->isHidden());
+    EXPECT_EQ(ui::control<QLabel>(&w, "StatusBar")->text(), u"     Módosítás"_s);
+    EXPECT_EQ(ui::control<QLabel>(&w, "Label_jellemzo_kezbesites")->text(), u"Jellemzo: Kihordo"_s);
+    EXPECT_EQ(box(&w, "T_Kod")->text(), id);
+    EXPECT_EQ(box(&w, "T_Varos")->text(), u"6000 Kecskemét"_s);
+    EXPECT_EQ(box(&w, "T_Utca")->toolTip(), street);
+    EXPECT_EQ(box(&w, "T_Bank")->text(), u"OTP"_s);
+    EXPECT_EQ(box(&w, "T_Bank")->toolTip(), bank);
+    EXPECT_EQ(box(&w, "T_Nyito")->text(), u"-250"_s);
+    box(&w, "T_Nev")->setText(u"Kovács Jánosné"_s);
+    click(&w, "B_Mentes");
+    EXPECT_EQ(prompter().messages(),
+              QStringList{u"Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi neve(ke)t!"_s});
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, tel, nyitoft, bank_id) FROM subs WHERE id = ?", {id}),
+              u"Kovács Jánosné|76555666|-250.00|"_s + bank);
+    EXPECT_TRUE(firstLocations.isEmpty());
+}
+
+TEST_F(EditingWindowsTest, LocationFormShowsThePrefillAndSaves) {
+    session.AKTPARTID = insert(u"INSERT INTO subs (name) VALUES ('A')");
+    auto c = windows();
+    editing::LocationForm prefill{{}, u"Szabó Éva"_s, headTown, u"6000 Kecskemét"_s, street, u"Fő utca"_s, u"12"_s, u"B 3 7"_s};
+    editing::LocationWindow w(c, true, prefill);
+    EXPECT_EQ(w.objectName(), u"WHely"_s);
+    EXPECT_EQ(w.windowTitle(), u"Szolgáltatási helyek"_s);
+    EXPECT_EQ(box(&w, "T_Varos")->toolTip(), headTown);
+    EXPECT_EQ(box(&w, "T_Oszlop")->text(), u"B 3 7"_s);
+    townPick = {plainTown, u"Ballószög"_s, u"6035"_s};
+    click(&w, "B_Telepulesek");
+    EXPECT_EQ(box(&w, "T_Varos")->text(), u"6035 Ballószög"_s);
+    click(&w, "B_Mentem");
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', provname, city_id, street_id, hsz, oszlop, sub_id) FROM provlocations"),
+              u"Szabó Éva|"_s + plainTown + u"|"_s + street + u"|12|B 3 7|"_s + session.AKTPARTID);
+    EXPECT_EQ(treeRefreshes, 1);
+}
+
+TEST_F(EditingWindowsTest, EntriesAreRegisteredUnderTheirNames) {
+    auto c = windows();
+    ui::EntryRegistry entries;
+    editing::registerEditingEntries(entries, c);
+    for (const char* name : {"ELOFIZETO", "HELYFEL", "HELYTOROL", "ELOFIZETOTOROL"}) {
+        EXPECT_TRUE(entries.has(QString::fromLatin1(name))) << name;
+    }
+    // Editing with no subscriber selected refuses before any window opens.
+    EXPECT_TRUE(entries.open(u"ELOFIZETO"_s, nullptr));
+    EXPECT_TRUE(entries.open(u"HELYFEL"_s, nullptr, u"UJ"_s));
+    EXPECT_EQ(prompter().messages(),
+              (QStringList{u"Válaszd ki az ügyfelet!"_s, u"Válaszd ki az ügyfelet!"_s}));
+}
+
+}  // namespace
