@@ -19,6 +19,7 @@
 #include "db/database.h"
 #include "db/secondary.h"
 #include "desk/windows/pult_window.h"
+#include "editing/windows/editing_windows.h"
 #include "promo/windows/recipe_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
@@ -155,6 +156,15 @@ int main(int argc, char** argv) {
         pult->registerNavigation(navigation);
         pult->open();
     };
+
+    // Subscriber and service-location editing; after a subscriber save the
+    // desk jumps to it (the desk refreshes its tree itself after an entry).
+    // The phone provisioning sets the business-flag hook when it lands.
+    editing::EditingWindowsContext editingContext{
+        editing::EditingContext{session, database, prompter, QDir::currentPath(),
+                                [&] { navigation.jumpToSubscriber(session.AKTPARTID); }, {}, {}},
+        editing::Pickers::fromScreens(referenceContext), {}};
+    editing::registerEditingEntries(entries, editingContext);
 
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {

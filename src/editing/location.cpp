@@ -105,6 +105,13 @@ TreeItem TreeItem::parse(const QString& argument) {
     return TreeItem{parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2)};
 }
 
+TreeItem TreeItem::fromItemText(const QString& itemText) {
+    if (itemText.size() < 3) {
+        return {};
+    }
+    return TreeItem{itemText.left(1), itemText.mid(2, 10).trimmed(), itemText};
+}
+
 bool locationInUse(db::Database& db, const QString& id) {
     const db::ResultSet r = db.SQL(
         u"SELECT (SELECT COUNT(*) FROM rates WHERE provlocation_id = ?) + "

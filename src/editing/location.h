@@ -23,6 +23,9 @@ struct TreeItem {
     QString id;
     QString text;
     static TreeItem parse(const QString& argument);
+    // From the text of the desk's tree item: its letter, a blank, the id in
+    // ten places, then the description.
+    static TreeItem fromItemText(const QString& itemText);
 };
 
 // True when the location carries packages or phones (set-top boxes do not

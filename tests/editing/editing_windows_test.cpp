@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -176,6 +177,27 @@ TEST_F(EditingWindowsTest, EntriesAreRegisteredUnderTheirNames) {
     EXPECT_TRUE(entries.open(u"HELYFEL"_s, nullptr, u"UJ"_s));
     EXPECT_EQ(prompter().messages(),
               (QStringList{u"Válaszd ki az ügyfelet!"_s, u"Válaszd ki az ügyfelet!"_s}));
+}
+
+TEST_F(EditingWindowsTest, LocationDeleteTakesTheDesksSelectedTreeItem) {
+    const QString sub = insert(u"INSERT INTO subs (name) VALUES ('A')");
+    const QString loc = insert(u"INSERT INTO provlocations (provname, sub_id) VALUES ('x', ?)", {sub});
+    auto c = windows();
+    ui::EntryRegistry entries;
+    editing::registerEditingEntries(entries, c);
+    QWidget desk;
+    auto* tree = ui::named<QTreeWidget>("Tree1", &desk);
+    auto* root = new QTreeWidgetItem(tree, {u"Szolgáltatási helyek"_s});
+    const QString text = u"H "_s + loc.rightJustified(10, u' ') + u" Kecskemét Fő utca 1"_s;
+    auto* item = new QTreeWidgetItem(root, {text});
+    tree->setCurrentItem(root);
+    prompter().answer({true});
+    entries.open(u"HELYTOROL"_s, &desk);
+    tree->setCurrentItem(item);
+    entries.open(u"HELYTOROL"_s, &desk);
+    EXPECT_EQ(prompter().texts(),
+              (QStringList{u"Válassszon helyet!"_s, u"Biztosan törli a ["_s + text + u"] helyet ?"_s}));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM provlocations"), u"0"_s);
 }
 
 }  // namespace

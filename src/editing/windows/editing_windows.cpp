@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tarvo::editing {
@@ -444,6 +445,15 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
     window.exec();
 }
 
+TreeItem selectedTreeItem(QWidget* desk, const QString& argument) {
+    if (!argument.isEmpty()) {
+        return TreeItem::parse(argument);
+    }
+    const auto* tree = ui::control<QTreeWidget>(desk, "Tree1");
+    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    return item ? TreeItem::fromItemText(item->text(0)) : TreeItem{};
+}
+
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context) {
     entries.add(QStringLiteral("ELOFIZETO"), [&context](QWidget* parent, const QString& argument) {
         ELOFIZETO(context, parent, argument);
@@ -451,8 +461,8 @@ void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& c
     entries.add(QStringLiteral("HELYFEL"), [&context](QWidget* parent, const QString& argument) {
         HELYFEL(context, parent, argument);
     });
-    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget*, const QString& argument) {
-        HELYTOROL(context.editing, TreeItem::parse(argument));
+    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget* parent, const QString& argument) {
+        HELYTOROL(context.editing, selectedTreeItem(parent, argument));
     });
     entries.add(QStringLiteral("ELOFIZETOTOROL"), [&context](QWidget*, const QString&) {
         ELOFIZETOTOROL(context.editing);
