@@ -80,6 +80,7 @@ bool HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
             u"VALUES (?, ?, ?, ?, ?, ?)",
             values);
         if (!r.ok() || r.insertId() == 0) {
+            reportSaveFailure(ctx.prompter, r);
             return false;
         }
         form.id = QString::number(r.insertId());
@@ -91,6 +92,7 @@ bool HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
             u"sub_id = ?, oszlop = ? WHERE id = ?",
             params);
         if (!r.ok()) {
+            reportSaveFailure(ctx.prompter, r);
             return false;
         }
     }
@@ -135,7 +137,10 @@ bool HELYTOROL(EditingContext& ctx, const TreeItem& item) {
                                QStringLiteral("] helyet ?"))) {
         return false;
     }
-    if (!db::deleteById(ctx.db, QStringLiteral("provlocations"), item.id, QStringLiteral("id"))) {
+    const db::ResultSet r = ctx.db.SQL(u"DELETE FROM provlocations WHERE id = ?", {item.id});
+    if (!r.ok()) {
+        ctx.prompter.message(QStringLiteral("Nem sikerült a törlés!\n") + r.error(),
+                             QStringLiteral("Hiba"), core::MessageKind::Stop);
         return false;
     }
     if (ctx.locationsChanged) {

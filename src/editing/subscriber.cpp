@@ -18,6 +18,11 @@ core::Value idValue(const QString& id) {
 
 }  // namespace
 
+void reportSaveFailure(core::Prompter& prompter, const db::ResultSet& result) {
+    prompter.message(QStringLiteral("Nem sikerült a mentés!\n") + result.error(),
+                     QStringLiteral("Hiba"), core::MessageKind::Stop);
+}
+
 bool hasId(const QString& id) {
     const QString t = id.trimmed();
     return !t.isEmpty() && t != u"0";
@@ -255,9 +260,9 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
     if (isNew) {
         values.append({QStringLiteral("aktiv"), QStringLiteral("U")});
         const db::ResultSet r = db::SQLBE(ctx.db, QStringLiteral("INS"), QStringLiteral("subs"), values);
-        // A failed insert has been reported; the form stays, nothing hangs on
-        // a wrong id.
+        // The form stays open; nothing may hang on a wrong id.
         if (!r.ok() || r.insertId() == 0) {
+            reportSaveFailure(ctx.prompter, r);
             return std::nullopt;
         }
         id = QString::number(r.insertId());
@@ -266,6 +271,7 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
         const db::ResultSet r = db::SQLBE(ctx.db, QStringLiteral("UPD"), QStringLiteral("subs"),
                                           values, QStringLiteral("id = ?"), {id});
         if (!r.ok()) {
+            reportSaveFailure(ctx.prompter, r);
             return std::nullopt;
         }
     }

@@ -78,6 +78,9 @@ QString townText(const QString& postcode, const QString& name);
 // circular-letter modes, no delivery mode yet.
 SubscriberForm newSubscriberForm(const app::Session& session);
 
+// Tells the clerk that a write failed (the server's reason below).
+void reportSaveFailure(core::Prompter& prompter, const db::ResultSet& result);
+
 // The subscriber with its town, street and bank texts.
 core::Result<LoadedSubscriber> readSubscriber(db::Database& db, const QString& id);
 

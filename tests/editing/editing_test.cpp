@@ -131,6 +131,22 @@ TEST_F(EditingTest, NewSubscriberIsStoredWithItsDerivedValues) {
     EXPECT_TRUE(prompter().seen().isEmpty());
 }
 
+TEST_F(EditingTest, FailedInsertLeavesTheCurrentSubscriberAndOpensNothing) {
+    auto ctx = context();
+    session.AKTPARTID = u"77"_s;
+    SubscriberForm f = validForm();
+    f.fizStatus = u"x"_s;  // refused by the server's strict mode
+    EXPECT_EQ(editing::PARTMENT(ctx, f, true, {}), std::nullopt);
+    EXPECT_EQ(session.AKTPARTID, u"77"_s);
+    ASSERT_EQ(prompter().seen().size(), 1);
+    EXPECT_TRUE(prompter().seen()[0].text.startsWith(u"Nem sikerült a mentés!\n"_s));
+    EXPECT_GT(prompter().seen()[0].text.size(), 24);  // the server's reason follows
+    EXPECT_EQ(prompter().seen()[0].title, u"Hiba"_s);
+    EXPECT_TRUE(flagged.isEmpty());
+    EXPECT_EQ(deskRefreshes, 0);
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM subs"), u"0"_s);
+}
+
 TEST_F(EditingTest, OtherTypesLeaveTipus2AsItWas) {
     auto ctx = context();
     SubscriberForm f = validForm();
