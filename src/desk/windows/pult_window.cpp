@@ -307,12 +307,7 @@ void Pult::buildServices(QWidget* page) {
     left->addLayout(bottom);
     layout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* entry;
-        const char* argument;
-    } actions[] = {{"Button_8", "Új hely", "HELYFEL", "UJ"},
+    addEntryButtons(buttons, page, {{"Button_8", "Új hely", "HELYFEL", "UJ"},
                    {"Button_10", "Hely törlés", "HELYTOROL", ""},
                    {"Button_11", "Új díjcsomag", "DIJFEL", "UJ"},
                    {"Button_13", "Díjtétel törlés", "DIJTOROL", ""},
@@ -322,16 +317,19 @@ void Pult::buildServices(QWidget* page) {
                    {"Button_26", "Részletes számla", "TELSZLARESZLETEZ", ""},
                    {"Button_12", "Új Digitális", "BOXFEL", "UJ"},
                    {"Button_28", "Digitális törlés", "BOXTOROL", ""},
-                   {"Button_36", "Digi-Fész", "DIGIPANEL", ""}};
-    for (const auto& a : actions) {
+                   {"Button_36", "Digi-Fész", "DIGIPANEL", ""}});
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+void Pult::addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list<EntryButton> list) {
+    for (const EntryButton& a : list) {
         auto* b = button(a.name, QString::fromUtf8(a.caption), page);
         const QString entry = QString::fromLatin1(a.entry);
         const QString argument = QString::fromLatin1(a.argument);
         connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
-        buttons->addWidget(b);
+        row->addWidget(b);
     }
-    buttons->addStretch();
-    layout->addLayout(buttons);
 }
 
 void Pult::buildAccount(QWidget* page) {
@@ -466,23 +464,11 @@ void Pult::buildFaultReports(QWidget* page) {
             [this] { openEntry(QStringLiteral("HIBAFELVET"), QStringLiteral("J")); });
     layout->addWidget(faultReports_, 1);
     auto* buttons = new QVBoxLayout;
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* entry;
-        const char* argument;
-    } actions[] = {{"Button_Munkalap", "Munkalap nyomtatás", "MUNKALAP", ""},
+    addEntryButtons(buttons, page, {{"Button_Munkalap", "Munkalap nyomtatás", "MUNKALAP", ""},
                    {"Button_HibaFelvet", "Hiba felvétel", "HIBAFELVET", ""},
                    {"Button_HibaJavit", "Felvételt javít", "HIBAFELVET", "J"},
                    {"Button_HibaElharit", "Elhárítás", "HIBELHARIT", ""},
-                   {"Button_HibaTorol", "Töröl", "HIBATOROL", ""}};
-    for (const auto& a : actions) {
-        auto* b = button(a.name, QString::fromUtf8(a.caption), page);
-        const QString entry = QString::fromLatin1(a.entry);
-        const QString argument = QString::fromLatin1(a.argument);
-        connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
-        buttons->addWidget(b);
-    }
+                   {"Button_HibaTorol", "Töröl", "HIBATOROL", ""}});
     buttons->addStretch();
     layout->addLayout(buttons);
 }

@@ -19,6 +19,7 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QBoxLayout;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -124,6 +125,14 @@ private:
     void showRecoveryState(bool recovery);
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
+    // A button that opens a module's entry with a fixed argument.
+    struct EntryButton {
+        const char* name;
+        const char* caption;
+        const char* entry;
+        const char* argument;
+    };
+    void addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list<EntryButton> list);
 
     DeskContext ctx_;
     DeskHooks hooks_;

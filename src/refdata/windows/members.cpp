@@ -64,20 +64,15 @@ BankWindow::BankWindow(ScreenContext context, QWidget* parent)
                                  {70, 230, 150, 110},
                                  {0},
                                  QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
-                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                                 standardFirstRow(),
+                                 standardSecondRow(),
                                  Table::Banks,
                                  2,
                                  QStringLiteral("Válassz bankot"),
                                  2,
                                  {QStringLiteral("0"), QString()}},
                       parent) {
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        fill();
-        search_->setFocus();
-    });
+    refillOnEnter(search_);
     fill();
 }
 
@@ -127,10 +122,8 @@ TownWindow::TownWindow(ScreenContext context, QWidget* parent)
                                  {70, 230, 90, 60},
                                  {0},
                                  QStringLiteral("Névre keres: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
-                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                                 standardFirstRow(),
+                                 standardSecondRow(),
                                  Table::Towns,
                                  2,
                                  QStringLiteral("Válassz települést"),
@@ -141,10 +134,7 @@ TownWindow::TownWindow(ScreenContext context, QWidget* parent)
         return common::TOMBVAL(c_.session.KEZBESITES, current, colour(c_.session.AHATTERSZIN),
                                c_.prompter, form);
     };
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        fill();
-        search_->setFocus();
-    });
+    refillOnEnter(search_);
     fill();
 }
 
@@ -200,20 +190,15 @@ StreetWindow::StreetWindow(ScreenContext context, QWidget* parent)
                      {70, 250, 120},
                      {0},
                      QStringLiteral("Névre keres: "),
-                     {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
-                      QStringLiteral("Bezár")},
-                     {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                      QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                     standardFirstRow(),
+                     standardSecondRow(),
                      Table::Streets,
                      2,
                      QStringLiteral("Válassz utcát"),
                      2,
                      {QStringLiteral("0"), QString()}},
           parent) {
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        fill();
-        search_->setFocus();
-    });
+    refillOnEnter(search_);
     fill();
 }
 
@@ -275,8 +260,7 @@ BoxWindow::BoxWindow(ScreenContext context, QWidget* parent)
                      QStringLiteral("Névre keres: "),
                      {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
                       QStringLiteral("Browse"), QStringLiteral("Bezár")},
-                     {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                      QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                     standardSecondRow(),
                      Table::BoxTypes,
                      3,
                      QStringLiteral("Válassz sort"),
@@ -287,10 +271,7 @@ BoxWindow::BoxWindow(ScreenContext context, QWidget* parent)
         ui::SQL_BROWSE(c_.db, QStringLiteral("digit_types"), this);
         fill();
     });
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        fill();
-        search_->setFocus();
-    });
+    refillOnEnter(search_);
     fill();
 }
 
@@ -354,10 +335,8 @@ DigitsWindow::DigitsWindow(ScreenContext context, QWidget* parent)
                                  {50, 200, 122, 122, 90, 90, 90, 90},
                                  {0},
                                  QStringLiteral("Gyári szám: "),
-                                 {QStringLiteral("Új"), QStringLiteral("Szerkeszt"),
-                                  QStringLiteral("Töröl"), QStringLiteral("Bezár")},
-                                 {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"),
-                                  QStringLiteral("Nyomtat"), QStringLiteral("Kiválaszt")},
+                                 standardFirstRow(),
+                                 standardSecondRow(),
                                  Table::Devices,
                                  2,
                                  QStringLiteral("Válassz terméket"),
@@ -501,10 +480,7 @@ PhonesWindow::PhonesWindow(ScreenContext context, QWidget* parent)
         fill();
     });
     for (QLineEdit* box : {search_, nameSearch_}) {
-        connect(box, &QLineEdit::returnPressed, this, [this, box] {
-            fill();
-            box->setFocus();
-        });
+        refillOnEnter(box);
     }
     fill();
 }

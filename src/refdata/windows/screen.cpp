@@ -136,6 +136,23 @@ void RecordForm::ONCLICK_OK() {
 
 // ---- ReferenceWindow -----------------------------------------------------------
 
+QStringList standardFirstRow() {
+    return {QStringLiteral("Új"), QStringLiteral("Szerkeszt"), QStringLiteral("Töröl"),
+            QStringLiteral("Bezár")};
+}
+
+QStringList standardSecondRow() {
+    return {QStringLiteral("Excelbe"), QStringLiteral("OpenOffice-ba"), QStringLiteral("Nyomtat"),
+            QStringLiteral("Kiválaszt")};
+}
+
+void ReferenceWindow::refillOnEnter(QLineEdit* box) {
+    connect(box, &QLineEdit::returnPressed, this, [this, box] {
+        fill();
+        box->setFocus();
+    });
+}
+
 ReferenceWindow::ReferenceWindow(ScreenContext context, ScreenDef def, QWidget* parent)
     : QDialog(parent), c_(context), def_(std::move(def)), pick_(def_.emptyPick) {
     setObjectName(QString::fromLatin1(def_.windowName));

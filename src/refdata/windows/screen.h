@@ -67,6 +67,10 @@ private:
     QFormLayout* fields_;
 };
 
+// The buttons most screens of the family carry, in their two rows.
+QStringList standardFirstRow();
+QStringList standardSecondRow();
+
 // What one screen of the family looks like.
 struct ScreenDef {
     const char* windowName;
@@ -117,6 +121,8 @@ public:
     QString cell(int row, int column) const;
 
 protected:
+    // Enter in a search box refills the list and keeps the focus there.
+    void refillOnEnter(QLineEdit* box);
     // Opens the form for the id (empty: a new row).
     virtual void edit(const QString& id) = 0;
     // False (after telling the user) when the row may not be chosen.
