@@ -21,6 +21,9 @@
 #include "desk/windows/pult_window.h"
 #include "editing/windows/editing_windows.h"
 #include "promo/windows/recipe_window.h"
+#include "provisioning/services.h"
+#include "rates/windows/rate_window.h"
+#include "refdata/windows/catalogue_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
@@ -165,6 +168,20 @@ int main(int argc, char** argv) {
                                 [&] { navigation.jumpToSubscriber(session.AKTPARTID); }, {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};
     editing::registerEditingEntries(entries, editingContext);
+
+    // Rates of the service locations. The telephone carrier and the
+    // conditional-access service are not set up yet: their requests are
+    // refused, so nothing is reported as sent.
+    provisioning::NotConfigured outsideServices;
+    rates::RateWindowsContext rateContext{
+        rates::RatesContext{session, database, prompter, clock, outsideServices, outsideServices, &log,
+                            [&] {
+                                app::LOGOUT(database, session);
+                                mainWindow->close();
+                            },
+                            {}},
+        [&](QWidget* parent, const QString& preset) { return refdata::CIKK(referenceContext, parent, preset); }};
+    rates::registerRateEntries(entries, rateContext);
 
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {

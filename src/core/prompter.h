@@ -22,6 +22,13 @@ public:
     // what is typed.
     virtual std::optional<QString> input(const QString& prompt, const QString& title = {},
                                          bool secret = false) = 0;
+    // A wait window without buttons while slow outside work runs (title and
+    // the step in hand); showing it again changes its text.
+    virtual void showWait(const QString& title, const QString& text) {
+        (void)title;
+        (void)text;
+    }
+    virtual void hideWait() {}
 };
 
 // Writes messages to stderr and answers every question with a fixed answer

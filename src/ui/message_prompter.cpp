@@ -1,6 +1,9 @@
 #include "ui/message_prompter.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +39,31 @@ std::optional<QString> MessagePrompter::input(const QString& prompt, const QStri
                                                secret ? QLineEdit::Password : QLineEdit::Normal,
                                                QString(), &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+void MessagePrompter::showWait(const QString& title, const QString& text) {
+    if (!wait_) {
+        wait_ = new QDialog(owner(parent_), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        wait_->setObjectName(QStringLiteral("WaitWindow"));
+        wait_->setAttribute(Qt::WA_DeleteOnClose);
+        wait_->setMinimumWidth(360);
+        waitText_ = new QLabel(wait_);
+        waitText_->setAlignment(Qt::AlignCenter);
+        auto* layout = new QVBoxLayout(wait_);
+        layout->addWidget(waitText_);
+    }
+    wait_->setWindowTitle(title);
+    waitText_->setText(text);
+    wait_->show();
+    wait_->raise();
+    // The outside call that follows blocks; paint the window first.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void MessagePrompter::hideWait() {
+    if (wait_) {
+        wait_->close();
+    }
 }
 
 }  // namespace tarvo::ui

@@ -2,6 +2,10 @@
 
 #include "core/prompter.h"
 
+#include <QPointer>
+
+class QDialog;
+class QLabel;
 class QWidget;
 
 namespace tarvo::ui {
@@ -14,9 +18,13 @@ public:
     void message(const QString& text, const QString& title, core::MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
+    void showWait(const QString& title, const QString& text) override;
+    void hideWait() override;
 
 private:
     QWidget* parent_;
+    QPointer<QDialog> wait_;
+    QPointer<QLabel> waitText_;
 };
 
 }  // namespace tarvo::ui

@@ -22,6 +22,11 @@ public:
     void message(const QString& text, const QString& title, core::MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
+    // Wait windows as "title / text", in the order shown.
+    void showWait(const QString& title, const QString& text) override {
+        waits_.append(title + QStringLiteral(" / ") + text);
+    }
+    const QStringList& waits() const { return waits_; }
     // Answers for input boxes in order; no value means "cancelled".
     void type(std::initializer_list<std::optional<QString>> inputs) { inputs_ += QList<std::optional<QString>>(inputs); }
 
@@ -39,6 +44,7 @@ private:
     QList<std::optional<QString>> inputs_;
     bool defaultAnswer_ = false;
     QList<Seen> seen_;
+    QStringList waits_;
 };
 
 }  // namespace tarvo::test

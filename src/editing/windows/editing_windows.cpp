@@ -67,8 +67,10 @@ bool ERTEKBE(const QString& kind, const QStringList& picked, QLineEdit* box) {
     if (!box || !hasId(id)) {
         return false;
     }
-    const QString shown = kind == u"FALU" ? townText(picked.value(2).trimmed(), picked.value(1).trimmed())
-                                          : picked.value(1).trimmed();
+    // Towns show postcode and name; products their name, the third value.
+    const QString shown = kind == u"FALU"   ? townText(picked.value(2).trimmed(), picked.value(1).trimmed())
+                          : kind == u"CIKK" ? picked.value(2).trimmed()
+                                            : picked.value(1).trimmed();
     setPicked(box, id, shown);
     return true;
 }

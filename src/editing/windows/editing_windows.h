@@ -37,8 +37,8 @@ struct EditingWindowsContext {
 };
 
 // ERTEKBE: puts a picker result into the text box (the id into its tooltip).
-// "FALU" shows postcode and name. An empty or 0 id changes nothing; true when
-// the box changed.
+// "FALU" shows postcode and name, "CIKK" the product's name. An empty or 0
+// id changes nothing; true when the box changed.
 bool ERTEKBE(const QString& kind, const QStringList& picked, QLineEdit* box);
 
 // WElofiz: the subscriber form.

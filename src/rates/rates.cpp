@@ -1,0 +1,545 @@
+#include "rates/rates.h"
+
+#include "common/lookups.h"
+#include "core/formats.h"
+#include "db/helpers.h"
+
+namespace tarvo::rates {
+
+namespace {
+
+const QString kStopTitle = QStringLiteral("!");
+const QString kChooseSubscriber = QStringLiteral("Válaszd ki az ügyfelet!");
+
+QDate monthEnd(QDate day) {
+    return QDate(day.year(), day.month(), day.daysInMonth());
+}
+
+core::Value nullableText(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? core::Value() : core::Value(t);
+}
+
+void event(RatesContext& ctx, const QString& area, const QString& text, const QString& type) {
+    db::ESEMENYNAPLO(ctx.db, area, text, ctx.session.AKTPARTID.trimmed(), type);
+}
+
+void tellFailures(RatesContext& ctx, const QString& heading, const QStringList& failures) {
+    if (!failures.isEmpty()) {
+        ctx.prompter.message(heading + QStringLiteral("\n") + failures.join(u'\n'),
+                             QStringLiteral("Hiba"), core::MessageKind::Warning);
+    }
+}
+
+QString modReason(RatesContext& ctx, bool isNew) {
+    return (isNew ? QStringLiteral("Kézi felvitel: ") : QStringLiteral("Kézi módosítás: ")) +
+           ctx.session.AUSER.userName;
+}
+
+// Sends the location's active numbers to the carrier again, so they follow
+// the location's telephone package.
+void pushNumbers(RatesContext& ctx, const RateProduct& product, const QString& locationId) {
+    QStringList failures;
+    for (const ActivePhone& phone : activePhones(ctx.db, locationId)) {
+        const QString step = QStringLiteral("UPD: ") + phone.number;
+        ctx.prompter.showWait(QStringLiteral("NETFONE Frissítés"), step);
+        if (ctx.session.LDEV) {
+            ctx.prompter.message(step);
+        } else if (const auto sent = ctx.carrier.SERKOD(QStringLiteral("UPD"), phone.limit, phone.id);
+                   !sent) {
+            event(ctx, QStringLiteral("DijCsomag"),
+                  QStringLiteral("NETFONE díjcsomag frissítése nem sikerült! Tel: ") + phone.number +
+                      QStringLiteral(" Oka: ") + sent.error().message,
+                  QStringLiteral("error"));
+            failures.append(phone.number + QStringLiteral(": ") + sent.error().message);
+            continue;
+        }
+        event(ctx, QStringLiteral("DijCsomag"),
+              QStringLiteral("NETFONE díjcsomag frissítve! Tel: ") + phone.number +
+                  QStringLiteral(" -> ExtPackage: ") + product.extPackage,
+              QStringLiteral("default"));
+    }
+    ctx.prompter.hideWait();
+    tellFailures(ctx, QStringLiteral("A NETFONE díjcsomag frissítése nem sikerült:"), failures);
+}
+
+// Authorises the location's digital packages at the conditional-access
+// service; a failure is told and raises an alert.
+bool authorise(RatesContext& ctx, const QString& locationId, QStringList& failures) {
+    const auto done = ctx.access.ACJOGOSIT(locationId.toLongLong(), QString(), QStringLiteral("force"),
+                                           QStringLiteral("Activate"));
+    if (!done) {
+        event(ctx, QStringLiteral("AcJogosit(Activate)"),
+              QStringLiteral("Sikertelen engedélyezés, helykód: ") + locationId +
+                  QStringLiteral(" Oka: ") + done.error().message,
+              QStringLiteral("alert"));
+        failures.append(done.error().message);
+    }
+    return done.has_value();
+}
+
+const QString kDigitalFailure = QStringLiteral("A digitális csomag kezelése a HFC szerveren nem sikerült:");
+
+// An edited digital-TV rate: a rate running on is (re)authorised, an ended
+// one deauthorises each box, and only a confirmed deauthorisation marks the
+// package ended.
+void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& product, QDate today) {
+    const QString title = QStringLiteral("Kommunikáció a HFC szerverével...");
+    ctx.prompter.showWait(title, title);
+    const QString statement = QStringLiteral(
+        "SELECT r.id, r.kezdete, r.lej, n.nodehash, d.serial, pr.ext_package FROM rates r"
+        " INNER JOIN products pr ON pr.id = r.product_id"
+        " INNER JOIN digit_nodes n ON n.provlocation_id = r.provlocation_id"
+        " INNER JOIN digits d ON d.provlocation_id = r.provlocation_id"
+        " INNER JOIN digit_types dt ON dt.id = d.digit_type_id"
+        " WHERE r.id = ? AND dt.`type` IN ('5', '15') ORDER BY n.id, d.id");
+    if (ctx.log) {
+        ctx.log->sqlLog(statement + QStringLiteral(" [") + form.id + QStringLiteral("]"));
+    }
+    const db::ResultSet boxes = ctx.db.SQL(statement, {form.id});
+    QStringList failures;
+    if (!boxes.ok()) {
+        failures.append(boxes.error());
+    }
+    for (qsizetype i = 1; i <= boxes.size(); ++i) {
+        const db::Row row = boxes.row(i);
+        const QString serial = row.text(u"serial");
+        const QDate end = row[u"lej"].toDate();
+        const QString period = QStringLiteral(", kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
+                               QStringLiteral(", lej:") + core::dateText(end);
+        if (end > today) {
+            ctx.prompter.showWait(title, QStringLiteral("authorizeNode. Serial: #") + serial);
+            if (authorise(ctx, form.locationId, failures)) {
+                event(ctx, QStringLiteral("AcJogosit(Activate)"),
+                      QStringLiteral("Par:") + form.id + QStringLiteral(", Serial: ") + serial + period,
+                      QStringLiteral("hidden"));
+            }
+            break;
+        }
+        ctx.prompter.showWait(title, QStringLiteral("deauthorizeNode. Serial: #") + serial);
+        const QString hash = row.text(u"nodehash");
+        const QString answer = ctx.access.SOAPFUNC(QStringLiteral("deauthorizeNode"), hash, serial,
+                                                   product.extPackage);
+        const QString tail = QStringLiteral(" | kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
+                             QStringLiteral(", lej:") + core::dateText(end);
+        if (provisioning::isHfcError(answer)) {
+            event(ctx, QStringLiteral("DijMent(") + form.id + QStringLiteral(")"),
+                  QStringLiteral("deauthorizeNode - ERROR - Par:") + form.id +
+                      QStringLiteral(" SoapFunc Ret.:") + answer + tail,
+                  QStringLiteral("alert"));
+            failures.append(QStringLiteral("Serial: ") + serial + QStringLiteral(" - ") + answer);
+            continue;
+        }
+        const db::ResultSet ended = ctx.db.SQL(
+            u"UPDATE digit_states SET state = '0', end_date = ? WHERE provlocation_id = ? AND product_id = ?",
+            {end, form.locationId, form.productId});
+        if (!ended.ok()) {
+            failures.append(ended.error());
+        }
+        event(ctx, QStringLiteral("SoapFunc"),
+              QStringLiteral("deauthorizeNode - OK - Par:") + form.id + QStringLiteral(" nodehash: ") +
+                  hash + QStringLiteral("; acid: ") + product.extPackage +
+                  QStringLiteral(" SoapFuncRet: ") + answer + tail,
+              QStringLiteral("hidden"));
+    }
+    ctx.prompter.hideWait();
+    tellFailures(ctx, kDigitalFailure, failures);
+}
+
+bool isDigital(const RateProduct& product) {
+    return product.group == kDigitalGroup && !product.extPackage.trimmed().isEmpty();
+}
+
+void phoneWarning(RatesContext& ctx, int phones, const QString& what) {
+    ctx.prompter.message(QStringLiteral("Aktív telefonok száma: ") + QString::number(phones) +
+                             QStringLiteral("\r\n") + what,
+                         QStringLiteral("Figyelem!"), core::MessageKind::Warning);
+}
+
+bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
+    const QString subId = ctx.session.AKTPARTID.trimmed();
+    const bool telephone = product.itj == kTelephoneService;
+    const QString package = product.extPackage.trimmed();
+    if (telephone) {
+        const QStringList current = telephonePackage(ctx.db, form.locationId, today);
+        if (current.size() >= 2 || (current.size() == 1 && current.front() != package)) {
+            ctx.prompter.message(kPackageConflict,
+                                 current.size() >= 2 ? QStringLiteral("Hibakód: #1")
+                                                     : QStringLiteral("Hibakód: #1b"),
+                                 core::MessageKind::Stop);
+            return false;
+        }
+    }
+    const db::ResultSet inserted = ctx.db.SQL(
+        u"INSERT INTO rates (provlocation_id, product_id, sub_id, db, eft, kezdete, huseg_lej, lej,"
+        u" comment, mod_reason, modified) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NOW())",
+        {form.locationId, form.productId, subId, form.quantity, form.ownPrice, form.start,
+         product.group == kPromotionGroup ? core::Value(form.loyaltyEnd) : core::Value(),
+         form.end, nullableText(form.comment), modReason(ctx, true)});
+    if (!inserted.ok() || inserted.insertId() == 0) {
+        editing::reportSaveFailure(ctx.prompter, inserted);
+        return false;
+    }
+    form.id = QString::number(inserted.insertId());
+
+    const db::ResultSet status = ctx.db.SQL(u"SELECT aktiv FROM subs WHERE id = ?", {subId});
+    if (status.size() > 0 && status.value(1, 1).toString() == u"U" &&
+        ctx.prompter.question(QStringLiteral("Az előfizető most UJ státuszban van!\r\n"
+                                             "Szeretné most átállítani a státuszát Újról -> AKTÍV-ra?"),
+                              QStringLiteral("Kérdés"))) {
+        const db::ResultSet activated =
+            ctx.db.SQL(u"UPDATE subs SET aktiv = 'A' WHERE id = ?", {subId});
+        if (!activated.ok()) {
+            editing::reportSaveFailure(ctx.prompter, activated);
+        }
+    }
+
+    if (telephone) {
+        if (telephonePackage(ctx.db, form.locationId, today).size() >= 2) {
+            // Another workstation stored a different package meanwhile; the
+            // carrier is not told until the clerk sorts the packages out.
+            ctx.prompter.message(kPackageConflict, QStringLiteral("Hibakód: #2"), core::MessageKind::Stop);
+            event(ctx, QStringLiteral("DijMent"),
+                  QStringLiteral("(duplicated netfone package) Nem történt frissítés a netfone felé! "
+                                 "Oka: Netfone-os díjcsomag duplikáció! Kérem nézze át a telefon "
+                                 "díjtételeket a(z) ID00") +
+                      subId +
+                      QStringLiteral(" ügyfélnél! Díjcsomag váltáskor kérem futtassa a "
+                                     "Deaktiválás/Aktiválás funkciót a szolgáltatási hely összes "
+                                     "telefonjához egyesével!"),
+                  QStringLiteral("error"));
+            if (ctx.ratesChanged) ctx.ratesChanged();
+            return false;
+        }
+        if (form.end >= today) {
+            pushNumbers(ctx, product, form.locationId);
+        }
+    }
+    if (isDigital(product)) {
+        QStringList failures;
+        authorise(ctx, form.locationId, failures);
+        tellFailures(ctx, kDigitalFailure, failures);
+    }
+    if (ctx.ratesChanged) ctx.ratesChanged();
+    return true;
+}
+
+bool saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
+    const auto stored = readRate(ctx.db, form.id);
+    if (!stored) {
+        ctx.prompter.message(stored.error().message, kStopTitle, core::MessageKind::Stop);
+        return false;
+    }
+    const QString package = product.extPackage.trimmed();
+    const bool telephoneGroup = product.group == kTelephoneGroup;
+    bool push = false;
+    if (telephoneGroup && form.end > stored->end && form.end >= today) {
+        const QStringList current = telephonePackage(ctx.db, form.locationId, today);
+        if (current.size() >= 2) {
+            ctx.prompter.message(
+                QStringLiteral("NEM MENTHETŐ! Oka: a meglévő telefonos díjcsomagok között több, eltérő "
+                               "NETFONE-s díjcsomag is szerepel. Mentés előtt kérem, hogy javítsa "
+                               "őket. Javítás után DEAKTIVÁLJA majd AKTIVÁLJA a telefonszámokat!!!"),
+                QStringLiteral("#3"), core::MessageKind::Stop);
+            return false;
+        }
+        if (current.size() == 1 && current.front() != package) {
+            ctx.prompter.message(
+                QStringLiteral("NEM MENTHETŐ! Oka: a visszadátumozni kívánt telefonos díjtétel "
+                               "NETFONE-s id-je nem egyezik meg a már meglévő díjtétel(ek) NETFONE-s "
+                               "id-jével! (ext_package)"),
+                QStringLiteral("#4"), core::MessageKind::Stop);
+            return false;
+        }
+        push = current.isEmpty();
+    }
+    const bool loyalty = product.itj == kLoyaltyService;
+    const QString text = QStringLiteral(
+        "UPDATE rates SET provlocation_id = ?, product_id = ?, sub_id = ?, db = ?, eft = ?, kezdete = ?,"
+        " lej = ?,%1 comment = ?, mod_reason = ?, modified = NOW() WHERE id = ?")
+                             .arg(loyalty ? QStringLiteral(" huseg_lej = ?,") : QString());
+    db::Params params{form.locationId, form.productId, ctx.session.AKTPARTID.trimmed(),
+                      form.quantity,   form.ownPrice,  form.start,
+                      form.end};
+    if (loyalty) {
+        params.append(form.loyaltyEnd);
+    }
+    params.append(nullableText(form.comment));
+    params.append(modReason(ctx, false));
+    params.append(form.id);
+    const db::ResultSet updated = ctx.db.SQL(text, params);
+    if (!updated.ok()) {
+        editing::reportSaveFailure(ctx.prompter, updated);
+        return false;
+    }
+    // The carrier reads the package from the current rates, so the numbers
+    // follow only once the extended rate is stored.
+    if (push) {
+        pushNumbers(ctx, product, form.locationId);
+    }
+    if (telephoneGroup && form.end < today) {
+        if (const auto phones = activePhones(ctx.db, form.locationId); !phones.isEmpty()) {
+            phoneWarning(ctx, phones.size(),
+                         QStringLiteral("Ön egy telefonos díjcsomagot járatott le! Kérem ügyeljen "
+                                        "arra, hogy az aktív telefonszámokhoz tartozzon aktív, "
+                                        "érvényes telefon díjcsomag!"));
+        }
+    }
+    if (isDigital(product)) {
+        syncBoxes(ctx, form, product, today);
+    }
+    if (ctx.ratesChanged) ctx.ratesChanged();
+    return true;
+}
+
+}  // namespace
+
+core::Result<RateProduct> readRateProduct(db::Database& db, const QString& productId) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT id, nev, csoport, itj, ext_package FROM products WHERE id = ?", {productId.trimmed()});
+    if (!r.ok()) {
+        return core::fail(QStringLiteral("A termék nem olvasható!"), r.error());
+    }
+    if (r.size() < 1) {
+        return core::fail(QStringLiteral("Nincs ilyen termék: ") + productId);
+    }
+    const db::Row row = r.first();
+    return RateProduct{row.text(u"id"), row.text(u"nev"), row[u"csoport"].toInt(),
+                       row.text(u"itj").trimmed(), row.text(u"ext_package")};
+}
+
+RateForm newRateForm(QDate today) {
+    RateForm f;
+    f.start = today;
+    f.end = kOpenEnd;
+    f.loyaltyEnd = today;
+    return f;
+}
+
+core::Result<RateForm> readRate(db::Database& db, const QString& id) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT r.id, r.provlocation_id, r.product_id, r.db, r.eft, r.kezdete, r.lej, r.huseg_lej,"
+        u" r.comment, pr.nev, pr.csoport FROM rates r LEFT JOIN products pr ON pr.id = r.product_id"
+        u" WHERE r.id = ?",
+        {id.trimmed()});
+    if (!r.ok()) {
+        return core::fail(QStringLiteral("A díjtétel nem olvasható!"), r.error());
+    }
+    if (r.size() < 1) {
+        return core::fail(QStringLiteral("Nincs ilyen díjtétel: ") + id);
+    }
+    const db::Row row = r.first();
+    RateForm f;
+    f.id = row.text(u"id");
+    f.locationId = row.text(u"provlocation_id");
+    f.productId = row.text(u"product_id");
+    f.productName = row.text(u"nev");
+    f.productGroup = row[u"csoport"].toInt();
+    f.quantity = row[u"db"].toInt();
+    f.ownPrice = row[u"eft"].toMoney();
+    f.start = row[u"kezdete"].toDate();
+    f.end = row[u"lej"].toDate();
+    f.loyaltyEnd = row[u"huseg_lej"].toDate();
+    f.comment = row.text(u"comment");
+    return f;
+}
+
+bool campaignPending(db::Database& db, const QString& subscriberId) {
+    return db::SQLKERES(db, QStringLiteral("campaigns"),
+                        QStringLiteral("sub_id = ? AND processed = 0 AND korlevel_tipus IN "
+                                       "('Altalanos', 'KtvNelkul')"),
+                        {subscriberId.trimmed()});
+}
+
+std::optional<Opening> openRates(RatesContext& ctx, bool isNew) {
+    const QString subId = ctx.session.AKTPARTID.trimmed();
+    if (subId.isEmpty()) {
+        ctx.prompter.message(kChooseSubscriber, kStopTitle, core::MessageKind::Stop);
+        return std::nullopt;
+    }
+    const common::Locations locations = common::HELYFELGYUJT(ctx.db, subId);
+    if (!locations.ok) {
+        ctx.prompter.message(locations.message(), kStopTitle, core::MessageKind::Stop);
+        if (ctx.logout) ctx.logout();
+        return std::nullopt;
+    }
+    if (isNew && campaignPending(ctx.db, subId)) {
+        ctx.prompter.message(kCampaignWarning, QStringLiteral("Figyelem!!!"), core::MessageKind::Warning);
+    }
+    return Opening{locations.ids, locations.labels};
+}
+
+ProductView HUSEGIDOMUTATREJT(const RateProduct& product, bool isNew, QDate today) {
+    ProductView v;
+    if (product.itj == kLoyaltyService) {
+        v.loyaltyVisible = true;
+        if (isNew) {
+            v.end = kLoyaltyOpenEnd;
+            v.endButtonsVisible = false;
+            v.loyaltyEnd = monthEnd(today.addMonths(12));
+        }
+    } else if (isNew) {
+        v.end = kOpenEnd;
+    }
+    return v;
+}
+
+QDate LEJDATUMHOVEGE(int which, QDate today) {
+    return monthEnd(today.addMonths(which == 1 ? 1 : 0));
+}
+
+std::optional<QDate> LEJDATUMBEALLIT(int code, QDate today) {
+    switch (code) {
+        case -1: return today.addDays(-1);
+        case 1: return monthEnd(today.addMonths(12));
+        case 2: return monthEnd(today.addMonths(24));
+        case 2050: return kLoyaltyOpenEnd;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<LoyaltyFollowUp> loyaltyFollowUp(db::Database& db, const QString& subscriberId,
+                                               QDate today) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT r.huseg_lej FROM rates r INNER JOIN products pr ON pr.id = r.product_id"
+        u" WHERE r.sub_id = ? AND pr.itj = '64.20' AND r.kezdete <= ? AND r.huseg_lej >= ?"
+        u" ORDER BY r.id LIMIT 1",
+        {subscriberId.trimmed(), today, today});
+    if (r.size() < 1) {
+        return std::nullopt;
+    }
+    const QDate loyaltyEnd = r.value(1, 1).toDate();
+    return LoyaltyFollowUp{monthEnd(loyaltyEnd).addDays(1), monthEnd(loyaltyEnd.addMonths(12))};
+}
+
+QStringList telephonePackage(db::Database& db, const QString& locationId, QDate day) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT DISTINCT TRIM(pr.ext_package) AS package FROM rates r"
+        u" INNER JOIN products pr ON pr.id = r.product_id"
+        u" WHERE r.provlocation_id = ? AND pr.itj = '64.20.16' AND r.kezdete <= ? AND r.lej >= ?"
+        u" AND CHAR_LENGTH(TRIM(pr.ext_package)) > 2 ORDER BY package",
+        {locationId.trimmed(), day, day});
+    QStringList out;
+    for (qsizetype i = 1; i <= r.size(); ++i) {
+        out.append(r.value(i, 1).toString());
+    }
+    return out;
+}
+
+QList<ActivePhone> activePhones(db::Database& db, const QString& locationId) {
+    const db::ResultSet r = db.SQL(
+        u"SELECT id, telszam, ftlimit FROM phones WHERE provlocation_id = ? AND status = '1' ORDER BY id",
+        {locationId.trimmed()});
+    QList<ActivePhone> out;
+    for (qsizetype i = 1; i <= r.size(); ++i) {
+        const db::Row row = r.row(i);
+        out.append(ActivePhone{row[u"id"].toInt(), row.text(u"telszam"), row[u"ftlimit"].toMoney()});
+    }
+    return out;
+}
+
+std::optional<Refusal> validateRate(const RateForm& form) {
+    if (!editing::hasId(form.locationId)) {
+        return Refusal{QStringLiteral("Válassz szolgáltatási helyet!"), kStopTitle};
+    }
+    if (!editing::hasId(form.productId)) {
+        return Refusal{QStringLiteral("Válassz szolgáltatást!"), kStopTitle};
+    }
+    if (form.quantity == 0) {
+        return Refusal{QStringLiteral("A mennyiség nem lehet 0!"), kStopTitle};
+    }
+    return std::nullopt;
+}
+
+bool DIJMENT(RatesContext& ctx, RateForm& form) {
+    if (const auto refusal = validateRate(form)) {
+        ctx.prompter.message(refusal->text, refusal->title, core::MessageKind::Stop);
+        return false;
+    }
+    if (ctx.session.AKTPARTID.trimmed().isEmpty()) {
+        ctx.prompter.message(kChooseSubscriber, kStopTitle, core::MessageKind::Stop);
+        return false;
+    }
+    const auto product = readRateProduct(ctx.db, form.productId);
+    if (!product) {
+        ctx.prompter.message(product.error().message, kStopTitle, core::MessageKind::Stop);
+        return false;
+    }
+    const QDate today = ctx.clock.today();
+    return form.id.isEmpty() ? saveNew(ctx, form, *product, today)
+                             : saveEdited(ctx, form, *product, today);
+}
+
+bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
+    if (item.kind != u"C" || item.id.isEmpty()) {
+        ctx.prompter.message(QStringLiteral("Válassszon díjcsomagot!"));
+        return false;
+    }
+    if (!ctx.prompter.question(QStringLiteral("Biztosan törli a [") + item.text +
+                               QStringLiteral("] díjtételt ?"))) {
+        return false;
+    }
+    const QString area = QStringLiteral("DijTorol(fg)");
+    event(ctx, area, item.id + QStringLiteral(" díjkód törlése"), QStringLiteral("hidden"));
+    const db::ResultSet rate = ctx.db.SQL(
+        u"SELECT r.provlocation_id, r.product_id, pr.csoport, pr.itj, pr.ext_package FROM rates r"
+        u" LEFT JOIN products pr ON pr.id = r.product_id WHERE r.id = ?",
+        {item.id});
+    if (rate.size() < 1) {
+        event(ctx, area,
+              QStringLiteral("Sikertelen díjkód törlése. Az SQL 0 sor eredményt hozott... Szólj a "
+                             "programozónak!"),
+              QStringLiteral("hidden"));
+        if (ctx.ratesChanged) ctx.ratesChanged();
+        return false;
+    }
+    const db::Row row = rate.first();
+    const QString locationId = row.text(u"provlocation_id");
+    const QString productId = row.text(u"product_id");
+    const QString package = row.text(u"ext_package");
+    const int phones = static_cast<int>(activePhones(ctx.db, locationId).size());
+
+    // The row goes first: a failed delete leaves the boxes authorised with it.
+    const db::ResultSet deleted = ctx.db.SQL(u"DELETE FROM rates WHERE id = ?", {item.id});
+    if (!deleted.ok()) {
+        ctx.prompter.message(QStringLiteral("Nem sikerült a törlés!\n") + deleted.error(),
+                             QStringLiteral("Hiba"), core::MessageKind::Stop);
+        return false;
+    }
+
+    if (row[u"csoport"].toInt() == kDigitalGroup) {
+        const db::ResultSet node = ctx.db.SQL(
+            u"SELECT nodehash FROM digit_nodes WHERE provlocation_id = ? ORDER BY id DESC LIMIT 1",
+            {locationId});
+        const QString hash = node.size() > 0 ? node.value(1, 1).toString() : QString();
+        const QString answer =
+            ctx.access.SOAPFUNC(QStringLiteral("deauthorizeNode"), hash, QString(), package);
+        const QString detail = QStringLiteral("nodehash: ") + hash + QStringLiteral("; acid: ") +
+                               package + QStringLiteral(" SoapFuncRet: ") + answer;
+        if (provisioning::isHfcError(answer)) {
+            event(ctx, QStringLiteral("SoapFunc"),
+                  QStringLiteral("deauthorizeNode - ERROR - ") + detail, QStringLiteral("alert"));
+            tellFailures(ctx, kDigitalFailure, {answer});
+        } else {
+            ctx.db.SQL(u"UPDATE digit_states SET state = '0' WHERE provlocation_id = ? AND product_id = ?",
+                       {locationId, productId});
+            event(ctx, QStringLiteral("SoapFunc"), QStringLiteral("deauthorizeNode - ") + detail,
+                  QStringLiteral("hidden"));
+        }
+    } else {
+        event(ctx, QStringLiteral("SoapFunc"), QStringLiteral("deauthorizeNode - nodehash - NEM FUTOTT LE!!"),
+              QStringLiteral("hidden"));
+    }
+
+    if (row.text(u"itj").trimmed() == kTelephoneService && phones > 0) {
+        phoneWarning(ctx, phones,
+                     QStringLiteral("Ön egy telefonos díjcsomagot törölt! Kérem ügyeljen arra, hogy "
+                                    "az aktív telefonszámokhoz tartozzon aktív, érvényes telefon "
+                                    "díjcsomag!\r\n-----------\r\nHa a törlés a cél, akkor kérem, "
+                                    "hogy DEAKTIVÁLJA a telefonszámo(ka)t!"));
+    }
+    if (ctx.ratesChanged) ctx.ratesChanged();
+    return true;
+}
+
+}  // namespace tarvo::rates
