@@ -50,7 +50,7 @@ core::Result<LoadedSubscriber> readSubscriber(db::Database& db, const QString& i
         u"t.name AS t_name, b.Name AS b_name "
         u"FROM subs s LEFT JOIN cities c ON c.id = s.city_id "
         u"LEFT JOIN streets t ON t.id = s.street_id "
-        u"LEFT JOIN banks b ON b.Id = s.bank_id WHERE s.id = ?",
+        u"LEFT JOIN banks b ON b.Id + 1 = s.bank_id WHERE s.id = ?",
         {id});
     if (!r.ok()) {
         return core::fail(QStringLiteral("Az ügyfél adatai nem olvashatók!"), r.error());
@@ -92,7 +92,9 @@ core::Result<LoadedSubscriber> readSubscriber(db::Database& db, const QString& i
     f.cegszam = row.text(u"cegszam");
     f.email = row.text(u"email");
     f.bankszla = row.text(u"bankszla");
-    f.bankId = num(u"bank_id");
+    // bank_id holds the bank's id plus one, as the direct-debit files do.
+    const qint64 storedBank = row.field(u"bank_id").toInt();
+    f.bankId = storedBank > 1 ? QString::number(storedBank - 1) : QString();
     f.bankText = row.text(u"b_name");
     f.nyito = row.field(u"nyitoft").toMoney();
     f.szerzdat = row.field(u"szerzdat").toDate();
@@ -243,7 +245,7 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
         {QStringLiteral("tel"), f.tel},
         {QStringLiteral("email"), f.email},
         {QStringLiteral("bankszla"), account},
-        {QStringLiteral("bank_id"), idValue(f.bankId)},
+        {QStringLiteral("bank_id"), hasId(f.bankId) ? core::Value(f.bankId.trimmed().toLongLong() + 1) : core::Value(0)},
         {QStringLiteral("nyitoft"), f.nyito},
         {QStringLiteral("szerzdat"), f.szerzdat.isValid() ? core::Value(f.szerzdat) : core::Value(QDate())},
         {QStringLiteral("szla_kezbesites"), f.kezbesites},

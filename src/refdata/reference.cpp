@@ -132,10 +132,8 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
                        .arg(locations);
         }
         case Table::Banks: {
-            // The subscriber form stores the bank's id, the direct-debit
-            // screens its id plus 1: either way the bank is in use.
-            const db::ResultSet r =
-                db.SQL(u"SELECT COUNT(*) FROM subs WHERE bank_id = ? OR bank_id = ? + 1", {id, id});
+            // Subscribers hold the bank's id plus 1.
+            const db::ResultSet r = db.SQL(u"SELECT COUNT(*) FROM subs WHERE bank_id = ? + 1", {id});
             const qint64 subs = r.ok() && r.lastRec() ? r.value(1, 1).toInt() : 0;
             if (subs == 0) {
                 return std::nullopt;

@@ -181,6 +181,8 @@ TEST_F(EditingTest, ReadsTheFormBackAsSaved) {
     EXPECT_EQ(g.streetText, u"Fő utca"_s);
     EXPECT_EQ(g.bankId, bank);
     EXPECT_EQ(g.bankText, u"OTP"_s);
+    // Stored as the direct-debit files number the banks: id plus one.
+    EXPECT_EQ(scalar(u"SELECT bank_id FROM subs WHERE id = ?", {id}), QString::number(bank.toInt() + 1));
     EXPECT_EQ(g.szulido, QDate(1970, 5, 6));
     EXPECT_EQ(g.tel, u"76123456"_s);
     EXPECT_EQ(g.fizStatus, u"3"_s);

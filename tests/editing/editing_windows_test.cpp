@@ -142,7 +142,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     EXPECT_EQ(prompter().messages(),
               QStringList{u"Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi neve(ke)t!"_s});
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, tel, nyitoft, bank_id) FROM subs WHERE id = ?", {id}),
-              u"Kovács Jánosné|76555666|-250.00|"_s + bank);
+              u"Kovács Jánosné|76555666|-250.00|"_s + QString::number(bank.toInt() + 1));
     EXPECT_TRUE(firstLocations.isEmpty());
 }
 

@@ -47,14 +47,15 @@ TEST_F(Reference, RowsStillInUseAreNotDeleted) {
     const QString town = insert(u"INSERT INTO cities (name) VALUES ('Kecel')");
     const QString town2 = insert(u"INSERT INTO cities (name) VALUES ('Soltvadkert')");
     const QString street = insert(u"INSERT INTO streets (name) VALUES ('Fő utca')");
-    // Subscribers hold a bank's id, or (direct debit) its id plus 1.
+    // Subscribers hold a bank's id plus 1: bank_id 30 is bank 29, not 30.
     const QString bank = insert(u"INSERT INTO banks (id, Name) VALUES (10, 'OTP')");
     const QString bank2 = insert(u"INSERT INTO banks (id, Name) VALUES (20, 'K&H')");
     const QString freeBank = insert(u"INSERT INTO banks (id, Name) VALUES (30, 'MKB')");
     const QString box = insert(u"INSERT INTO digit_types (name) VALUES ('HD box')");
     const QString location =
         insert(u"INSERT INTO provlocations (city_id, street_id) VALUES (?, ?)", {town2, street});
-    insert(u"INSERT INTO subs (name, city_id, bank_id) VALUES ('Kiss Éva', ?, ?)", {town, bank});
+    insert(u"INSERT INTO subs (name, city_id, bank_id) VALUES ('Kiss Éva', ?, ?)", {town, bank.toInt() + 1});
+    insert(u"INSERT INTO subs (name, bank_id) VALUES ('Tóth Ida', 30)");
     insert(u"INSERT INTO subs (name, bank_id) VALUES ('Nagy Ede', ?)", {bank2.toInt() + 1});
     const QString placed =
         insert(u"INSERT INTO digits (digit_type_id, provlocation_id, serial) VALUES (?, ?, 'S1')",
