@@ -69,7 +69,8 @@ enum class Shape { Full, NameBound };
 // The grid's statement, or (NameBound) the one that finds the name of the
 // limit-th row in name order over the index, walking no further than that.
 std::optional<Statement> compose(const SearchRequest& request, QDate today, Shape shape,
-                                 const std::optional<QString>& upToName) {
+                                 const std::optional<QString>& upToName,
+                                 const std::optional<SubscriberIdSpan>& subscriberIds) {
     const SearchFields& f = request.fields;
     if (request.limit <= 0 || f.extra == u"-") {
         return std::nullopt;
@@ -87,10 +88,9 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         " INNER JOIN streets ON streets.id = subs.street_id");
     QString where = QStringLiteral("WHERE 1=1");
     QString order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, subs.hsz");
-    QString group;
     QString prefix;
+    QString selectOption;
     db::Params params;
-    db::Params joinParams;
 
     switch (mode) {
         case PhoneSubscribers:
@@ -139,23 +139,28 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             order = QStringLiteral(" ORDER BY events.datum DESC, subs.name, cities.name, streets.name, subs.hsz");
             break;
         case ByServiceLocation:
+            // Assembled below: the subscribers' locations and the unassigned ones.
+            order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, provlocations.hsz");
+            break;
         case InCampaign:
+            // Only locations of a subscriber can be in a campaign. The
+            // unprocessed campaign rows are few: they lead, over their index.
             from = QStringLiteral(
-                "FROM provlocations LEFT JOIN subs ON subs.id = provlocations.sub_id"
+                "FROM campaigns INNER JOIN subs ON subs.id = campaigns.sub_id"
+                " INNER JOIN provlocations ON provlocations.sub_id = subs.id"
                 " INNER JOIN cities ON cities.id = provlocations.city_id"
                 " INNER JOIN streets ON streets.id = provlocations.street_id");
-            if (mode == InCampaign) {
-                from += QStringLiteral(
-                    " INNER JOIN campaigns ON campaigns.sub_id = subs.id AND campaigns.processed = 0");
-                extra = QStringLiteral("campaigns.campaign_id");
-            }
+            where += QStringLiteral(" AND campaigns.processed = 0");
+            extra = QStringLiteral("campaigns.campaign_id");
+            selectOption = QStringLiteral("STRAIGHT_JOIN ");
             order = QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, provlocations.hsz");
             break;
         case OwnPrice:
-            from += QStringLiteral(" INNER JOIN rates ON rates.sub_id = subs.id AND rates.eft > 0 AND rates.lej >= ?");
-            joinParams.append(today.addMonths(-1));
+            // One row per subscriber; the own-price rates are found over their index.
+            where += QStringLiteral(
+                " AND subs.id IN (SELECT rates.sub_id FROM rates WHERE rates.eft > 0 AND rates.lej >= ?)");
+            params.append(today.addMonths(-1));
             extra = QStringLiteral("'egyedi ár'");
-            group = QStringLiteral(" GROUP BY subs.id");
             break;
         case WithoutRate:
             from = QStringLiteral(
@@ -237,52 +242,61 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         }
     }
 
-    if (upToName) {
-        where += QStringLiteral(" AND (subs.name <= ? OR subs.name IS NULL)");
-        params.append(*upToName);
-    }
-
+    const QString locatedFrom = QStringLiteral(
+        "FROM subs INNER JOIN provlocations ON provlocations.sub_id = subs.id"
+        " INNER JOIN cities ON cities.id = provlocations.city_id"
+        " INNER JOIN streets ON streets.id = provlocations.street_id");
     Statement s;
     if (shape == Shape::NameBound) {
         // Subscribers first in name order, joined as the full statement joins
         // them; locations without a subscriber sort first there and only
         // loosen the bound.
-        QString boundFrom = from;
-        if (byLocation) {
-            boundFrom = QStringLiteral(
-                "FROM subs FORCE INDEX (ix_subs_name)"
-                " INNER JOIN provlocations ON provlocations.sub_id = subs.id"
-                " INNER JOIN cities ON cities.id = provlocations.city_id"
-                " INNER JOIN streets ON streets.id = provlocations.street_id");
-            if (mode == InCampaign) {
-                boundFrom += QStringLiteral(
-                    " INNER JOIN campaigns ON campaigns.sub_id = subs.id AND campaigns.processed = 0");
-            }
-        } else if (mode == OwnPrice) {
-            // One row per subscriber, as the grouping gives.
-            boundFrom = QStringLiteral(
-                "FROM subs FORCE INDEX (ix_subs_name) INNER JOIN cities ON cities.id = subs.city_id"
-                " INNER JOIN streets ON streets.id = subs.street_id");
-            where += QStringLiteral(
-                " AND EXISTS (SELECT 1 FROM rates WHERE rates.sub_id = subs.id AND rates.eft > 0"
-                " AND rates.lej >= ?)");
-            params.append(today.addMonths(-1));
-            joinParams.clear();
-        } else {
-            boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
-        }
+        QString boundFrom = mode == ByServiceLocation ? locatedFrom : from;
+        boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
         s.text = QStringLiteral("SELECT STRAIGHT_JOIN subs.name ") + boundFrom + u' ' + where +
                  QStringLiteral(" ORDER BY subs.name LIMIT 1 OFFSET ?");
-        s.params = joinParams + params;
+        s.params = params;
         s.params.append(request.limit - 1);
         return s;
     }
-    s.text = prefix + QStringLiteral(
-                 "SELECT %1 AS status, %2 AS code, subs.name AS name, cities.name AS town,"
-                 " streets.name AS street, %3 AS hsz, %4 AS kieg, subs.billing_cycle AS billing_cycle ")
-                 .arg(status, code, houseNumber, extra) +
-             from + u' ' + where + group + having + order + QStringLiteral(" LIMIT ?");
-    s.params = joinParams + params + havingParams;
+    QString bounded = where;
+    db::Params boundedParams = params;
+    if (upToName) {
+        bounded += QStringLiteral(" AND (subs.name <= ? OR subs.name IS NULL)");
+        boundedParams.append(*upToName);
+    }
+    const QString columns =
+        QStringLiteral("SELECT %1%2 AS status, %3 AS code, subs.name AS name, cities.name AS town,"
+                       " streets.name AS street, %4 AS hsz, %5 AS kieg, subs.billing_cycle AS billing_cycle ")
+            .arg(selectOption, status, code, houseNumber, extra);
+    if (mode == ByServiceLocation) {
+        // The subscribers' locations, up to the name bound over the name
+        // index; then the locations without a subscriber (no name: they sort
+        // first), which need not be looked for among ids that all belong to
+        // subscribers. The search conditions on subscriber columns fail for
+        // them, as in a left join.
+        QString unassigned = columns +
+            QStringLiteral("FROM provlocations LEFT JOIN subs ON subs.id = provlocations.sub_id"
+                           " INNER JOIN cities ON cities.id = provlocations.city_id"
+                           " INNER JOIN streets ON streets.id = provlocations.street_id ") +
+            where + QStringLiteral(" AND subs.id IS NULL");
+        db::Params unassignedParams = params;
+        if (subscriberIds && subscriberIds->contiguous) {
+            unassigned += QStringLiteral(" AND (provlocations.sub_id < ? OR provlocations.sub_id > ?)");
+            unassignedParams << subscriberIds->first << subscriberIds->last;
+        }
+        s.text = u'(' + columns + locatedFrom + u' ' + bounded + order + QStringLiteral(" LIMIT ?) UNION ALL (") +
+                 unassigned + QStringLiteral(" ORDER BY town, street, hsz LIMIT ?)") +
+                 QStringLiteral(" ORDER BY name, town, street, hsz LIMIT ?");
+        s.params = boundedParams;
+        s.params.append(request.limit);
+        s.params += unassignedParams;
+        s.params.append(request.limit);
+        s.params.append(request.limit);
+        return s;
+    }
+    s.text = prefix + columns + from + u' ' + bounded + having + order + QStringLiteral(" LIMIT ?");
+    s.params = boundedParams + havingParams;
     s.params.append(request.limit);
     return s;
 }
@@ -290,8 +304,9 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
 }  // namespace
 
 std::optional<Statement> searchStatement(const SearchRequest& request, QDate today,
-                                         const std::optional<QString>& upToName) {
-    return compose(request, today, Shape::Full, upToName);
+                                         const std::optional<QString>& upToName,
+                                         const std::optional<SubscriberIdSpan>& subscriberIds) {
+    return compose(request, today, Shape::Full, upToName, subscriberIds);
 }
 
 std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate today) {
@@ -301,13 +316,15 @@ std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate 
     const bool browsing = f.id.isEmpty() && f.name.isEmpty() && f.town.isEmpty() &&
                           f.street.isEmpty() && f.houseNumber.isEmpty() && f.extra.isEmpty();
     switch (request.mode) {
-        case OpenFaults: case QualityFaults: case WithoutRate: return std::nullopt;
+        // Not by name first, or led by a small index of their own.
+        case OpenFaults: case QualityFaults: case WithoutRate: case InCampaign: case OwnPrice:
+            return std::nullopt;
         default: break;
     }
     if (!browsing || request.limit <= 1) {
         return std::nullopt;
     }
-    return compose(request, today, Shape::NameBound, std::nullopt);
+    return compose(request, today, Shape::NameBound, std::nullopt, std::nullopt);
 }
 
 RowTint rowTint(const QString& nameCell) {
@@ -338,7 +355,23 @@ core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const Se
             upToName = r.value(1, 1).toString();
         }
     }
-    const auto statement = searchStatement(request, today, upToName);
+    std::optional<SubscriberIdSpan> ids;
+    if (request.mode == ByServiceLocation) {
+        // Subscribers are never deleted, so their ids usually run without a
+        // gap: a location can then lack its subscriber only outside them.
+        const db::ResultSet r =
+            db.SQL(u"SELECT COUNT(*) AS n, MIN(id) AS first, MAX(id) AS last FROM subs");
+        if (r.netErr()) {
+            return core::fail(QStringLiteral("PultGrid_fill SQL SELECT hiba: ") + r.error(), r.error());
+        }
+        const qint64 n = r.value(1, 1).toInt();
+        const qint64 first = r.value(1, 2).toInt();
+        const qint64 last = r.value(1, 3).toInt();
+        if (n > 0) {
+            ids = SubscriberIdSpan{first, last, last - first + 1 == n};
+        }
+    }
+    const auto statement = searchStatement(request, today, upToName, ids);
     if (request.mode == WithoutRate && log) {
         log->append(QStringLiteral("Sql_nincs_dijtetele_lista.log"), statement->text);
     }

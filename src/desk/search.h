@@ -37,10 +37,19 @@ struct Statement {
     db::Params params;
 };
 
+// The subscriber ids from first to last; contiguous when none is missing
+// between them.
+struct SubscriberIdSpan {
+    qint64 first = 0, last = 0;
+    bool contiguous = false;
+};
+
 // The statement of a search; no value when the grid must stay as it is
-// (limit 0, or "-" in the extra field).
+// (limit 0, or "-" in the extra field). The "by location" mode looks for
+// locations without a subscriber only outside a contiguous id span.
 std::optional<Statement> searchStatement(const SearchRequest& request, QDate today,
-                                         const std::optional<QString>& upToName = std::nullopt);
+                                         const std::optional<QString>& upToName = std::nullopt,
+                                         const std::optional<SubscriberIdSpan>& subscriberIds = std::nullopt);
 // For browsing a mode without search texts: the statement that reads the
 // name of the limit-th row in name order, which bounds the rows the full
 // statement must sort (upToName). No value where the order is not by name.

@@ -157,6 +157,34 @@ TEST_F(DeskSearch, ALimitOfZeroOrADashLeavesTheGridAlone) {
     EXPECT_EQ(recordsLabel(2, 7), QStringLiteral("2 / 7 sor"));
 }
 
+TEST_F(DeskSearch, LocationsWithoutASubscriberAreFoundWhereverTheirIdPoints) {
+    // Ids 1-7 are all taken: a missing subscriber can only be 0 or past 7.
+    exec("INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES"
+         " (13, 'Üres', 2, 1, '2', 0), (14, 'Régi', 1, 2, '4', 99)");
+    auto found = search(ByServiceLocation, {}, 3);
+    EXPECT_EQ(found->codes, (QStringList{"0", "0", "1"}));
+    EXPECT_EQ(found->first, (QStringList{"", "0", "", "Kecskemét", "Kossuth tér", "4", ""}));
+    // With a gap in the ids a location may point into it.
+    exec("INSERT INTO subs (id, name, aktiv, city_id, street_id, billing_cycle) VALUES"
+         " (9, 'Hajdú Hanna', 'A', 1, 1, 'Havi')");
+    exec("INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES"
+         " (15, 'Elveszett', 1, 1, '8', 8), (16, 'Hanna', 1, 1, '1', 9)");
+    found = search(ByServiceLocation);
+    EXPECT_EQ(found->codes, (QStringList{"0", "0", "0", "1", "1", "6", "9"}));
+    EXPECT_EQ(found->first.at(4), QStringLiteral("Fő utca"));
+    // Conditions on the subscriber's columns leave them out.
+    EXPECT_EQ(search(ByServiceLocation, {.state = QStringLiteral("A")})->codes,
+              (QStringList{"1", "1", "6", "9"}));
+    EXPECT_EQ(search(ByServiceLocation, {.houseNumber = QStringLiteral("8")})->codes, QStringList{"0"});
+
+    // Every unprocessed campaign row of a subscriber lists its locations.
+    exec("INSERT INTO campaigns (campaign_id, sub_id, processed) VALUES ('K2027', 1, 0), ('K2024', 6, 1)");
+    found = search(InCampaign);
+    EXPECT_EQ(found->codes, (QStringList{"1", "1", "6"}));
+    EXPECT_EQ(found->extras, (QStringList{"K2027", "K2027", "K2026"}));
+    EXPECT_EQ(search(InCampaign, {.town = QStringLiteral("Lajos")})->codes, QStringList{"1"});
+}
+
 TEST_F(DeskSearch, TheWithoutRateModeLogsItsStatement) {
     search(WithoutRate);
     EXPECT_TRUE(readLog(QStringLiteral("Sql_nincs_dijtetele_lista.log")).contains(u"NOT EXISTS"));
