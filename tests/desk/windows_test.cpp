@@ -4,6 +4,11 @@
 #include "ui/named.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -370,6 +375,178 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
     docs->setCurrentCell(0, 1);
     control<QPushButton>(desk.get(), "Button_PdfView")->click();
     EXPECT_EQ(shell.opened, QStringList{subscriberFolder(root.path(), 1) + QStringLiteral("2024-SZKTV-LEMOND.pdf")});
+}
+
+TEST_F(DeskWindow, TypingInTheExtraFieldRefillsOnlyOnceItRests) {
+    auto desk = makeDesk();
+    desk->open();
+    control<QComboBox>(desk.get(), "combo_szur")->setCurrentIndex(PhoneSubscribers - 1);
+    auto* grid = control<QTableWidget>(desk.get(), "GridPart");
+    ASSERT_EQ(column(grid, 1), (QStringList{"1", "2"}));
+    control<QLineEdit>(desk.get(), "sKieg")->setText(QStringLiteral("65"));
+    control<QLineEdit>(desk.get(), "sKieg")->setText(QStringLiteral("6543"));
+    EXPECT_EQ(grid->rowCount(), 2);  // still resting
+    auto* sleep = control<QTimer>(desk.get(), "sleepFill");
+    ASSERT_TRUE(sleep->isActive());
+    QElapsedTimer waited;
+    waited.start();
+    while (sleep->isActive() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(column(grid, 1), QStringList{"2"});
+    // Any other refill takes the typed value at once.
+    control<QLineEdit>(desk.get(), "sKieg")->setText(QStringLiteral("7612"));
+    control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("a"));
+    EXPECT_EQ(column(grid, 1), QStringList{"1"});
+    EXPECT_FALSE(sleep->isActive());
+}
+
+TEST_F(DeskWindow, TheAccountPageMovesLeftOnNarrowScreens) {
+    auto desk = makeDesk();
+    desk->open();
+    desk->show();
+    auto* payments = control<QTableWidget>(desk.get(), "Grid_Befiz");
+    auto* invoices = control<QTableWidget>(desk.get(), "Grid_Szamla");
+    auto* pdf = control<QPushButton>(desk.get(), "Button_CreatePdfInvoice");
+    desk->resize(1901, 900);
+    // The tab control is 1691 wide and 590 high; the grids share the page.
+    EXPECT_EQ(payments->geometry(), QRect(10, 25, 825, 480));
+    EXPECT_EQ(invoices->geometry(), QRect(845, 25, 825, 480));
+    const int wideButton = pdf->x();
+    desk->resize(1900, 900);
+    EXPECT_EQ(payments->geometry(), QRect(10, 25, 825, 480));
+    EXPECT_EQ(invoices->geometry(), QRect(845 - 20, 25, 825, 480));
+    EXPECT_LT(pdf->x(), wideButton - 20);
+    EXPECT_GE(pdf->x(), wideButton - 40);
+}
+
+TEST_F(DeskWindow, TreeNodesCarryTheirPicturesOrDrawnOnes) {
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(QStringLiteral("Kepek"));
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(QDir(program.path()).filePath(QStringLiteral("Kepek/haz.png"))));
+    session.programFolder = program.path();
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(1);
+    control<QCheckBox>(desk.get(), "cb_showOlds")->setChecked(true);
+    QTreeWidgetItem* location = control<QTreeWidget>(desk.get(), "Tree1")->topLevelItem(0)->child(0);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(location->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(255, 0, 0));
+    // No "Termek" and "Telefon" pictures in the folder: drawn ones instead.
+    for (int i = 0; i < location->childCount(); ++i) {
+        const QImage drawn = location->child(i)->icon(0).pixmap(16, 16).toImage();
+        EXPECT_FALSE(drawn.isNull()) << location->child(i)->text(0).toStdString();
+        EXPECT_NE(drawn.pixelColor(8, 8), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(location->child(1)->text(0), QStringLiteral("Telefon(ok)"));
+}
+
+TEST_F(DeskWindow, EventLogRowsAreColouredByType) {
+    exec("INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) VALUES"
+         " ('2020-01-01 10:00:00', 'b', 'rejtett', 'kiss', '1', 'hidden'),"
+         " ('2026-12-01 10:00:00', 'c', 'figyelem', 'kiss', '1', 'warning'),"
+         " ('2026-12-02 10:00:00', 'd', 'hiba', 'kiss', '1', 'error')");
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(3);
+    control<QCheckBox>(desk.get(), "Check_ShowAllEvents")->setChecked(true);
+    auto* events = control<QTableWidget>(desk.get(), "Grid_SystemEvents");
+    ASSERT_EQ(column(events, 3), (QStringList{"hiba", "figyelem", "rejtett"}));
+    const QColor expected[] = {QColor(255, 255, 255), QColor(240, 240, 180), QColor(255, 220, 220)};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            EXPECT_EQ(events->item(r, c)->background().color(), expected[r]) << r << "," << c;
+        }
+    }
+    // A double click shows the message.
+    events->setCurrentCell(1, 0);
+    emit events->cellDoubleClicked(1, 0);
+    EXPECT_EQ(prompter().messages(), QStringList{"figyelem"});
+}
+
+TEST_F(DeskWindow, TicketAndNetAdminLinksOpenTheirAddresses) {
+    execTicket("INSERT INTO tickets (id, name, customer_id, create_time) VALUES"
+               " (50, 'Nincs net', 1, '2026-11-02 08:15:30'), (51, 'Csomagváltás', 1, '2026-12-01 09:00:00')");
+    session.CTICKETINGWEBSERVER = QStringLiteral("https://tk.example/");
+    session.CTICKETINGWEBTESTSERVER = QStringLiteral("https://tk-test.example/");
+    session.CTICKETINGEDITDIR = QStringLiteral("edit/");
+    session.CTICKETINGINDEXDIR = QStringLiteral("subs/");
+    session.CNETADMINURL = QStringLiteral("https://na.example/subs.php");
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(5);
+    auto* tickets = control<QTableWidget>(desk.get(), "GridTickets");
+    ASSERT_EQ(column(tickets, 0), (QStringList{"51", "50"}));
+
+    control<QPushButton>(desk.get(), "Button_OpenTicket")->click();
+    EXPECT_EQ(prompter().messages(), QStringList{"Előbb válassz hibajegyet!"});
+    tickets->setCurrentCell(1, 1);
+    control<QPushButton>(desk.get(), "Button_OpenTicket")->click();
+    tickets->setCurrentCell(0, 1);
+    emit tickets->cellDoubleClicked(0, 1);
+    control<QPushButton>(desk.get(), "Button_OpenTicketSite")->click();
+    auto* netAdmin = control<QComboBox>(desk.get(), "Combo_SzolgHelyNetAdminhoz");
+    ASSERT_EQ(netAdmin->count(), 3);
+    EXPECT_EQ(netAdmin->itemText(0), QStringLiteral("- Kérem válasszon! -"));
+    netAdmin->setCurrentIndex(2);
+    emit netAdmin->activated(2);
+    netAdmin->setCurrentIndex(0);
+    emit netAdmin->activated(0);  // the prompt row opens nothing
+    EXPECT_EQ(shell.opened, (QStringList{"https://tk.example/edit/50", "https://tk.example/edit/51",
+                                         "https://tk.example/subs/1",
+                                         "https://na.example/subs.php?by_prov_id=11"}));
+    // The test environment has its own ticketing server.
+    session.LDEV = true;
+    shell.opened.clear();
+    control<QPushButton>(desk.get(), "Button_OpenTicketSite")->click();
+    EXPECT_EQ(shell.opened, QStringList{"https://tk-test.example/subs/1"});
+}
+
+TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
+    for (const char* entry : {"EGYSZLANYOM", "HIBAFELVET", "HELYFEL", "DIJFEL", "TELFEL", "BOXFEL"}) {
+        entries.add(QString::fromLatin1(entry), [this, entry](QWidget*, const QString& a) {
+            opened.append(QString::fromLatin1(entry) + u':' + a + u':' + session.AKTPARTID);
+        });
+    }
+    exec("INSERT INTO digit_types (id, name) VALUES (1, 'HD box')");
+    exec("INSERT INTO digits (id, sub_id, provlocation_id, digit_type_id, serial) VALUES (30, 1, 10, 1, 'SN1')");
+    auto desk = makeDesk();
+    desk->open();
+    auto* tabs = control<QTabWidget>(desk.get(), "Tab_2");
+    auto* grid = control<QTableWidget>(desk.get(), "GridPart");
+    grid->setCurrentCell(4, 2);  // Fekete Ferenc
+    emit grid->cellDoubleClicked(4, 2);
+
+    grid->setCurrentCell(0, 0);
+    tabs->setCurrentIndex(2);
+    auto* payments = control<QTableWidget>(desk.get(), "Grid_Befiz");
+    ASSERT_EQ(payments->rowCount(), 1);
+    emit payments->cellDoubleClicked(0, 1);
+    auto* invoices = control<QTableWidget>(desk.get(), "Grid_Szamla");
+    emit invoices->cellDoubleClicked(0, 1);
+
+    tabs->setCurrentIndex(4);
+    grid->setCurrentCell(1, 0);  // Cseh 100% Kft has a fault report
+    auto* faults = control<QTableWidget>(desk.get(), "Grid_UserEvents");
+    ASSERT_EQ(faults->rowCount(), 1);
+    emit faults->cellDoubleClicked(0, 0);
+
+    grid->setCurrentCell(0, 0);
+    tabs->setCurrentIndex(1);
+    auto* tree = control<QTreeWidget>(desk.get(), "Tree1");
+    // Each opened editor refills the tree: items are looked up afresh.
+    const auto location = [tree] { return tree->topLevelItem(0)->child(0); };
+    ASSERT_TRUE(location());
+    ASSERT_EQ(location()->childCount(), 3);
+    emit tree->itemDoubleClicked(location(), 0);
+    for (int i = 0; i < 3; ++i) {
+        emit tree->itemDoubleClicked(location()->child(i)->child(0), 0);
+    }
+    emit tree->itemDoubleClicked(location()->child(0), 0);  // a group header opens nothing
+    EXPECT_EQ(opened, (QStringList{"ELOFIZETO::6", "BEFIZET::1", "EGYSZLANYOM:2:1", "HIBAFELVET:J:3",
+                                   "HELYFEL:10:1", "DIJFEL:101:1", "TELFEL:20:1", "BOXFEL:30:1"}));
 }
 
 }  // namespace

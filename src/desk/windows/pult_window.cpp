@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QPainter>
+#include <QPixmap>
+#include <string_view>
 
 namespace tarvo::desk {
 
@@ -35,6 +38,10 @@ namespace {
 constexpr int kRightInvoicing = 1;
 constexpr int kRightSubscriber = 2;
 const QColor kWhite(255, 255, 255);
+constexpr int kNarrowScreen = 1900;
+constexpr int kNarrowShift = 40;
+// How long typing in sKieg rests before the grid is refilled.
+constexpr int kSleepFillMs = 600;
 
 QTableWidget* makeGrid(const char* name, const QStringList& headers, QWidget* parent) {
     auto* grid = ui::named<QTableWidget>(name, 0, int(headers.size()), parent);
@@ -57,6 +64,38 @@ void setRow(QTableWidget* grid, int row, const QStringList& cells, const QColor&
 QString cell(const QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
+}
+
+// A small picture drawn in place of one missing from the picture folder.
+QIcon drawnPicture(const QString& name) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    if (name == u"Haz") {  // a house: walls and a red roof
+        p.setBrush(QColor(240, 220, 170));
+        p.drawRect(3, 7, 10, 8);
+        p.setBrush(QColor(200, 40, 40));
+        p.drawPolygon(QPolygon({QPoint(1, 8), QPoint(8, 1), QPoint(15, 8)}));
+    } else if (name == u"Termek") {  // a parcel with its band
+        p.setBrush(QColor(210, 170, 110));
+        p.drawRect(2, 4, 12, 10);
+        p.drawLine(8, 4, 8, 14);
+        p.drawLine(2, 8, 14, 8);
+    } else if (name == u"Telefon") {  // a desk phone
+        p.setBrush(QColor(40, 40, 40));
+        p.drawRoundedRect(1, 3, 14, 4, 2, 2);
+        p.setBrush(QColor(90, 90, 90));
+        p.drawRect(4, 7, 8, 7);
+    } else {  // a set-top box with its lamp
+        p.setBrush(QColor(70, 70, 90));
+        p.drawRect(1, 6, 14, 6);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 220, 0));
+        p.drawEllipse(11, 8, 2, 2);
+    }
+    return QIcon(pixmap);
 }
 
 QLineEdit* readOnly(const char* name, QWidget* parent) {
@@ -142,10 +181,20 @@ void Pult::buildUpper() {
         }
     });
 
+    // The extra column's search waits until typing rests: its balance limit
+    // reads every balance.
+    sleepFill_ = ui::named<QTimer>("sleepFill", this);
+    sleepFill_->setSingleShot(true);
+    sleepFill_->setInterval(kSleepFillMs);
+    connect(sleepFill_, &QTimer::timeout, this, &Pult::PULTGRID_FILL);
     const char* names[] = {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"};
     for (const char* name : names) {
         auto* field = ui::named<QLineEdit>(name, this);
-        connect(field, &QLineEdit::textChanged, this, [this] { PULTGRID_FILL(); });
+        if (std::string_view(name) == "sKieg") {
+            connect(field, &QLineEdit::textChanged, this, &Pult::PULTGRID_SLEEP_FILL);
+        } else {
+            connect(field, &QLineEdit::textChanged, this, [this] { PULTGRID_FILL(); });
+        }
         searchFields_.append(field);
     }
     sState_ = searchFields_[0];
@@ -333,8 +382,8 @@ void Pult::addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list
 }
 
 void Pult::buildAccount(QWidget* page) {
-    auto* layout = new QGridLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Befizetések"), page), 0, 0);
+    // Placed by layOutAccount, so that narrow screens can shift it.
+    paymentsLabel_ = new QLabel(QStringLiteral("Befizetések"), page);
     payments_ = makeGrid("Grid_Befiz",
                          {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Összeg"),
                           QStringLiteral("Megj"), QStringLiteral("Rontott"), QStringLiteral("Created"),
@@ -343,8 +392,7 @@ void Pult::buildAccount(QWidget* page) {
     payments_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a bizonylat!"));
     connect(payments_, &QTableWidget::cellDoubleClicked, this,
             [this] { openEntry(QStringLiteral("BEFIZET")); });
-    layout->addWidget(payments_, 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Számlák"), page), 0, 1);
+    invoicesLabel_ = new QLabel(QStringLiteral("Számlák"), page);
     invoices_ = makeGrid("Grid_Szamla",
                          {QStringLiteral("Dátum"), QStringLiteral("Szlasz."), QStringLiteral("Összeg"),
                           QStringLiteral("Nyomtatva"), QStringLiteral("Rontott"), QStringLiteral("Csekk")},
@@ -352,7 +400,6 @@ void Pult::buildAccount(QWidget* page) {
     invoices_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a számla tartalma!"));
     connect(invoices_, &QTableWidget::cellDoubleClicked, this,
             [this] { openEntry(QStringLiteral("EGYSZLANYOM"), QStringLiteral("2")); });
-    layout->addWidget(invoices_, 1, 1);
 
     balanceFrame_ = ui::named<QGroupBox>("F_Egyenleg", QStringLiteral("Egyenleg"), page);
     auto* balance = new QHBoxLayout(balanceFrame_);
@@ -369,7 +416,6 @@ void Pult::buildAccount(QWidget* page) {
     balancePaid_ = label("L_Befiz");
     balanceKind_ = label("L_Ir");
     balanceAmount_ = label("L_Egyenleg");
-    layout->addWidget(balanceFrame_, 2, 0, 1, 2);
     recoveryMessage_ = ui::named<QLabel>(
         "Label_HatralekosUzenet",
         QStringLiteral("Tartozás behajtás alatt áll! Kérem kattintson a hátralékos gombra az "
@@ -378,10 +424,7 @@ void Pult::buildAccount(QWidget* page) {
     recoveryMessage_->setStyleSheet(QStringLiteral("color: red; font-size: 14pt;"));
     recoveryMessage_->setWordWrap(true);
     recoveryMessage_->hide();
-    layout->addWidget(recoveryMessage_, 3, 0, 1, 2);
 
-    auto* left = new QHBoxLayout;
-    auto* right = new QHBoxLayout;
     const struct {
         const char* name;
         const char* caption;
@@ -416,14 +459,14 @@ void Pult::buildAccount(QWidget* page) {
             }
             openEntry(entry, argument);
         });
-        (a.leftSide ? left : right)->addWidget(b);
+        (a.leftSide ? accountLeft_ : accountRight_).append(b);
         if (b->objectName() == u"Button_16") {
             newPayment_ = b;
         }
     }
     archive_ = ui::named<QCheckBox>("Check_archiv", QStringLiteral("Archiv"), page);
     connect(archive_, &QCheckBox::toggled, this, [this] { FOLYOSZLA(); });
-    left->addWidget(archive_);
+    accountLeft_.append(archive_);
     recoveryButton_ = button("Button_Hatralekosok", QStringLiteral("Hátralékos"), page);
     QFont bold = recoveryButton_->font();
     bold.setBold(true);
@@ -432,9 +475,7 @@ void Pult::buildAccount(QWidget* page) {
     recoveryButton_->hide();
     connect(recoveryButton_, &QPushButton::clicked, this,
             [this] { openEntry(QStringLiteral("RECUP_INIT"), QStringLiteral("sub_id")); });
-    right->addWidget(recoveryButton_);
-    layout->addLayout(left, 4, 0);
-    layout->addLayout(right, 4, 1);
+    accountRight_.append(recoveryButton_);
 }
 
 void Pult::buildEventLog(QWidget* page) {
@@ -548,10 +589,43 @@ void Pult::layOut() {
     }
     clear_->setGeometry(x + 5, 268, 28, 24);
     tabs_->setGeometry(10, 300, gridWidth, std::max(h - 310, 200));
+    layOutAccount();
     int y = 35;
     for (qsizetype i = 1; i < sideButtons_.size(); ++i) {
         sideButtons_[i]->setGeometry(w - 190, y, 180, 30);
         y += 36;
+    }
+}
+
+void Pult::layOutAccount() {
+    // The page as the tab control gives it (the tab bar and frame taken off).
+    const int pageWidth = std::max(tabs_->width() - 10, 400);
+    const int pageHeight = std::max(tabs_->height() - 30, 200);
+    // Screens up to 1900 pixels wide: each control moves left by a part of
+    // 40 pixels in proportion to where it sits, so the right-hand buttons
+    // stay inside the page.
+    const bool narrow = width() <= kNarrowScreen;
+    const auto place = [&](QWidget* w, int x, int y, int cw, int ch) {
+        const int shift = narrow ? kNarrowShift * x / pageWidth : 0;
+        w->setGeometry(x - shift, y, cw, ch);
+    };
+    const int half = (pageWidth - 30) / 2;
+    const int gridHeight = std::max(tabs_->height() - 110, 60);
+    place(paymentsLabel_, 10, 5, half, 18);
+    place(invoicesLabel_, 20 + half, 5, half, 18);
+    place(payments_, 10, 25, half, gridHeight);
+    place(invoices_, 20 + half, 25, half, gridHeight);
+    const int below = 25 + gridHeight + 5;
+    place(balanceFrame_, 10, below, half, 40);
+    place(recoveryMessage_, 10, below, pageWidth - 20, 40);
+    const int buttonsTop = std::min(below + 45, pageHeight - 30);
+    for (const auto& [row, start] : {std::pair{&accountLeft_, 10}, std::pair{&accountRight_, 20 + half}}) {
+        int x = start;
+        for (QWidget* w : *row) {
+            const int cw = w->sizeHint().width();
+            place(w, x, buttonsTop, cw, 28);
+            x += cw + 4;
+        }
     }
 }
 
@@ -639,10 +713,17 @@ void Pult::setSearchQuietly(const std::function<void()>& change) {
     quiet_ = false;
 }
 
+void Pult::PULTGRID_SLEEP_FILL() {
+    if (!quiet_) {
+        sleepFill_->start();
+    }
+}
+
 void Pult::PULTGRID_FILL() {
     if (quiet_) {
         return;
     }
+    sleepFill_->stop();  // this fill reads the extra field too
     const SearchRequest request = currentRequest();
     const auto found = runSearch(ctx_.db, request, ctx_.clock.now().date(), ctx_.log);
     if (!found) {
@@ -1027,13 +1108,11 @@ void Pult::TREETOLT() {
         }
         return;
     }
-    const QDir pictures(QDir(ctx_.session.programFolder).filePath(QStringLiteral("Kepek")));
-    const auto icon = [&](const char* name) {
-        return QIcon(pictures.filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
-    };
+    const QString pictures = QDir(ctx_.session.programFolder).filePath(QStringLiteral("Kepek"));
+    const auto icon = [&](const char* name) { return treePicture(pictures, QString::fromLatin1(name)); };
     for (const TreeLocation& loc : tree->locations) {
         auto* location = new QTreeWidgetItem(root, {loc.header});
-        location->setIcon(0, icon("haz"));
+        location->setIcon(0, icon("Haz"));
         const auto group = [&](const QString& header, const QStringList& items, const char* picture) {
             if (items.isEmpty()) {
                 return;
@@ -1044,9 +1123,9 @@ void Pult::TREETOLT() {
                 new QTreeWidgetItem(node, {text});
             }
         };
-        group(kPackagesHeader, loc.packages, "termek");
-        group(QStringLiteral("Telefon(ok)"), loc.phones, "telefon");
-        group(QStringLiteral("Digitális TV"), loc.boxes, "box");
+        group(kPackagesHeader, loc.packages, "Termek");
+        group(QStringLiteral("Telefon(ok)"), loc.phones, "Telefon");
+        group(QStringLiteral("Digitális TV"), loc.boxes, "Box");
     }
     tree_->expandAll();
     warning_->setText(tree->warning);
@@ -1246,6 +1325,20 @@ void Pult::SCANNED_PDFVIEW_SUB() {
     // The same folder the list was read from (file systems may tell case).
     ctx_.shell.openPath(subscriberFolder(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong()) +
                         cell(documents_, row, 1));
+}
+
+QIcon treePicture(const QString& folder, const QString& name) {
+    // Picture files are named in any letter case and format.
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files)) {
+        if (file.completeBaseName().compare(name, Qt::CaseInsensitive) == 0) {
+            QPixmap pixmap(file.filePath());
+            if (!pixmap.isNull()) {
+                return QIcon(pixmap);
+            }
+        }
+    }
+    return drawnPicture(name);
 }
 
 Pult* PULT(DeskContext context, DeskHooks hooks, QWidget* parent) {

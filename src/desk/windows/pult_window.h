@@ -10,6 +10,7 @@
 #include "ui/entry_registry.h"
 #include "ui/navigation.h"
 
+#include <QIcon>
 #include <QWidget>
 #include <functional>
 
@@ -70,6 +71,8 @@ public:
     void setDialogRunner(std::function<int(QDialog&)> runner) { runDialog_ = std::move(runner); }
 
     void PULTGRID_FILL();
+    // Refills once typing rests (sKieg).
+    void PULTGRID_SLEEP_FILL();
     void PULTGRID_CHANGED();
     void PULTTAB_CHANGED();
     void PARTHISTORYNEW();
@@ -112,6 +115,7 @@ private:
     void buildTickets(QWidget* page);
     void buildDocuments(QWidget* page);
     void layOut();
+    void layOutAccount();
     void applyRights();
     void updateRecordsLabel();
     SearchRequest currentRequest() const;
@@ -152,6 +156,7 @@ private:
     QTabWidget* tabs_;
     QTimer* historyTimer_;
     QTimer* eventsTimer_;
+    QTimer* sleepFill_;
 
     // Data sheet
     QLabel* payerId_;
@@ -173,6 +178,8 @@ private:
     QLabel* recoveryMessage_;
     QPushButton* recoveryButton_;
     QPushButton* newPayment_;
+    QLabel *paymentsLabel_, *invoicesLabel_;
+    QList<QWidget*> accountLeft_, accountRight_;
     // Event log, fault reports, tickets, documents
     QTableWidget* systemEvents_;
     QCheckBox* showAllEvents_;
@@ -182,6 +189,10 @@ private:
     QList<qint64> netAdminIds_;
     QTableWidget* documents_;
 };
+
+// The picture of a tree node from the picture folder (any letter case and
+// format); a small drawn one when the folder has none of that name.
+QIcon treePicture(const QString& folder, const QString& name);
 
 // PULT: builds the desk into the main window's panel and opens it.
 Pult* PULT(DeskContext context, DeskHooks hooks, QWidget* parent);
