@@ -549,4 +549,35 @@ TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
                                    "HELYFEL:10:1", "DIJFEL:101:1", "TELFEL:20:1", "BOXFEL:30:1"}));
 }
 
+TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
+    auto desk = makeDesk();
+    desk->open();
+    auto* grid = control<QTableWidget>(desk.get(), "GridPart");
+    grid->setCurrentCell(1, 0);
+    ASSERT_EQ(session.AKTPARTID, QStringLiteral("3"));
+    control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("e"));
+    ASSERT_EQ(column(grid, 1), (QStringList{"3", "4", "5", "6", "7", "2"}));
+    EXPECT_EQ(grid->currentRow(), 0);
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("1 / 6 sor"));
+    QString frame;
+    desk->setDialogRunner([&](QDialog& dialog) {
+        frame = control<QGroupBox>(&dialog, "Frame_Status")->title();
+        return 0;
+    });
+    desk->STATUSZCSERE();
+    EXPECT_EQ(frame, QStringLiteral("Cseh 100% Kft (Időszakos számlázás)"));
+
+    // A refill without the current subscriber highlights nobody, and the
+    // status change then asks for a row instead of changing another one.
+    control<QLineEdit>(desk.get(), "sName")->clear();
+    control<QLineEdit>(desk.get(), "sState")->setText(QStringLiteral("A"));
+    ASSERT_EQ(column(grid, 1), (QStringList{"1", "6", "7"}));
+    EXPECT_EQ(grid->currentRow(), -1);
+    frame.clear();
+    desk->STATUSZCSERE();
+    EXPECT_TRUE(frame.isEmpty());
+    EXPECT_EQ(prompter().messages(), QStringList{"Válaszd ki az ügyfelet!"});
+    EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 3").value(1, 1).toString(), QStringLiteral("M"));
+}
+
 }  // namespace

@@ -750,6 +750,18 @@ void Pult::PULTGRID_FILL() {
         }
         setRow(grid_, i, {r.status, r.code, r.name, r.town, r.street, r.houseNumber, r.extra}, colour);
     }
+    // The highlighted row stays the current subscriber's, wherever the new
+    // rows put it, or no row is highlighted: row-level actions (the status
+    // change) must never act on one subscriber while showing another.
+    int current = -1;
+    for (int i = 0; i < rows.size() && !ctx_.session.AKTPARTID.isEmpty(); ++i) {
+        if (rows.at(i).code == ctx_.session.AKTPARTID) {
+            current = i;
+            break;
+        }
+    }
+    grid_->clearSelection();
+    grid_->setCurrentCell(current, current < 0 ? -1 : std::max(grid_->currentColumn(), 0));
     grid_->blockSignals(false);
     if (rows.isEmpty()) {
         PULTGRID_CHANGED();  // nobody is selected any more
