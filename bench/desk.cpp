@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         edit->setText(QString::fromUtf8(value));
+        if (std::string_view(field) == "sKieg") {
+            pult.PULTGRID_FILL();  // what the field's resting timer runs
+        }
         std::printf("  search %s=\"%s\": %.1f ms, rows %d\n", field, value, t.nsecsElapsed() / 1e6,
                     grid->rowCount());
         edit->clear();

@@ -268,6 +268,10 @@ INSERT INTO demo_month (d)
   SELECT DATE_SUB(@month1, INTERVAL k MONTH) FROM q
    WHERE YEAR(DATE_SUB(@month1, INTERVAL k MONTH)) = YEAR(@today);
 
+-- The bulk inserts outrun the server's background statistics; the joins
+-- below are planned on fresh ones (else a rates scan per rate may be chosen).
+ANALYZE TABLE rates, provlocations, demo_month;
+
 -- Promotion tier per location, promotion and month, by the rule of
 -- F_akcios_csomagok applied on the first day of the month.
 CREATE TABLE demo_tier ENGINE=InnoDB AS
