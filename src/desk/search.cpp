@@ -176,6 +176,9 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
                 where += QStringLiteral(" AND subs.aktiv = 'A'");
             }
             order.clear();
+            // The grid stops at the limit: a look-up per subscriber read
+            // beats building the list of every subscriber with a rate first.
+            prefix = QStringLiteral("SET STATEMENT optimizer_switch='materialization=off' FOR ");
             break;
         case ManualBilling:
             where += QStringLiteral(" AND subs.billing_cycle = 'Kézi'");
