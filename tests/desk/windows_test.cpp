@@ -410,12 +410,13 @@ TEST_F(DeskWindow, TheAccountPageMovesLeftOnNarrowScreens) {
     auto* pdf = control<QPushButton>(desk.get(), "Button_CreatePdfInvoice");
     desk->resize(1901, 900);
     // The tab control is 1691 wide and 590 high; the grids share the page.
-    EXPECT_EQ(payments->geometry(), QRect(10, 25, 825, 480));
-    EXPECT_EQ(invoices->geometry(), QRect(845, 25, 825, 480));
+    EXPECT_EQ(payments->geometry(), QRect(10, 16, 825, 480));
+    EXPECT_EQ(invoices->geometry(), QRect(845, 16, 825, 480));
     const int wideButton = pdf->x();
     desk->resize(1900, 900);
-    EXPECT_EQ(payments->geometry(), QRect(10, 25, 825, 480));
-    EXPECT_EQ(invoices->geometry(), QRect(845 - 20, 25, 825, 480));
+    // Each edge moves by 40 x its position / the page width (1680).
+    EXPECT_EQ(payments->geometry(), QRect(10, 16, 835 - 19 - 10, 480));
+    EXPECT_EQ(invoices->geometry(), QRect(845 - 20, 16, (1670 - 39) - (845 - 20), 480));
     EXPECT_LT(pdf->x(), wideButton - 20);
     EXPECT_GE(pdf->x(), wideButton - 40);
 }

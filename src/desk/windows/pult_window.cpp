@@ -403,6 +403,7 @@ void Pult::buildAccount(QWidget* page) {
 
     balanceFrame_ = ui::named<QGroupBox>("F_Egyenleg", QStringLiteral("Egyenleg"), page);
     auto* balance = new QHBoxLayout(balanceFrame_);
+    balance->setContentsMargins(8, 0, 8, 0);  // one line under the caption
     const auto label = [&](const char* name, const QString& text = {}) {
         auto* l = ui::named<QLabel>(name, text, balanceFrame_);
         balance->addWidget(l);
@@ -601,29 +602,31 @@ void Pult::layOutAccount() {
     // The page as the tab control gives it (the tab bar and frame taken off).
     const int pageWidth = std::max(tabs_->width() - 10, 400);
     const int pageHeight = std::max(tabs_->height() - 30, 200);
-    // Screens up to 1900 pixels wide: each control moves left by a part of
-    // 40 pixels in proportion to where it sits, so the right-hand buttons
-    // stay inside the page.
+    // Screens up to 1900 pixels wide: each edge of a control moves left by
+    // a part of 40 pixels in proportion to where it sits, so the right-hand
+    // buttons stay inside the page and nothing overlaps.
     const bool narrow = width() <= kNarrowScreen;
+    const auto shifted = [&](int x) { return narrow ? x - kNarrowShift * x / pageWidth : x; };
     const auto place = [&](QWidget* w, int x, int y, int cw, int ch) {
-        const int shift = narrow ? kNarrowShift * x / pageWidth : 0;
-        w->setGeometry(x - shift, y, cw, ch);
+        w->setGeometry(shifted(x), y, shifted(x + cw) - shifted(x), ch);
     };
+    // Captions, the two grids (the tab height less 110), then the balance
+    // line (or the recovery message) and the two rows of buttons under them.
     const int half = (pageWidth - 30) / 2;
     const int gridHeight = std::max(tabs_->height() - 110, 60);
-    place(paymentsLabel_, 10, 5, half, 18);
-    place(invoicesLabel_, 20 + half, 5, half, 18);
-    place(payments_, 10, 25, half, gridHeight);
-    place(invoices_, 20 + half, 25, half, gridHeight);
-    const int below = 25 + gridHeight + 5;
+    place(paymentsLabel_, 10, 0, half, 16);
+    place(invoicesLabel_, 20 + half, 0, half, 16);
+    place(payments_, 10, 16, half, gridHeight);
+    place(invoices_, 20 + half, 16, half, gridHeight);
+    const int below = std::min(16 + gridHeight, pageHeight - 68);
     place(balanceFrame_, 10, below, half, 40);
     place(recoveryMessage_, 10, below, pageWidth - 20, 40);
-    const int buttonsTop = std::min(below + 45, pageHeight - 30);
+    const int buttonsTop = below + 41;
     for (const auto& [row, start] : {std::pair{&accountLeft_, 10}, std::pair{&accountRight_, 20 + half}}) {
         int x = start;
         for (QWidget* w : *row) {
             const int cw = w->sizeHint().width();
-            place(w, x, buttonsTop, cw, 28);
+            place(w, x, buttonsTop, cw, 26);
             x += cw + 4;
         }
     }
