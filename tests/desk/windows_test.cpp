@@ -374,7 +374,9 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
     EXPECT_EQ(column(docs, 2), QStringList{"Lemondó nyilatkozat"});
     docs->setCurrentCell(0, 1);
     control<QPushButton>(desk.get(), "Button_PdfView")->click();
-    EXPECT_EQ(shell.opened, QStringList{subscriberFolder(root.path(), 1) + QStringLiteral("2024-SZKTV-LEMOND.pdf")});
+    emit docs->cellDoubleClicked(0, 1);
+    const QString file = subscriberFolder(root.path(), 1) + QStringLiteral("2024-SZKTV-LEMOND.pdf");
+    EXPECT_EQ(shell.opened, (QStringList{file, file}));
 }
 
 TEST_F(DeskWindow, TypingInTheExtraFieldRefillsOnlyOnceItRests) {
