@@ -31,6 +31,11 @@ void tellFailures(RatesContext& ctx, const QString& heading, const QStringList& 
     }
 }
 
+void tellError(RatesContext& ctx, const core::Error& error) {
+    ctx.prompter.message(error.detail.isEmpty() ? error.message : error.message + QStringLiteral("\n") + error.detail,
+                         QStringLiteral("Hiba"), core::MessageKind::Stop);
+}
+
 QString modReason(RatesContext& ctx, bool isNew) {
     return (isNew ? QStringLiteral("Kézi felvitel: ") : QStringLiteral("Kézi módosítás: ")) +
            ctx.session.AUSER.userName;
@@ -91,8 +96,7 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
         " INNER JOIN products pr ON pr.id = r.product_id"
         " INNER JOIN digit_nodes n ON n.provlocation_id = r.provlocation_id"
         " INNER JOIN digits d ON d.provlocation_id = r.provlocation_id"
-        " INNER JOIN digit_types dt ON dt.id = d.digit_type_id"
-        " WHERE r.id = ? AND dt.`type` IN ('5', '15') ORDER BY n.id, d.id");
+        " WHERE r.id = ? AND d.digit_type_id IN (5, 15) ORDER BY n.id, d.id");
     if (ctx.log) {
         ctx.log->sqlLog(statement + QStringLiteral(" [") + form.id + QStringLiteral("]"));
     }
@@ -107,7 +111,9 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
         const QDate end = row[u"lej"].toDate();
         const QString period = QStringLiteral(", kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
                                QStringLiteral(", lej:") + core::dateText(end);
-        if (end > today) {
+        // A rate ending today is still current: its box keeps the package
+        // through the day it is paid for.
+        if (end >= today) {
             ctx.prompter.showWait(title, QStringLiteral("authorizeNode. Serial: #") + serial);
             if (authorise(ctx, form.locationId, failures)) {
                 event(ctx, QStringLiteral("AcJogosit(Activate)"),
@@ -161,7 +167,12 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
     const bool telephone = product.itj == kTelephoneService;
     const QString package = product.extPackage.trimmed();
     if (telephone) {
-        const QStringList current = telephonePackage(ctx.db, form.locationId, today);
+        const auto read = telephonePackage(ctx.db, form.locationId, today);
+        if (!read) {
+            tellError(ctx, read.error());
+            return false;
+        }
+        const QStringList& current = *read;
         if (current.size() >= 2 || (current.size() == 1 && current.front() != package)) {
             ctx.prompter.message(kPackageConflict,
                                  current.size() >= 2 ? QStringLiteral("Hibakód: #1")
@@ -195,7 +206,15 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
     }
 
     if (telephone) {
-        if (telephonePackage(ctx.db, form.locationId, today).size() >= 2) {
+        const auto again = telephonePackage(ctx.db, form.locationId, today);
+        if (!again) {
+            // Stored, but whether the package is single is unknown: the
+            // carrier is not told and the form goes on editing the row.
+            tellError(ctx, again.error());
+            if (ctx.ratesChanged) ctx.ratesChanged();
+            return false;
+        }
+        if (again->size() >= 2) {
             // Another workstation stored a different package meanwhile; the
             // carrier is not told until the clerk sorts the packages out.
             ctx.prompter.message(kPackageConflict, QStringLiteral("Hibakód: #2"), core::MessageKind::Stop);
@@ -234,7 +253,12 @@ bool saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, Q
     const bool telephoneGroup = product.group == kTelephoneGroup;
     bool push = false;
     if (telephoneGroup && form.end > stored->end && form.end >= today) {
-        const QStringList current = telephonePackage(ctx.db, form.locationId, today);
+        const auto read = telephonePackage(ctx.db, form.locationId, today);
+        if (!read) {
+            tellError(ctx, read.error());
+            return false;
+        }
+        const QStringList& current = *read;
         if (current.size() >= 2) {
             ctx.prompter.message(
                 QStringLiteral("NEM MENTHETŐ! Oka: a meglévő telefonos díjcsomagok között több, eltérő "
@@ -412,13 +436,16 @@ std::optional<LoyaltyFollowUp> loyaltyFollowUp(db::Database& db, const QString& 
     return LoyaltyFollowUp{monthEnd(loyaltyEnd).addDays(1), monthEnd(loyaltyEnd.addMonths(12))};
 }
 
-QStringList telephonePackage(db::Database& db, const QString& locationId, QDate day) {
+core::Result<QStringList> telephonePackage(db::Database& db, const QString& locationId, QDate day) {
     const db::ResultSet r = db.SQL(
         u"SELECT DISTINCT TRIM(pr.ext_package) AS package FROM rates r"
         u" INNER JOIN products pr ON pr.id = r.product_id"
         u" WHERE r.provlocation_id = ? AND pr.itj = '64.20.16' AND r.kezdete <= ? AND r.lej >= ?"
         u" AND CHAR_LENGTH(TRIM(pr.ext_package)) > 2 ORDER BY package",
         {locationId.trimmed(), day, day});
+    if (!r.ok()) {
+        return core::fail(QStringLiteral("A telefonos díjcsomagok nem olvashatók!"), r.error());
+    }
     QStringList out;
     for (qsizetype i = 1; i <= r.size(); ++i) {
         out.append(r.value(i, 1).toString());
@@ -521,10 +548,14 @@ bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
                   QStringLiteral("deauthorizeNode - ERROR - ") + detail, QStringLiteral("alert"));
             tellFailures(ctx, kDigitalFailure, {answer});
         } else {
-            ctx.db.SQL(u"UPDATE digit_states SET state = '0' WHERE provlocation_id = ? AND product_id = ?",
-                       {locationId, productId});
+            const db::ResultSet ended = ctx.db.SQL(
+                u"UPDATE digit_states SET state = '0' WHERE provlocation_id = ? AND product_id = ?",
+                {locationId, productId});
             event(ctx, QStringLiteral("SoapFunc"), QStringLiteral("deauthorizeNode - ") + detail,
                   QStringLiteral("hidden"));
+            if (!ended.ok()) {
+                tellFailures(ctx, kDigitalFailure, {ended.error()});
+            }
         }
     } else {
         event(ctx, QStringLiteral("SoapFunc"), QStringLiteral("deauthorizeNode - nodehash - NEM FUTOTT LE!!"),

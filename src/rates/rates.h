@@ -108,8 +108,9 @@ std::optional<LoyaltyFollowUp> loyaltyFollowUp(db::Database& db, const QString& 
                                                QDate today);
 
 // The location's telephone package: the distinct carrier packages of the
-// telephone rates current on the day.
-QStringList telephonePackage(db::Database& db, const QString& locationId, QDate day);
+// telephone rates current on the day. An error when it could not be read, so
+// a package check never passes on a failed statement.
+core::Result<QStringList> telephonePackage(db::Database& db, const QString& locationId, QDate day);
 // The location's active phones.
 struct ActivePhone {
     qint64 id = 0;

@@ -138,6 +138,44 @@ TEST_F(RateWindowTest, EditingKeepsLocationAndProductAndOffersYesterday) {
     EXPECT_EQ(scalar(u"SELECT CONCAT(lej, '|', huseg_lej) FROM rates WHERE id = ?", {id}), u"2026-12-12|2027-12-31"_s);
 }
 
+TEST_F(RateWindowTest, RateWithoutLoyaltyEndKeepsItEmptyUntilTheClerkSetsIt) {
+    // A loyalty service outside the promotion group: its date is hidden but
+    // still written.
+    const QString service = insert(u"INSERT INTO products (csoport, nev, itj) VALUES (1, 'Hűség szolgáltatás', '64.20')");
+    auto c = windows();
+    for (const QString& product : {service, loyalty}) {
+        const QString id = rate(product, u"2026-01-01"_s, u"2050-01-01"_s);
+        const auto read = rates::readRate(db(), id);
+        ASSERT_TRUE(read);
+        rates::RateWindow w(c, opening(), *read);
+        ui::control<QLineEdit>(&w, "T_DijDb")->setText(u"2"_s);
+        click(&w, "B_Mentes");
+        ASSERT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_EQ(scalar(u"SELECT CONCAT(db, '|', IFNULL(huseg_lej, 'NULL')) FROM rates WHERE id = ?", {id}),
+                  u"2|NULL"_s);
+    }
+    const QString id = rate(loyalty, u"2026-01-01"_s, u"2050-01-01"_s);
+    rates::RateWindow w(c, opening(), *rates::readRate(db(), id));
+    click(&w, "B_Plusz1");
+    click(&w, "B_Mentes");
+    EXPECT_EQ(scalar(u"SELECT huseg_lej FROM rates WHERE id = ?", {id}), u"2027-12-31"_s);
+}
+
+TEST_F(RateWindowTest, ProductOfTheSameNameStillSetsItsLoyaltyFields) {
+    const QString namesake = insert(u"INSERT INTO products (csoport, nev, itj) VALUES (8, 'Alapcsomag', '64.20')");
+    auto c = windows();
+    rates::RateWindow w(c, opening(), rates::newRateForm(clock_.today()));
+    picked = {cable, u"1"_s, u"Alapcsomag"_s};
+    click(&w, "B_Ktv");
+    EXPECT_FALSE(shown(&w, "T_DijHuseg"));
+    picked = {namesake, u"8"_s, u"Alapcsomag"_s};
+    click(&w, "B_Akc");
+    EXPECT_EQ(ui::control<QLineEdit>(&w, "T_Dij")->toolTip(), namesake);
+    EXPECT_TRUE(shown(&w, "T_DijHuseg"));
+    EXPECT_EQ(date(&w, "T_DijLejar"), QDate(2050, 1, 1));
+    EXPECT_EQ(date(&w, "T_DijHuseg"), QDate(2027, 12, 31));
+}
+
 TEST_F(RateWindowTest, DeleteEntryTakesTheDesksSelectedTreeItem) {
     const QString id = rate(cable, u"2026-01-01"_s, u"2050-01-02"_s);
     auto c = windows();

@@ -1,3 +1,4 @@
+#include "core/formats.h"
 #include "fixture.h"
 
 #include <gtest/gtest.h>
@@ -240,8 +241,9 @@ class DigitalRatesTest : public RatesTest {
 protected:
     void SetUp() override {
         RatesTest::SetUp();
-        const QString card = insert(u"INSERT INTO digit_types (name, `type`) VALUES ('Smart kártya', '5')");
-        const QString modem = insert(u"INSERT INTO digit_types (name, `type`) VALUES ('Modem', '2')");
+        // A box's type is its type id: 5 is the smart card.
+        const QString card = insert(u"INSERT INTO digit_types (id, name, `type`) VALUES (5, 'Smart kártya', 'Kártya')");
+        const QString modem = insert(u"INSERT INTO digit_types (id, name, `type`) VALUES (2, 'Modem', '5')");
         insert(u"INSERT INTO digits (provlocation_id, sub_id, digit_type_id, serial) VALUES (?, ?, ?, 'SC-1')",
                {location, sub, card});
         insert(u"INSERT INTO digits (provlocation_id, sub_id, digit_type_id, serial) VALUES (?, ?, ?, 'MD-9')",
@@ -294,7 +296,7 @@ TEST_F(DigitalRatesTest, EndedPackageIsMarkedEndedOnlyWhenTheServiceConfirms) {
               u"A digitális csomag kezelése a HFC szerveren nem sikerült:\nSerial: SC-1 - "_s + answer);
     EXPECT_EQ(prompter().waits(), (QStringList{u"Kommunikáció a HFC szerverével... / Kommunikáció a HFC szerverével..."_s,
                                                u"Kommunikáció a HFC szerverével... / deauthorizeNode. Serial: #SC-1"_s}));
-    EXPECT_TRUE(readLog(u"sql.log"_s).contains(u"dt.`type` IN ('5', '15')"_s));
+    EXPECT_TRUE(readLog(u"sql.log"_s).contains(u"d.digit_type_id IN (5, 15)"_s));
 
     auto ctx = ratesContext(fake, fake);
     db().SQL(u"DELETE FROM system_events");
@@ -306,13 +308,19 @@ TEST_F(DigitalRatesTest, EndedPackageIsMarkedEndedOnlyWhenTheServiceConfirms) {
 
 TEST_F(DigitalRatesTest, RunningPackageIsAuthorisedOnceAfterAnEdit) {
     auto ctx = ratesContext(fake, fake);
-    auto f = rates::readRate(db(), digitalRate);
-    ASSERT_TRUE(f);
-    f->end = QDate(2027, 6, 30);
-    ASSERT_TRUE(rates::DIJMENT(ctx, *f));
-    EXPECT_EQ(fake.requests, QStringList{u"ACJOGOSIT "_s + location + u" [] force Activate"_s});
-    EXPECT_EQ(events(), QStringList{u"AcJogosit(Activate)|hidden|Par:"_s + digitalRate +
-                                    u", Serial: SC-1, kezdete:2026.01.01, lej:2027.06.30"_s});
+    // A rate ending today is still current: never deauthorised on its last day.
+    for (const QDate end : {QDate(2027, 6, 30), QDate(2026, 12, 13)}) {
+        fake.requests.clear();
+        db().SQL(u"DELETE FROM system_events");
+        auto f = rates::readRate(db(), digitalRate);
+        ASSERT_TRUE(f);
+        f->end = end;
+        ASSERT_TRUE(rates::DIJMENT(ctx, *f));
+        EXPECT_EQ(fake.requests, QStringList{u"ACJOGOSIT "_s + location + u" [] force Activate"_s});
+        EXPECT_EQ(events(), QStringList{u"AcJogosit(Activate)|hidden|Par:"_s + digitalRate +
+                                        u", Serial: SC-1, kezdete:2026.01.01, lej:"_s + core::dateText(end)});
+        EXPECT_EQ(scalar(u"SELECT state FROM digit_states"), u"1"_s);
+    }
 }
 
 TEST_F(DigitalRatesTest, DeletingAPackageDeauthorisesTheNodeAndStillDeletesOnFailure) {

@@ -154,6 +154,8 @@ RateWindow::RateWindow(RateWindowsContext& context, const Opening& opening, cons
         setEditing();
     }
     connect(product_, &QLineEdit::textChanged, this, &RateWindow::HUSEGIDOMUTATREJT);
+    loyaltyEmpty_ = !shown.loyaltyEnd.isValid();
+    connect(loyalty_, &QDateEdit::dateChanged, this, [this] { loyaltyEmpty_ = false; });
 }
 
 void RateWindow::showLoyalty(bool visible) {
@@ -181,7 +183,7 @@ RateForm RateWindow::form() const {
     f.ownPrice = core::Money::fromForint(ui::control<QLineEdit>(this, "T_DijFt")->text().trimmed().toLongLong());
     f.start = ui::control<QDateEdit>(this, "T_DijKezd")->date();
     f.end = end_->date();
-    f.loyaltyEnd = loyalty_->date();
+    f.loyaltyEnd = loyaltyEmpty_ ? QDate() : loyalty_->date();
     f.comment = ui::control<QLineEdit>(this, "T_DijMegjegyzes")->text();
     return f;
 }
@@ -221,8 +223,15 @@ void RateWindow::LEJDATUMBEALLIT(int code, const QString&, const QString& field)
 }
 
 void RateWindow::pickProduct(const QString& preset) {
-    if (c_.pickProduct) {
-        editing::ERTEKBE(QStringLiteral("CIKK"), c_.pickProduct(this, preset), product_);
+    if (!c_.pickProduct) {
+        return;
+    }
+    const QString before = product_->text();
+    if (editing::ERTEKBE(QStringLiteral("CIKK"), c_.pickProduct(this, preset), product_) &&
+        product_->text() == before) {
+        // Another product of the same name: the text did not change, its
+        // loyalty fields and dates still have to follow it.
+        HUSEGIDOMUTATREJT();
     }
 }
 

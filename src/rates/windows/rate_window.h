@@ -57,6 +57,9 @@ private:
     QPushButton* plusTwo_;
     QList<QPushButton*> productButtons_;
     QLabel* status_;
+    // A rate stored without a loyalty end keeps it empty until the clerk
+    // sets the date.
+    bool loyaltyEmpty_ = false;
 };
 
 // DIJFEL: "UJ" opens an empty editor, a rate id that rate.
