@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     // Promotion recipes, opened from the catalogue's "Akciók".
     const promo::RecipeContext recipeContext{
         database, prompter, referencePrinting,
-        QDir(session.programFolder).filePath(QStringLiteral("kepek/ceglogo.bmp"))};
+        QDir(session.programFolder).filePath(QStringLiteral("Kepek/ceglogo.bmp"))};
     promo::registerPromoEntries(entries, recipeContext);
 
     // System parameters: the editor after the administrator re-authentication,
@@ -165,7 +165,11 @@ int main(int argc, char** argv) {
     // The phone provisioning sets the business-flag hook when it lands.
     editing::EditingWindowsContext editingContext{
         editing::EditingContext{session, database, prompter, QDir::currentPath(),
-                                [&] { navigation.jumpToSubscriber(session.AKTPARTID); }, {}, {}},
+                                [&] {
+                                    editing::clearDeskSearch(mainWindow);
+                                    navigation.jumpToSubscriber(session.AKTPARTID);
+                                },
+                                {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};
     editing::registerEditingEntries(entries, editingContext);
 

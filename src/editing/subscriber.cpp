@@ -205,7 +205,7 @@ std::optional<int> subscriberEditLevel(EditingContext& ctx, bool isNew) {
         return std::nullopt;
     }
     if (!isNew && ctx.session.AKTPARTID.trimmed().isEmpty()) {
-        ctx.prompter.message(QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle,
+        ctx.prompter.message(QStringLiteral("Válassz ügyfelet"), kStopTitle,
                              core::MessageKind::Stop);
         return std::nullopt;
     }

@@ -272,7 +272,7 @@ TEST_F(EditingTest, TypicalDeliveryOfATown) {
 TEST_F(EditingTest, OpeningNeedsTheRightAndASubscriber) {
     auto ctx = context();
     EXPECT_EQ(editing::subscriberEditLevel(ctx, false), std::nullopt);
-    EXPECT_EQ(prompter().messages(), QStringList{u"Válaszd ki az ügyfelet!"_s});
+    EXPECT_EQ(prompter().messages(), QStringList{u"Válassz ügyfelet"_s});
     EXPECT_EQ(editing::subscriberEditLevel(ctx, true), 1);
     session.AKTPARTID = u"5"_s;
     session.AUSER.rights = u"00110022"_s;

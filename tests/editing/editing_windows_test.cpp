@@ -2,7 +2,9 @@
 #include "fixture.h"
 #include "ui/named.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,6 +92,147 @@ TEST_F(EditingWindowsTest, NewFormStartsFromTheListsAndSavesIntoTheFirstLocation
     EXPECT_EQ(deskRefreshes, 1);
 }
 
+// Every label of a window, in creation order.
+QStringList labels(const QWidget* w) {
+    QStringList out;
+    for (const QLabel* l : w->findChildren<QLabel*>()) out.append(l->text());
+    return out;
+}
+
+TEST_F(EditingWindowsTest, FormsCarryTheirCaptionsLimitsAndPickedOnlyFields) {
+    auto c = windows();
+    editing::SubscriberWindow w(c, true, {}, true);
+    EXPECT_EQ(w.size(), QSize(800, 790));
+    struct Box {
+        const char* name;
+        bool enabled;
+        int maxLength;
+        QString tip;
+    };
+    const int free = QLineEdit().maxLength();
+    const Box boxes[] = {
+        {"T_Kod", false, free, {}},
+        {"T_Nev", true, 40, u"Ügyfél neve 40 hosszan"_s},
+        {"T_Nev1", true, 40, u"Ügyfél neve 40 hosszan"_s},
+        {"T_Varos", false, free, {}},
+        {"T_Kerulet", true, 2, u"2 hosszan"_s},
+        {"T_Utca", false, free, {}},
+        {"T_Hazszam", true, 5, {}},
+        {"T_Ep", true, 5, {}},
+        {"T_Lh", true, 4, {}},
+        {"T_Sz", true, 3, {}},
+        {"T_Ajto", true, 3, {}},
+        {"T_Hrsz", true, 20, {}},
+        {"T_Tipus", true, free, {}},  // typed or picked
+        {"T_Fizmod", false, free, {}},
+        {"T_kezbesites", false, free, {}},
+        {"T_Korlevel", false, free, {}},
+        {"T_Aneve", true, 30, {}},
+        {"T_Szulhely", true, 30, {}},
+        {"T_Szig", true, 15, {}},
+        {"T_Adosz", true, 15, {}},
+        {"T_Cegj", true, 15, {}},
+        {"T_Email", true, 30, {}},
+        {"T_Bankszla", true, 24, u"Bankszámla száma 24 karakter hosszan"_s},
+        {"T_Bank", false, free, {}},
+        {"T_Nyito", true, 11, u"Túlfizetés(+) Hátralék(-)"_s},
+    };
+    for (const Box& b : boxes) {
+        const QLineEdit* e = box(&w, b.name);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->isEnabled(), b.enabled) << b.name;
+        EXPECT_EQ(e->maxLength(), b.maxLength) << b.name;
+        EXPECT_EQ(e->toolTip(), b.tip) << b.name;
+    }
+    EXPECT_EQ(box(&w, "T_Nyito")->text(), u"0"_s);
+    const QStringList shown = labels(&w);
+    for (const QString& text :
+         {u"Kód"_s, u"Számlázási ciklus:"_s, u"Név"_s, u"Település"_s, u"Kerület"_s, u"Utca"_s,
+          u"Házszám"_s, u"Épület"_s, u"Lépcsoház"_s, u"Szint"_s, u"Ajtó"_s, u"Hrsz"_s, u"Típus"_s,
+          u"Fiz.mód"_s, u"Kézbesítés"_s, u"Körlevél"_s, u"Anyja neve"_s, u"Születési helye"_s,
+          u"Születési ido"_s, u"Szem.ig. száma"_s, u"Adószám"_s, u"Cégjegyzék sz."_s,
+          u"Formátum: 12345678-9-01"_s, u"Email cím"_s, u"Számlaszám"_s, u"Ugiro besz. bank"_s,
+          u"Nyitó összeg"_s, u"Szerzodéskötés"_s, u"Fiz.Státusz (1..5):"_s,
+          u"A telefonszámok kezelése a pulton található."_s,
+          u"Ha KTV nélküli Internetet kér, kérem ne felejtse el a körlevélmódoknál beállítani a 'KtvNelkuli'-re!"_s,
+          u"Ha több szolgáltatási helye van, akkor Egyeb-re állítsa be!!! Ez a huségnyomtatásnál fontos!!!"_s}) {
+        EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+    }
+    const std::pair<const char*, QString> buttons[] = {
+        {"B_Mentes", u"Mentés"_s},           {"B_Megsem", u"Mégsem"_s},
+        {"B_Telepulesek", u"Települések"_s}, {"B_Utcak", u"Utcák"_s},
+        {"B_Tipus", u"Típus"_s},             {"B_Fizmod", u"Fizetési mód"_s},
+        {"B_Kezbesites", u"Kézbesítési mód"_s}, {"B_Korlevel", u"Körlevél módok"_s},
+        {"B_Bankok", u"Bankok"_s},
+    };
+    for (const auto& [name, caption] : buttons) {
+        ASSERT_NE(ui::control<QPushButton>(&w, name), nullptr) << name;
+        EXPECT_EQ(ui::control<QPushButton>(&w, name)->text(), caption) << name;
+    }
+
+    editing::LocationWindow l(c, true, {});
+    EXPECT_EQ(l.size(), QSize(560, 240));
+    EXPECT_EQ(box(&l, "T_Name")->maxLength(), 100);
+    EXPECT_EQ(box(&l, "T_Hsz")->maxLength(), 10);
+    EXPECT_EQ(box(&l, "T_Oszlop")->maxLength(), 14);
+    EXPECT_FALSE(box(&l, "T_Varos")->isEnabled());
+    EXPECT_FALSE(box(&l, "T_Utca")->isEnabled());
+    EXPECT_EQ(labels(&l), (QStringList{u"Név:"_s, u"Település"_s, u"Utca"_s, u"Házszám"_s,
+                                       u"Helyr/Oszl szám"_s, u"     Új felvitel"_s}));
+    EXPECT_EQ(ui::control<QPushButton>(&l, "B_Mentem")->text(), u"Mentem"_s);
+    EXPECT_EQ(ui::control<QPushButton>(&l, "B_Megsem")->text(), u"Mégsem"_s);
+}
+
+void pressEnter(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QApplication::sendEvent(target, &press);
+}
+
+TEST_F(EditingWindowsTest, EnterInAFieldPressesNoButtonAndTheContractDateMovesToSave) {
+    auto c = windows();
+    townPick = {headTown, u"Kecskemét"_s, u"6000"_s};
+    streetPick = {street, u"Fő"_s};
+    editing::SubscriberWindow w(c, true, {}, true);
+    w.show();
+    box(&w, "T_Nev")->setText(u"Szabó Éva"_s);
+    box(&w, "T_Nev")->setFocus();
+    pressEnter(box(&w, "T_Nev"));
+    EXPECT_EQ(box(&w, "T_Varos")->text(), QString());  // no picker opened
+    click(&w, "B_Telepulesek");
+    click(&w, "B_Utcak");
+    box(&w, "T_Hazszam")->setText(u"1"_s);
+    box(&w, "T_Szd")->setFocus();
+    pressEnter(box(&w, "T_Szd"));
+    EXPECT_EQ(w.focusWidget(), ui::control<QPushButton>(&w, "B_Mentes"));
+    EXPECT_TRUE(w.savedId().isEmpty());
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM subs"), u"0"_s);
+    pressEnter(ui::control<QPushButton>(&w, "B_Mentes"));
+    EXPECT_FALSE(w.savedId().isEmpty()) << prompter().texts().join(u'|').toStdString();
+
+    session.AKTPARTID = w.savedId();
+    editing::LocationWindow l(c, true, {});
+    l.show();
+    box(&l, "T_Oszlop")->setFocus();
+    pressEnter(box(&l, "T_Oszlop"));
+    EXPECT_EQ(l.focusWidget(), ui::control<QPushButton>(&l, "B_Mentem"));
+    EXPECT_TRUE(prompter().texts().isEmpty());
+}
+
+TEST_F(EditingWindowsTest, ASavedSubscriberIsFoundWhateverTheDeskSearched) {
+    QWidget main;
+    auto* desk = ui::named<QWidget>("Pult", &main);
+    QList<QLineEdit*> fields;
+    for (const char* name : {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"}) {
+        fields.append(ui::named<QLineEdit>(name, u"x"_s, desk));
+    }
+    auto* other = ui::named<QLineEdit>("T_Nev", u"marad"_s, desk);
+    editing::clearDeskSearch(&main);
+    for (const QLineEdit* f : fields) {
+        EXPECT_EQ(f->text(), QString()) << f->objectName().toStdString();
+    }
+    EXPECT_EQ(other->text(), u"marad"_s);
+}
+
 TEST_F(EditingWindowsTest, TownWithoutTypicalModeEmptiesDeliveryAndTheSaveStopsThere) {
     auto c = windows();
     editing::SubscriberWindow w(c, true, {}, true);
@@ -118,7 +261,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     f.fizmod = u"BANK"_s;
     f.bankId = bank;
     f.bankszla = QString(16, u'4');
-    f.nyito = core::Money::fromForint(-250);
+    f.nyito = core::Money::fromFiller(-25050);  // fillér of an imported balance
     f.tel = u"76555666"_s;
     const QString id = *editing::PARTMENT(ctx, f, true, {});
     const auto loaded = *editing::readSubscriber(db(), id);
@@ -136,13 +279,13 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     EXPECT_EQ(box(&w, "T_Utca")->toolTip(), street);
     EXPECT_EQ(box(&w, "T_Bank")->text(), u"OTP"_s);
     EXPECT_EQ(box(&w, "T_Bank")->toolTip(), bank);
-    EXPECT_EQ(box(&w, "T_Nyito")->text(), u"-250"_s);
+    EXPECT_EQ(box(&w, "T_Nyito")->text(), u"-250.50"_s);
     box(&w, "T_Nev")->setText(u"Kovács Jánosné"_s);
     click(&w, "B_Mentes");
     EXPECT_EQ(prompter().messages(),
               QStringList{u"Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi neve(ke)t!"_s});
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, tel, nyitoft, bank_id) FROM subs WHERE id = ?", {id}),
-              u"Kovács Jánosné|76555666|-250.00|"_s + QString::number(bank.toInt() + 1));
+              u"Kovács Jánosné|76555666|-250.50|"_s + QString::number(bank.toInt() + 1));
     EXPECT_TRUE(firstLocations.isEmpty());
 }
 
@@ -176,7 +319,7 @@ TEST_F(EditingWindowsTest, EntriesAreRegisteredUnderTheirNames) {
     EXPECT_TRUE(entries.open(u"ELOFIZETO"_s, nullptr));
     EXPECT_TRUE(entries.open(u"HELYFEL"_s, nullptr, u"UJ"_s));
     EXPECT_EQ(prompter().messages(),
-              (QStringList{u"Válaszd ki az ügyfelet!"_s, u"Válaszd ki az ügyfelet!"_s}));
+              (QStringList{u"Válassz ügyfelet"_s, u"Válaszd ki az ügyfelet!"_s}));
 }
 
 TEST_F(EditingWindowsTest, LocationDeleteTakesTheDesksSelectedTreeItem) {

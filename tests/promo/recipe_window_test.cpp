@@ -63,6 +63,7 @@ protected:
 
 TEST_F(RecipeWindowTest, ShowsTheRecipeAndTheProductsItMayTake) {
     promo::RecipeWindow w(context(), *editor);
+    w.show();
     EXPECT_EQ(w.objectName(), u"Form_Recept"_s);
     EXPECT_EQ(w.windowTitle(), u"TRIO AKCIÓ Receptje"_s);
     EXPECT_EQ(w.size(), QSize(990, 650));
@@ -88,6 +89,9 @@ TEST_F(RecipeWindowTest, ShowsTheRecipeAndTheProductsItMayTake) {
     key(search, Qt::Key_Return, u"\r"_s);
     ASSERT_EQ(products->rowCount(), 1);
     EXPECT_EQ(products->item(0, 1)->text(), u"NET MIDI"_s);
+    // Enter filters and presses no button ("Töröl" would ask about row 1).
+    EXPECT_TRUE(prompter().texts().isEmpty());
+    EXPECT_EQ(recipe->rowCount(), 1);
 }
 
 TEST_F(RecipeWindowTest, AddEditAndSaveWriteTheGridAndClose) {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +26,12 @@ QString statusText(bool isNew) {
     return QString(5, u' ') + (isNew ? QStringLiteral("Új felvitel") : QStringLiteral("Módosítás"));
 }
 
+// The opening balance in whole forints, with its fillér only when it has
+// some, so a save never rounds a stored balance away.
+QString nyitoText(core::Money m) {
+    return m.filler() % 100 == 0 ? QString::number(m.filler() / 100) : m.toSqlText();
+}
+
 QString dateText(QDate d) {
     return d.isValid() ? core::dateText(d) : QString();
 }
@@ -32,6 +39,37 @@ QString dateText(QDate d) {
 void setPicked(QLineEdit* box, const QString& id, const QString& shown) {
     box->setToolTip(id);
     box->setText(shown);
+}
+
+// Enter in the forms: on a button it presses that button; in a field it
+// never presses another one (Qt's dialogs would press their default button,
+// opening a picker or saving half a form). From the given field it moves the
+// focus to the given button.
+bool enterKey(QDialog* dialog, QKeyEvent* event, const char* from, const char* to) {
+    const Qt::KeyboardModifiers others =
+        event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (others != Qt::NoModifier ||
+        (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)) {
+        return false;
+    }
+    QWidget* focus = dialog->focusWidget();
+    if (auto* button = qobject_cast<QPushButton*>(focus)) {
+        button->click();
+    } else if (focus && focus->objectName() == QLatin1StringView(from)) {
+        if (auto* target = ui::control<QPushButton>(dialog, to)) {
+            target->setFocus();
+        }
+    }
+    event->accept();
+    return true;
+}
+
+// Buttons of the forms are pressed by a click, Space, or Enter on them.
+void noDefaultButtons(QDialog* dialog) {
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
 }
 
 QLineEdit* line(QWidget* w, const char* name) {
@@ -137,7 +175,7 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     add(QStringLiteral("Szint"), text("T_Sz", 3));
     add(QStringLiteral("Ajtó"), text("T_Ajto", 3));
     add(QStringLiteral("Hrsz"), text("T_Hrsz", 20));
-    add(QStringLiteral("Típus"), text("T_Tipus", 0, false),
+    add(QStringLiteral("Típus"), text("T_Tipus", 0),
         button("B_Tipus", QStringLiteral("Típus"),
                [this] { pickList(line(this, "T_Tipus"), c_.editing.session.TIPUSTOMB); }));
     add(QStringLiteral("Fiz.mód"), text("T_Fizmod", 0, false),
@@ -180,7 +218,9 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
         }));
     auto* nyito = text("T_Nyito", 11);
     nyito->setToolTip(QStringLiteral("Túlfizetés(+) Hátralék(-)"));
-    nyito->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d{0,10}")), nyito));
+    // Whole forints as a rule; fillér of an imported balance stay editable.
+    nyito->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?\\d{0,10}([.,]\\d{0,2})?")), nyito));
     add(QStringLiteral("Nyitó összeg"), nyito);
     auto* szd = text("T_Szd", 10);
     szd->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
@@ -200,7 +240,6 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     auto* save = button("B_Mentes", QStringLiteral("Mentés"), &SubscriberWindow::PARTMENT);
     save->setVisible(mayEdit);
     auto* cancel = button("B_Megsem", QStringLiteral("Mégsem"), &QDialog::reject);
-    connect(szd, &QLineEdit::returnPressed, save, [save] { save->setFocus(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -214,6 +253,7 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     layout->addLayout(buttons);
     layout->addWidget(status);
 
+    noDefaultButtons(this);
     if (isNew) {
         fill(newSubscriberForm(c_.editing.session));
     } else {
@@ -221,6 +261,12 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
         fill(loaded_);
     }
     nev->setFocus();
+}
+
+void SubscriberWindow::keyPressEvent(QKeyEvent* event) {
+    if (!enterKey(this, event, "T_Szd", "B_Mentes")) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 void SubscriberWindow::fill(const SubscriberForm& f) {
@@ -250,7 +296,7 @@ void SubscriberWindow::fill(const SubscriberForm& f) {
     line(this, "T_Email")->setText(f.email);
     line(this, "T_Bankszla")->setText(f.bankszla);
     setPicked(line(this, "T_Bank"), f.bankId, f.bankText);
-    line(this, "T_Nyito")->setText(QString::number(f.nyito.filler() / 100));
+    line(this, "T_Nyito")->setText(nyitoText(f.nyito));
     line(this, "T_Szd")->setText(dateText(f.szerzdat));
     line(this, "T_FizStatus")->setText(f.fizStatus);
 }
@@ -286,7 +332,7 @@ SubscriberForm SubscriberWindow::form() const {
     f.bankszla = value(this, "T_Bankszla");
     f.bankId = tip(this, "T_Bank");
     f.bankText = value(this, "T_Bank");
-    f.nyito = core::Money::fromForint(value(this, "T_Nyito").trimmed().toLongLong());
+    f.nyito = core::Money::parse(value(this, "T_Nyito")).value_or(core::Money{});
     f.szerzdat = core::parseDate(value(this, "T_Szd").trimmed());
     f.fizStatus = value(this, "T_FizStatus");
     f.tel = loaded_.tel;
@@ -374,7 +420,6 @@ LocationWindow::LocationWindow(EditingWindowsContext& context, bool isNew,
     connect(save, &QPushButton::clicked, this, &LocationWindow::HELYMENT);
     auto* cancel = ui::named<QPushButton>("B_Megsem", QStringLiteral("Mégsem"));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(pole, &QLineEdit::returnPressed, save, [save] { save->setFocus(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);
@@ -383,7 +428,14 @@ LocationWindow::LocationWindow(EditingWindowsContext& context, bool isNew,
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->addWidget(ui::named<QLabel>("StatusBar", statusText(isNew)));
+    noDefaultButtons(this);
     name->setFocus();
+}
+
+void LocationWindow::keyPressEvent(QKeyEvent* event) {
+    if (!enterKey(this, event, "T_Oszlop", "B_Mentem")) {
+        QDialog::keyPressEvent(event);
+    }
 }
 
 LocationForm LocationWindow::form() const {
@@ -406,6 +458,20 @@ void LocationWindow::HELYMENT() {
 }
 
 // ---------------------------------------------------------------- entries
+
+void clearDeskSearch(QWidget* root) {
+    QWidget* desk = root && root->objectName() == u"Pult"
+                        ? root
+                        : (root ? root->findChild<QWidget*>(QStringLiteral("Pult")) : nullptr);
+    if (!desk) {
+        return;
+    }
+    for (const char* name : {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"}) {
+        if (auto* field = ui::control<QLineEdit>(desk, name)) {
+            field->clear();
+        }
+    }
+}
 
 void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& mode) {
     const bool isNew = mode.trimmed() == u"UJ";

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,6 +59,9 @@ public:
     void SELECTCITY();
     void SHOWSPECIFICDELIVERYMODE(const QString& cityId = {});
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QLineEdit* text(const char* name, int maxLength, bool enabled = true);
     void fill(const SubscriberForm& f);
@@ -80,6 +84,9 @@ public:
     LocationForm form() const;
     void HELYMENT();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     EditingWindowsContext& c_;
     bool isNew_;
@@ -95,6 +102,10 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
 // The location HELYTOROL works on: the argument when given, otherwise the
 // current item of the desk's tree "Tree1".
 TreeItem selectedTreeItem(QWidget* desk, const QString& argument);
+
+// Empties the search fields of the desk (the "Pult" window at or under root),
+// so a jump by id finds the saved subscriber whatever was searched before.
+void clearDeskSearch(QWidget* root);
 
 // ELOFIZETO, HELYFEL, HELYTOROL (argument "kind<TAB>id<TAB>text" of the
 // desk's tree item) and ELOFIZETOTOROL.

@@ -3,6 +3,7 @@
 #include "ui/named.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -62,6 +63,9 @@ QTableWidgetItem* cell(const QString& text, bool right, bool editable) {
 QPushButton* makeButton(const char* name, const QString& caption, int column, QWidget* parent) {
     auto* button = ui::named<QPushButton>(name, caption, parent);
     button->setGeometry(column, 2, 80, 80);
+    // Pressed by a click, Space or Enter on it, never as the dialog's
+    // default: Enter in the filter would otherwise also press "Töröl".
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -242,6 +246,22 @@ void RecipeWindow::reject() {
         closing_ = true;
         QDialog::reject();
     }
+}
+
+void RecipeWindow::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers others =
+        event->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if (!enter || others != Qt::NoModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // The filter has taken its Enter already; elsewhere only a button with
+    // the focus is pressed.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+        button->click();
+    }
+    event->accept();
 }
 
 void RecipeWindow::closeEvent(QCloseEvent* event) {
