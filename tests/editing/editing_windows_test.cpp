@@ -263,6 +263,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     f.bankszla = QString(16, u'4');
     f.nyito = core::Money::fromFiller(-25050);  // fillér of an imported balance
     f.tel = u"76555666"_s;
+    f.billingCycle = u"Negyedéves"_s;  // not in the session's list
     const QString id = *editing::PARTMENT(ctx, f, true, {});
     const auto loaded = *editing::readSubscriber(db(), id);
     auto c = windows();
@@ -284,8 +285,8 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     click(&w, "B_Mentes");
     EXPECT_EQ(prompter().messages(),
               QStringList{u"Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi neve(ke)t!"_s});
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, tel, nyitoft, bank_id) FROM subs WHERE id = ?", {id}),
-              u"Kovács Jánosné|76555666|-250.50|"_s + QString::number(bank.toInt() + 1));
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, tel, nyitoft, bank_id, billing_cycle) FROM subs WHERE id = ?", {id}),
+              u"Kovács Jánosné|76555666|-250.50|"_s + QString::number(bank.toInt() + 1) + u"|Negyedéves"_s);
     EXPECT_TRUE(firstLocations.isEmpty());
 }
 

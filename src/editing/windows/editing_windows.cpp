@@ -271,6 +271,11 @@ void SubscriberWindow::keyPressEvent(QKeyEvent* event) {
 
 void SubscriberWindow::fill(const SubscriberForm& f) {
     line(this, "T_Kod")->setText(f.id);
+    // A stored cycle outside the list stays as it is rather than turning
+    // into the first entry on the next save.
+    if (!f.billingCycle.isEmpty() && cycle_->findText(f.billingCycle) < 0) {
+        cycle_->addItem(f.billingCycle);
+    }
     cycle_->setCurrentIndex(std::max(0, cycle_->findText(f.billingCycle)));
     line(this, "T_Nev")->setText(f.name);
     line(this, "T_Nev1")->setText(f.name2);
