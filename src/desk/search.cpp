@@ -3,6 +3,8 @@
 #include "core/formats.h"
 #include "core/money.h"
 
+#include <algorithm>
+
 namespace tarvo::desk {
 
 const QStringList& filterEntries() {
@@ -83,6 +85,10 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
     QString status = QStringLiteral("subs.aktiv");
     QString code = QStringLiteral("subs.id");
     QString houseNumber = byLocation ? QStringLiteral("provlocations.hsz") : QStringLiteral("subs.hsz");
+    // The typed house number is the location's only when listing locations
+    // as such; the campaign list shows them but searches the subscriber's.
+    const QString houseNumberSearched =
+        mode == ByServiceLocation ? QStringLiteral("provlocations.hsz") : QStringLiteral("subs.hsz");
     QString from = QStringLiteral(
         "FROM subs INNER JOIN cities ON cities.id = subs.city_id"
         " INNER JOIN streets ON streets.id = subs.street_id");
@@ -220,7 +226,7 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         params.append(likeContains(f.street));
     }
     if (!f.houseNumber.isEmpty()) {
-        where += QStringLiteral(" AND %1 LIKE ? ESCAPE '!'").arg(houseNumber);
+        where += QStringLiteral(" AND %1 LIKE ? ESCAPE '!'").arg(houseNumberSearched);
         params.append(likeStartsWith(f.houseNumber));
     }
 
@@ -413,10 +419,7 @@ core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const Se
 }
 
 QString recordsLabel(int selectedRow, int rowCount) {
-    if (selectedRow <= 0) {
-        return QString::number(rowCount) + QStringLiteral(" sor");
-    }
-    return QString::number(selectedRow) + QStringLiteral(" / ") + QString::number(rowCount) +
+    return QString::number(std::max(selectedRow, 0)) + QStringLiteral(" / ") + QString::number(rowCount) +
            QStringLiteral(" sor");
 }
 

@@ -68,7 +68,7 @@ RowTint rowTint(const QString& nameCell);
 core::Result<std::optional<QList<GridRow>>> runSearch(db::Database& db, const SearchRequest& request,
                                                       QDate today, core::TextLog* log = nullptr);
 
-// "3 / 120 sor", or "120 sor" with nothing selected (row 0).
+// "3 / 120 sor"; "0 / 120 sor" with nothing selected.
 QString recordsLabel(int selectedRow, int rowCount);
 
 // A LIKE pattern of the text with its wildcards matching literally ('!' is

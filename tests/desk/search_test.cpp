@@ -153,7 +153,8 @@ TEST_F(DeskSearch, ALimitOfZeroOrADashLeavesTheGridAlone) {
     exec("INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES (13, 'Üres', 1, 1, '2', 0)");
     EXPECT_EQ(search(ByServiceLocation, {}, 2)->codes, (QStringList{"0", "1"}));
     EXPECT_EQ(search(ByServiceLocation, {}, 3)->codes, (QStringList{"0", "1", "1"}));
-    EXPECT_EQ(recordsLabel(0, 0), QStringLiteral("0 sor"));
+    EXPECT_EQ(recordsLabel(0, 0), QStringLiteral("0 / 0 sor"));
+    EXPECT_EQ(recordsLabel(0, 7), QStringLiteral("0 / 7 sor"));
     EXPECT_EQ(recordsLabel(2, 7), QStringLiteral("2 / 7 sor"));
 }
 
@@ -183,6 +184,18 @@ TEST_F(DeskSearch, LocationsWithoutASubscriberAreFoundWhereverTheirIdPoints) {
     EXPECT_EQ(found->codes, (QStringList{"1", "1", "6"}));
     EXPECT_EQ(found->extras, (QStringList{"K2027", "K2027", "K2026"}));
     EXPECT_EQ(search(InCampaign, {.town = QStringLiteral("Lajos")})->codes, QStringList{"1"});
+    // A typed house number is the location's in the location list only; the
+    // campaign list compares the subscriber's (subscriber 1 lives at no. 1,
+    // its second location is no. 3).
+    const struct {
+        int mode;
+        const char* houseNumber;
+        QStringList codes;
+    } houses[] = {{ByServiceLocation, "3", {"1"}}, {InCampaign, "3", {}}, {InCampaign, "1", {"1", "1", "6"}}};
+    for (const auto& h : houses) {
+        EXPECT_EQ(search(h.mode, {.houseNumber = QString::fromLatin1(h.houseNumber)})->codes, h.codes)
+            << h.mode << " " << h.houseNumber;
+    }
 }
 
 TEST_F(DeskSearch, TheWithoutRateModeLogsItsStatement) {

@@ -98,6 +98,7 @@ TEST_F(DeskWindow, OpeningFillsTheGridAndMakesRowOneCurrent) {
     exec("INSERT INTO system_events (modul, msg, `type`) VALUES ('x', 'baj', 'error')");
     session.LDEV = true;
     auto desk = makeDesk();
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("0 sor"));
     desk->open();
     auto* grid = control<QTableWidget>(desk.get(), "GridPart");
     EXPECT_EQ(column(grid, 1), (QStringList{"1", "3", "4", "5", "6", "7", "2"}));
@@ -170,6 +171,11 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "sId")->text(), QStringLiteral("6"));
     EXPECT_EQ(session.AKTPARTID, QStringLiteral("6"));
+    // Jumping again (after an edit) shows the saved row though sId already holds the code.
+    exec("UPDATE subs SET name = 'Fekete Frigyes' WHERE id = 6");
+    ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
+    EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->item(0, 2)->text(), QStringLiteral("Fekete Frigyes"));
+    EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Fekete Frigyes"));
 
     prompter().type({QStringLiteral("NINCS"), QStringLiteral("SZ1"), QString()});
     desk->SZLASZAMKER();
@@ -333,14 +339,19 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
     control<QCheckBox>(desk.get(), "cb_showOlds")->setChecked(true);
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
 
-    // Phone book: a short number is refused and nothing is written.
-    control<QPushButton>(desk.get(), "Button_NewPhone")->click();
-    EXPECT_EQ(control<QLineEdit>(desk.get(), "phoneCountry")->text(), QStringLiteral("36"));
-    control<QLineEdit>(desk.get(), "phoneArea")->setText(QStringLiteral("20"));
-    control<QLineEdit>(desk.get(), "phoneNumber")->setText(QStringLiteral("12345"));
-    control<QPushButton>(desk.get(), "Button_SavePhone")->click();
-    EXPECT_EQ(prompter().seen().back().title, QStringLiteral("NINCS MENTVE!!"));
-    EXPECT_EQ(prompter().seen().back().text, kPhoneRefused);
+    // Phone book: a short number, or one with a blank, is refused and nothing is written.
+    for (const char* number : {"12345", "1234567 "}) {
+        control<QPushButton>(desk.get(), "Button_NewPhone")->click();
+        EXPECT_EQ(control<QLineEdit>(desk.get(), "phoneCountry")->text(), QStringLiteral("36"));
+        control<QLineEdit>(desk.get(), "phoneArea")->setText(QStringLiteral("20"));
+        control<QLineEdit>(desk.get(), "phoneNumber")->setText(QString::fromLatin1(number));
+        prompter().clear();
+        control<QPushButton>(desk.get(), "Button_SavePhone")->click();
+        ASSERT_EQ(prompter().seen().size(), 1) << number;
+        EXPECT_EQ(prompter().seen().back().title, QStringLiteral("NINCS MENTVE!!"));
+        EXPECT_EQ(prompter().seen().back().text, kPhoneRefused);
+    }
+    EXPECT_EQ(ticket().SQL(u"SELECT COUNT(*) FROM phonebooks").value(1, 1).toInt(), 0);
     control<QPushButton>(desk.get(), "Button_NewPhone")->click();
     control<QLineEdit>(desk.get(), "phoneArea")->setText(QStringLiteral("20"));
     control<QLineEdit>(desk.get(), "phoneNumber")->setText(QStringLiteral("1234567"));
@@ -576,6 +587,7 @@ TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
     control<QLineEdit>(desk.get(), "sState")->setText(QStringLiteral("A"));
     ASSERT_EQ(column(grid, 1), (QStringList{"1", "6", "7"}));
     EXPECT_EQ(grid->currentRow(), -1);
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("0 / 3 sor"));
     frame.clear();
     desk->STATUSZCSERE();
     EXPECT_TRUE(frame.isEmpty());

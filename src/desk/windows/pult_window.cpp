@@ -669,12 +669,22 @@ void Pult::registerNavigation(ui::Navigation& navigation) {
 }
 
 void Pult::jumpToSubscriber(const QString& subscriberId) {
-    sId_->setText(subscriberId.trimmed());
+    setSubscriberCode(subscriberId.trimmed());
     if (grid_->rowCount() > 0) {
         grid_->setCurrentCell(0, 0);
         PULTGRID_CHANGED();
     }
     grid_->setFocus();
+}
+
+void Pult::setSubscriberCode(const QString& code) {
+    // Writing the field refills the grid even when it already holds the
+    // code: the jump after an edit must show the saved row, not the old one.
+    if (sId_->text() == code) {
+        PULTGRID_FILL();
+    } else {
+        sId_->setText(code);
+    }
 }
 
 void Pult::applyRights() {
@@ -942,7 +952,7 @@ void Pult::SZLASZAMKER() {
         ctx_.prompter.message(QStringLiteral("Nincs ilyen bizonylatszám!"));
         return;
     }
-    sId_->setText(QString::number(*subscriber));
+    setSubscriberCode(QString::number(*subscriber));
 }
 
 void Pult::ONACTION_CLEARTHESEARCHFIELDS() {
@@ -1064,8 +1074,8 @@ void Pult::ONCLICK_SAVEPHONENUMBER() {
     if (!requireSubscriber()) {
         return;
     }
-    const auto phone = composePhone({phoneCountry_->text().trimmed(), phoneArea_->text().trimmed(),
-                                     phoneNumber_->text().trimmed()});
+    // Taken as typed: a blank anywhere makes the number invalid.
+    const auto phone = composePhone({phoneCountry_->text(), phoneArea_->text(), phoneNumber_->text()});
     if (!phone) {
         ctx_.prompter.message(kPhoneRefused, QStringLiteral("NINCS MENTVE!!"),
                               core::MessageKind::Stop);

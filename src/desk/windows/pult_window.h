@@ -120,6 +120,8 @@ private:
     void updateRecordsLabel();
     SearchRequest currentRequest() const;
     void setSearchQuietly(const std::function<void()>& change);
+    // Writes sId as the jump and the invoice-number search do.
+    void setSubscriberCode(const QString& code);
     void clearPages();
     // Subscriber-level actions: false (after "Válaszd ki az ügyfelet!")
     // when no subscriber is current.
