@@ -52,8 +52,10 @@ PhoneParts splitPhone(const QString& full);
 // "+" + country + area + number when that is at least 11 characters of
 // digits after the "+"; no value otherwise.
 std::optional<QString> composePhone(const PhoneParts& parts);
-inline const QString kPhoneRefused = QStringLiteral("NINCS MENTVE!\rHibás a megadott telefonszám túl rövid vagy érvénytelen karaktereket "
-    "tartalmaz!\rA telefonszám csak számokat tartalmazhat!");
+// The text the clerks know holds a backslash and an "r" twice ("\\r" here),
+// not line breaks.
+inline const QString kPhoneRefused = QStringLiteral("NINCS MENTVE!\\rHibás a megadott telefonszám túl rövid vagy érvénytelen karaktereket "
+    "tartalmaz!\\rA telefonszám csak számokat tartalmazhat!");
 // ONCLICK_SAVEPHONENUMBER's write: updates the row (with an id) or adds one.
 core::Result<void> savePhone(db::SecondaryDatabase& ticket, std::optional<qint64> rowId,
                              qint64 subscriberId, const QString& phone, const QString& name,

@@ -349,7 +349,9 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
         control<QPushButton>(desk.get(), "Button_SavePhone")->click();
         ASSERT_EQ(prompter().seen().size(), 1) << number;
         EXPECT_EQ(prompter().seen().back().title, QStringLiteral("NINCS MENTVE!!"));
-        EXPECT_EQ(prompter().seen().back().text, kPhoneRefused);
+        EXPECT_EQ(prompter().seen().back().text,
+                  QStringLiteral("NINCS MENTVE!\\rHibás a megadott telefonszám túl rövid vagy érvénytelen "
+                                 "karaktereket tartalmaz!\\rA telefonszám csak számokat tartalmazhat!"));
     }
     EXPECT_EQ(ticket().SQL(u"SELECT COUNT(*) FROM phonebooks").value(1, 1).toInt(), 0);
     control<QPushButton>(desk.get(), "Button_NewPhone")->click();
