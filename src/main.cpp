@@ -165,10 +165,7 @@ int main(int argc, char** argv) {
     // The phone provisioning sets the business-flag hook when it lands.
     editing::EditingWindowsContext editingContext{
         editing::EditingContext{session, database, prompter, QDir::currentPath(),
-                                [&] {
-                                    editing::clearDeskSearch(mainWindow);
-                                    navigation.jumpToSubscriber(session.AKTPARTID);
-                                },
+                                [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); },
                                 {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};
     editing::registerEditingEntries(entries, editingContext);

@@ -9,15 +9,16 @@ namespace tarvo::ui {
 // windows call it instead of touching the desk's controls.
 class Navigation {
 public:
-    using Jump = std::function<void(const QString& subscriberId)>;
+    using Jump = std::function<void(const QString& subscriberId, bool clearSearch)>;
 
     void setJumpToSubscriber(Jump jump) { jump_ = std::move(jump); }
-    // False when no desk is open.
-    bool jumpToSubscriber(const QString& subscriberId) const {
+    // False when no desk is open. clearSearch first empties the desk's
+    // search fields, so the subscriber is found whatever was searched.
+    bool jumpToSubscriber(const QString& subscriberId, bool clearSearch = false) const {
         if (!jump_) {
             return false;
         }
-        jump_(subscriberId);
+        jump_(subscriberId, clearSearch);
         return true;
     }
 

@@ -176,6 +176,16 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
     EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->item(0, 2)->text(), QStringLiteral("Fekete Frigyes"));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Fekete Frigyes"));
+    // After a save the jump clears the search first: a name that matches
+    // one other subscriber never becomes the current one on the way.
+    control<QLineEdit>(desk.get(), "sId")->clear();
+    control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("O'Brien"));
+    ASSERT_EQ(session.AKTPARTID, QStringLiteral("2"));
+    session.AKTPARTID = QStringLiteral("6");
+    ASSERT_TRUE(navigation.jumpToSubscriber(session.AKTPARTID, true));
+    EXPECT_TRUE(control<QLineEdit>(desk.get(), "sName")->text().isEmpty());
+    EXPECT_EQ(session.AKTPARTID, QStringLiteral("6"));
+    EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->rowCount(), 1);
 
     prompter().type({QStringLiteral("NINCS"), QStringLiteral("SZ1"), QString()});
     desk->SZLASZAMKER();

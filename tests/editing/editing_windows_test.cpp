@@ -218,21 +218,6 @@ TEST_F(EditingWindowsTest, EnterInAFieldPressesNoButtonAndTheContractDateMovesTo
     EXPECT_TRUE(prompter().texts().isEmpty());
 }
 
-TEST_F(EditingWindowsTest, ASavedSubscriberIsFoundWhateverTheDeskSearched) {
-    QWidget main;
-    auto* desk = ui::named<QWidget>("Pult", &main);
-    QList<QLineEdit*> fields;
-    for (const char* name : {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"}) {
-        fields.append(ui::named<QLineEdit>(name, u"x"_s, desk));
-    }
-    auto* other = ui::named<QLineEdit>("T_Nev", u"marad"_s, desk);
-    editing::clearDeskSearch(&main);
-    for (const QLineEdit* f : fields) {
-        EXPECT_EQ(f->text(), QString()) << f->objectName().toStdString();
-    }
-    EXPECT_EQ(other->text(), u"marad"_s);
-}
-
 TEST_F(EditingWindowsTest, TownWithoutTypicalModeEmptiesDeliveryAndTheSaveStopsThere) {
     auto c = windows();
     editing::SubscriberWindow w(c, true, {}, true);

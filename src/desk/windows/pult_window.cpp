@@ -665,10 +665,17 @@ void Pult::open() {
 }
 
 void Pult::registerNavigation(ui::Navigation& navigation) {
-    navigation.setJumpToSubscriber([this](const QString& id) { jumpToSubscriber(id); });
+    navigation.setJumpToSubscriber([this](const QString& id, bool clearSearch) { jumpToSubscriber(id, clearSearch); });
 }
 
-void Pult::jumpToSubscriber(const QString& subscriberId) {
+void Pult::jumpToSubscriber(const QString& subscriberId, bool clearSearch) {
+    if (clearSearch) {
+        setSearchQuietly([this] {
+            for (QLineEdit* f : searchFields_) {
+                f->clear();
+            }
+        });
+    }
     setSubscriberCode(subscriberId.trimmed());
     if (grid_->rowCount() > 0) {
         grid_->setCurrentCell(0, 0);
@@ -857,12 +864,7 @@ void Pult::ONCHANGE_COMBO_HISTORY() {
     if (id.isEmpty()) {
         return;
     }
-    setSearchQuietly([this] {
-        for (QLineEdit* f : searchFields_) {
-            f->clear();
-        }
-    });
-    jumpToSubscriber(id);
+    jumpToSubscriber(id, true);
 }
 
 void Pult::EVENTS_ALERT() {

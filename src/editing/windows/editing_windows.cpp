@@ -464,20 +464,6 @@ void LocationWindow::HELYMENT() {
 
 // ---------------------------------------------------------------- entries
 
-void clearDeskSearch(QWidget* root) {
-    QWidget* desk = root && root->objectName() == u"Pult"
-                        ? root
-                        : (root ? root->findChild<QWidget*>(QStringLiteral("Pult")) : nullptr);
-    if (!desk) {
-        return;
-    }
-    for (const char* name : {"sState", "sId", "sName", "sVaros", "sUtca", "sHsz", "sKieg"}) {
-        if (auto* field = ui::control<QLineEdit>(desk, name)) {
-            field->clear();
-        }
-    }
-}
-
 void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& mode) {
     const bool isNew = mode.trimmed() == u"UJ";
     const auto level = subscriberEditLevel(context.editing, isNew);

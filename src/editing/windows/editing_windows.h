@@ -103,10 +103,6 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
 // current item of the desk's tree "Tree1".
 TreeItem selectedTreeItem(QWidget* desk, const QString& argument);
 
-// Empties the search fields of the desk (the "Pult" window at or under root),
-// so a jump by id finds the saved subscriber whatever was searched before.
-void clearDeskSearch(QWidget* root);
-
 // ELOFIZETO, HELYFEL, HELYTOROL (argument "kind<TAB>id<TAB>text" of the
 // desk's tree item) and ELOFIZETOTOROL.
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context);
