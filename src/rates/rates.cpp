@@ -109,15 +109,15 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
         const db::Row row = boxes.row(i);
         const QString serial = row.text(u"serial");
         const QDate end = row[u"lej"].toDate();
-        const QString period = QStringLiteral(", kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
-                               QStringLiteral(", lej:") + core::dateText(end);
+        const QString dates = QStringLiteral("kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
+                              QStringLiteral(", lej:") + core::dateText(end);
         // A rate ending today is still current: its box keeps the package
         // through the day it is paid for.
         if (end >= today) {
             ctx.prompter.showWait(title, QStringLiteral("authorizeNode. Serial: #") + serial);
             if (authorise(ctx, form.locationId, failures)) {
                 event(ctx, QStringLiteral("AcJogosit(Activate)"),
-                      QStringLiteral("Par:") + form.id + QStringLiteral(", Serial: ") + serial + period,
+                      QStringLiteral("Par:") + form.id + QStringLiteral(", Serial: ") + serial + QStringLiteral(", ") + dates,
                       QStringLiteral("hidden"));
             }
             break;
@@ -126,8 +126,7 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
         const QString hash = row.text(u"nodehash");
         const QString answer = ctx.access.SOAPFUNC(QStringLiteral("deauthorizeNode"), hash, serial,
                                                    product.extPackage);
-        const QString tail = QStringLiteral(" | kezdete:") + core::dateText(row[u"kezdete"].toDate()) +
-                             QStringLiteral(", lej:") + core::dateText(end);
+        const QString tail = QStringLiteral(" | ") + dates;
         if (provisioning::isHfcError(answer)) {
             event(ctx, QStringLiteral("DijMent(") + form.id + QStringLiteral(")"),
                   QStringLiteral("deauthorizeNode - ERROR - Par:") + form.id +
