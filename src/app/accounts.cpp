@@ -242,8 +242,14 @@ core::Result<int> saveUser(db::Database& db, const UserInput& in, const QString&
         (isNew && in.password.trimmed().isEmpty())) {
         return core::fail(QStringLiteral("A név, jelszó, jogok mezők nem lehetnek üresek!"));
     }
-    if (isNew && db::SQLKERES(db, QStringLiteral("users"), QStringLiteral("usernev = ?"), {name})) {
-        return core::fail(QStringLiteral("Ilyen nevű felhasználó már van: ") + name);
+    if (isNew) {
+        const auto taken = db::SQLKERES(db, QStringLiteral("users"), QStringLiteral("usernev = ?"), {name});
+        if (!taken) {
+            return std::unexpected(taken.error());
+        }
+        if (*taken) {
+            return core::fail(QStringLiteral("Ilyen nevű felhasználó már van: ") + name);
+        }
     }
     const db::Assignments values = {
         {QStringLiteral("usernev"), name},

@@ -1,3 +1,4 @@
+#include "db/transaction.h"
 #include "ledger/counters.h"
 #include "support/database_test.h"
 
@@ -34,6 +35,30 @@ TEST_F(Counters, EmptyOrMissingCounterStartsAtOneAndStaysPlainDecimal) {
     db().SQL(u"UPDATE rendszer SET Ertek = ' 0099 ' WHERE Azonositonev = 'BizSzam'");
     EXPECT_EQ(ledger::BIZSZAM(db()).value(), QStringLiteral("100"));
     EXPECT_EQ(stored(QStringLiteral("BizSzam")), QStringList{QStringLiteral("100")});
+}
+
+TEST_F(Counters, ANumberTakenInsideADocumentThatRollsBackIsGivenBack) {
+    QString number;
+    const auto written = db::withTransaction(db(), [&]() -> core::Result<void> {
+        auto taken = ledger::SZLASZAM(db());
+        if (!taken) {
+            return std::unexpected(taken.error());
+        }
+        number = *taken;
+        const auto header = db().query(
+            u"INSERT INTO invoiceheaders (sub_id, bizszam, finished) VALUES (1, ?, 0)", {number});
+        if (!header) {
+            return std::unexpected(header.error());
+        }
+        // A later step of the document fails: all of it goes.
+        return core::fail(QStringLiteral("A tétel nem menthető."));
+    });
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, QStringLiteral("A tétel nem menthető."));
+    EXPECT_EQ(number, QStringLiteral("1"));
+    EXPECT_TRUE(stored(QStringLiteral("SzamlaSzam")).isEmpty());
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM invoiceheaders").value(1, 1).toInt(), 0);
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("1"));
 }
 
 TEST_F(Counters, DuplicateKeysUseTheRowWithTheHighestId) {
