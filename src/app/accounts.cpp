@@ -128,7 +128,8 @@ void recordLogin(db::Database& db, const LoggedUser& user) {
 }
 
 void touchLastLogin(db::Database& db, int userId) {
-    db.SQL(u"UPDATE users SET last_login = now() WHERE id = ?", {userId});
+    // Only a statistic: a failure is in the error log and the login goes on.
+    (void)db.SQL(u"UPDATE users SET last_login = now() WHERE id = ?", {userId});
 }
 
 void LOGOUT(db::Database& db, Session& session) {
@@ -242,8 +243,14 @@ core::Result<int> saveUser(db::Database& db, const UserInput& in, const QString&
         (isNew && in.password.trimmed().isEmpty())) {
         return core::fail(QStringLiteral("A név, jelszó, jogok mezők nem lehetnek üresek!"));
     }
-    if (isNew && db::SQLKERES(db, QStringLiteral("users"), QStringLiteral("usernev = ?"), {name})) {
-        return core::fail(QStringLiteral("Ilyen nevű felhasználó már van: ") + name);
+    if (isNew) {
+        const auto taken = db::SQLKERES(db, QStringLiteral("users"), QStringLiteral("usernev = ?"), {name});
+        if (!taken) {
+            return std::unexpected(taken.error());
+        }
+        if (*taken) {
+            return core::fail(QStringLiteral("Ilyen nevű felhasználó már van: ") + name);
+        }
     }
     const db::Assignments values = {
         {QStringLiteral("usernev"), name},
@@ -291,8 +298,7 @@ core::Result<void> deleteUser(db::Database& db, int id, const QString& userName)
 }
 
 bool ENABLELOGIN(db::Database& db, int userId, const QString& userName, QDate today) {
-    db.SQL(u"UPDATE users SET pw_update = ? WHERE id = ?", {today.addDays(-95), userId});
-    if (db.LSQLERROR()) {
+    if (!db.SQL(u"UPDATE users SET pw_update = ? WHERE id = ?", {today.addDays(-95), userId}).ok()) {
         return false;
     }
     db::ESEMENYNAPLO(db, QStringLiteral("Users"),

@@ -120,10 +120,12 @@ QList<Parameter> parameterRows(db::Database& db, int group) {
     QList<Parameter> rows = read();
     if (rows.isEmpty() && group == 1 && !db.LSQLERROR()) {
         for (const QString& key : companyKeys()) {
-            db.SQL(
-                u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, ?, '', "
-                u"'')",
-                {key});
+            if (!db.SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) "
+                        u"VALUES (1, ?, '', '')",
+                        {key})
+                     .ok()) {
+                break;  // what was made is shown; the error is in the log
+            }
         }
         rows = read();
     }

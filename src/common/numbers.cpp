@@ -1,5 +1,7 @@
 #include "common/numbers.h"
 
+#include "core/vat.h"
+
 #include <cstdlib>
 
 namespace tarvo::common {
@@ -8,34 +10,13 @@ QString NTRIM(qint64 number) {
     return QString::number(number);
 }
 
-namespace {
-
-// Wide enough that no forint amount overflows on the way.
-__extension__ typedef __int128 Wide;
-
-// a × num / den to the nearest whole number, half away from zero.
-qint64 scaleRounded(qint64 a, qint64 num, qint64 den) {
-    const Wide p = static_cast<Wide>(a) * num;
-    const Wide q = p / den;
-    const Wide r = p % den;
-    const Wide twice = (r < 0 ? -r : r) * 2;
-    if (twice >= (den < 0 ? -den : den)) {
-        return static_cast<qint64>(p < 0 ? q - 1 : q + 1);
-    }
-    return static_cast<qint64>(q);
-}
-
-}  // namespace
 
 core::Money BRUTTO(core::Money net, int vatPercent) {
-    return core::Money::fromFiller(scaleRounded(net.filler(), 100 + vatPercent, 100));
+    return core::vat::grossUnitPrice(net, vatPercent);
 }
 
 core::Money NETTO(core::Money gross, int vatPercent) {
-    if (vatPercent == -100) {
-        return {};
-    }
-    return core::Money::fromFiller(scaleRounded(gross.filler(), 100, 100 + vatPercent));
+    return core::vat::netUnitPrice(gross, vatPercent);
 }
 
 namespace {

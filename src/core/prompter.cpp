@@ -29,3 +29,20 @@ std::optional<QString> ConsolePrompter::input(const QString& prompt, const QStri
 }
 
 }  // namespace tarvo::core
+
+namespace tarvo::core {
+
+std::optional<QString> ConsolePrompter::path(const PathChoice& choice) {
+    seen_.append(choice.title);
+    if (!path_) {
+        printLine(choice.title, QStringLiteral("nincs megadva útvonal (a parancssorban adható meg)"));
+        return std::nullopt;
+    }
+    return path_;
+}
+
+std::optional<QString> ConsolePrompter::openFile(const PathChoice& choice) { return path(choice); }
+std::optional<QString> ConsolePrompter::saveFile(const PathChoice& choice) { return path(choice); }
+std::optional<QString> ConsolePrompter::chooseFolder(const PathChoice& choice) { return path(choice); }
+
+}  // namespace tarvo::core

@@ -1,6 +1,7 @@
 #include "core/value.h"
 
 #include "core/formats.h"
+#include "core/quantity.h"
 
 #include <cmath>
 
@@ -82,8 +83,6 @@ std::optional<Decimal> Decimal::parse(QStringView text) {
     return Decimal{negative ? -units : units, scale};
 }
 
-double Decimal::toDouble() const { return static_cast<double>(units) / kPow10[scale]; }
-
 Money Decimal::toMoney() const { return Money::fromFiller(rescale(units, scale, 2)); }
 
 std::int64_t Decimal::rounded() const { return rescale(units, scale, 0); }
@@ -118,10 +117,25 @@ std::int64_t Value::toInt() const {
     }
 }
 
+Value::Value(const Quantity& q) : v_(q.toDecimal()) {}
+
+Quantity Value::toQuantity() const {
+    if (kind() == Kind::Real) {
+        // Never reached from DECIMAL columns; a REAL is rounded to 3 decimals.
+        return Quantity::fromMilli(std::llround(std::get<double>(v_) * Quantity::kScale));
+    }
+    return Quantity::fromDecimal(toDecimal());
+}
+
 double Value::toDouble() const {
     switch (kind()) {
         case Kind::Integer: return static_cast<double>(std::get<std::int64_t>(v_));
-        case Kind::Decimal: return std::get<Decimal>(v_).toDouble();
+        // Only for REAL columns and measurements; money and quantities read
+        // toMoney and toQuantity, which stay exact.
+        case Kind::Decimal: {
+            const Decimal& d = std::get<Decimal>(v_);
+            return static_cast<double>(d.units) / static_cast<double>(kPow10[d.scale]);
+        }
         case Kind::Real: return std::get<double>(v_);
         case Kind::Logical: return std::get<bool>(v_) ? 1 : 0;
         case Kind::Text: return std::get<QString>(v_).trimmed().toDouble();

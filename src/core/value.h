@@ -9,13 +9,14 @@
 
 namespace tarvo::core {
 
+class Quantity;
+
 // An exact decimal as the database sends it: units × 10^-scale.
 struct Decimal {
     std::int64_t units = 0;
     int scale = 0;
 
     static std::optional<Decimal> parse(QStringView text);
-    double toDouble() const;
     // Two decimals, half away from zero.
     Money toMoney() const;
     // Whole number, half away from zero.
@@ -42,6 +43,7 @@ public:
     Value(bool v) : v_(v) {}
     Value(Decimal v) : v_(v) {}
     Value(Money m) : v_(Decimal{m.filler(), 2}) {}
+    Value(const Quantity& q);
     Value(QDate d) : v_(d) {}
     Value(QString s) : v_(std::move(s)) {}
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
@@ -58,6 +60,8 @@ public:
     std::int64_t toInt() const;
     double toDouble() const;
     Money toMoney() const;
+    // Three decimals, half away from zero.
+    Quantity toQuantity() const;
     Decimal toDecimal() const;
     QDate toDate() const;
     bool toBool() const;

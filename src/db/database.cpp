@@ -1,5 +1,8 @@
 #include "db/database.h"
 
+#include "db/transaction.h"
+
+#include <QThread>
 #include <errmsg.h>
 
 namespace tarvo::db {
@@ -7,7 +10,7 @@ namespace tarvo::db {
 namespace {
 const char kSqlMode[] =
     "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
-}
+}  // namespace
 
 Database::Database(std::unique_ptr<Connection> connection, core::Prompter& prompter,
                    core::TextLog& log)
@@ -15,13 +18,18 @@ Database::Database(std::unique_ptr<Connection> connection, core::Prompter& promp
 
 Database::~Database() = default;
 
+void Database::setInteractive(bool interactive, int reconnectAttempts, int pauseMs) {
+    interactive_ = interactive;
+    reconnectAttempts_ = std::max(1, reconnectAttempts);
+    reconnectPauseMs_ = std::max(0, pauseMs);
+}
+
 bool Database::SQL_CONNECT() {
     ConnectParams p = params_;
     p.database.clear();
     if (auto opened = connection_->open(p); !opened) {
-        prompter_.message(
-            QStringLiteral("Nem tudok kapcsolódni az SQL szerverhez: ") + opened.error().message,
-            QStringLiteral("1."), core::MessageKind::Stop);
+        notify(QStringLiteral("Nem tudok kapcsolódni az SQL szerverhez: ") + opened.error().message,
+               QStringLiteral("1."), core::MessageKind::Stop);
         if (!recovering_) {
             runLogout();
         }
@@ -37,29 +45,48 @@ bool Database::setUpSession() {
         prompter_.message(names.error() + QStringLiteral("\nNem tudom beállítani az UTF8-at"), {},
                           core::MessageKind::Stop);
     }
-    connection_->execute(kSqlMode);
+    // Without the strict mode a bad value would be stored truncated instead
+    // of refused: a session that cannot have it is not used.
+    const ResultSet mode = connection_->execute(kSqlMode);
+    if (mode.netErr()) {
+        log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
+                          .arg(mode.errorCode())
+                          .arg(mode.error(), QString::fromLatin1(kSqlMode)));
+        connection_->close();
+        return false;
+    }
     auto escape = [this](QByteArrayView b) { return connection_->escape(b); };
-    if (!userName_.isEmpty()) {
-        if (auto s = bindStatement(u"SET @username = ?", {userName_}, escape)) {
-            connection_->execute(*s);
+    auto restore = [&](QStringView statement, const core::Value& value) {
+        const auto s = bindStatement(statement, {value}, escape);
+        const ResultSet r = s ? connection_->execute(*s) : ResultSet::failure(-1, s.error().message);
+        if (r.netErr()) {
+            log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
+                              .arg(r.errorCode())
+                              .arg(r.error(), loggableStatement(statement, {value})));
         }
+        return r.ok();
+    };
+    bool ok = true;
+    if (!userName_.isEmpty()) {
+        ok = restore(u"SET @username = ?", userName_) && ok;
     }
     for (auto it = variables_.cbegin(); it != variables_.cend(); ++it) {
-        if (auto s = bindStatement(QStringLiteral("SET @%1 = ?").arg(it.key()), {it.value()}, escape)) {
-            connection_->execute(*s);
-        }
+        ok = restore(QStringLiteral("SET @%1 = ?").arg(it.key()), it.value()) && ok;
     }
-    return true;
+    if (!ok) {
+        connection_->close();
+    }
+    return ok;
 }
 
 bool Database::SQL_DATABASE_CONNECT() {
     if (!connection_->isOpen()) {
-        prompter_.message(QStringLiteral("Nincs kapcsolat az SQL szerverrel!"));
+        notify(QStringLiteral("Nincs kapcsolat az SQL szerverrel!"));
         return false;
     }
     const auto list = connection_->databases();
     if (!list) {
-        prompter_.message(QStringLiteral("Adatbázis ellenőrzés hiba: ") + list.error().message);
+        notify(QStringLiteral("Adatbázis ellenőrzés hiba: ") + list.error().message);
         runLogout();
         return false;
     }
@@ -69,18 +96,25 @@ bool Database::SQL_DATABASE_CONNECT() {
         found = found || name.toLower() == wanted;
     }
     if (!found) {
-        prompter_.message(QStringLiteral("Adatbázis ") + params_.database +
-                          QStringLiteral(" nem létezik!"));
+        notify(QStringLiteral("Adatbázis ") + params_.database + QStringLiteral(" nem létezik!"));
         return false;
     }
     if (auto selected = connection_->selectDatabase(params_.database); !selected) {
-        prompter_.message(QStringLiteral("Nem tudok kapcsolódni az adatbázishoz ") +
-                              params_.database + QStringLiteral(": ") + selected.error().message,
-                          QStringLiteral("2."), core::MessageKind::Stop);
+        notify(QStringLiteral("Nem tudok kapcsolódni az adatbázishoz ") + params_.database +
+                   QStringLiteral(": ") + selected.error().message,
+               QStringLiteral("2."), core::MessageKind::Stop);
         runLogout();
         return false;
     }
     return true;
+}
+
+void Database::notify(const QString& text, const QString& title, core::MessageKind kind) {
+    if (interactive_) {
+        prompter_.message(text, title, kind);
+    } else {
+        log_.errorLog(text);
+    }
 }
 
 void Database::SQL_LOGOUT() { connection_->close(); }
@@ -88,7 +122,8 @@ void Database::SQL_LOGOUT() { connection_->close(); }
 void Database::setUserName(const QString& name) {
     userName_ = name;
     if (connection_->isOpen()) {
-        SQL(u"SET @username = ?", {name});
+        // A failure is logged; the next reconnection sets it again.
+        (void)SQL(u"SET @username = ?", {name});
     }
 }
 
@@ -98,7 +133,7 @@ void Database::setVariable(const QString& name, const core::Value& value) {
     }
     variables_.insert(name, value);
     if (connection_->isOpen()) {
-        SQL(QStringLiteral("SET @%1 = ?").arg(name), {value});
+        (void)SQL(QStringLiteral("SET @%1 = ?").arg(name), {value});
     }
 }
 
@@ -110,7 +145,7 @@ void Database::runLogout() {
     }
 }
 
-const TableColumns& Database::columns(const QString& table) {
+TableColumns Database::columns(const QString& table) {
     const QString key = params_.database.toLower() + u'|' + table.toLower();
     if (auto it = columnCache_.constFind(key); it != columnCache_.constEnd()) {
         return *it;
@@ -139,11 +174,10 @@ const TableColumns& Database::columns(const QString& table) {
         cols.insert(r.value(i, 1).toString().toLower(), info);
     }
     // Only a table that was found is remembered.
-    if (cols.isEmpty()) {
-        static const TableColumns none;
-        return none;
+    if (!cols.isEmpty()) {
+        columnCache_.insert(key, cols);
     }
-    return *columnCache_.insert(key, cols);
+    return cols;
 }
 
 ResultSet Database::send(QStringView statement, const Params& params) {
@@ -163,11 +197,40 @@ void Database::reportFailure(const ResultSet& r, QStringView statement, const Pa
     log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
                       .arg(r.errorCode())
                       .arg(r.error(), loggableStatement(statement, params)));
+    if (inTransaction() && isRetryableConflict(r.errorCode())) {
+        failTransaction(r.errorCode(),
+                        QStringLiteral("Ütköző egyidejű módosítás miatt a művelet nem fejeződött "
+                                       "be; semmi sem került mentésre. (") +
+                            r.error() + u')');
+    }
+}
+
+void Database::failTransaction(int code, const QString& reason) {
+    if (transactionFault_ == 0) {
+        transactionFault_ = code;
+        transactionFaultText_ = reason;
+    }
+}
+
+core::Result<ResultSet> Database::query(QStringView statement, const Params& params) {
+    ResultSet r = SQL(statement, params);
+    if (r.netErr()) {
+        return core::fail(QStringLiteral("Adatbázis hiba: ") + r.error(),
+                          loggableStatement(statement, params), r.errorCode());
+    }
+    return r;
 }
 
 ResultSet Database::SQL(QStringView statement, const Params& params) {
     lastError_ = false;
     lastErrorCode_ = 0;
+    if (transactionFault_ != 0 && inTransaction()) {
+        // The transaction is lost; a statement now would run outside it (on
+        // a new link) or after the server rolled it back.
+        lastError_ = true;
+        lastErrorCode_ = transactionFault_;
+        return ResultSet::failure(transactionFault_, transactionFaultText_);
+    }
     const bool readOnly = isReadOnlyStatement(statement);
     if (recovering_) {
         // Inside the log-out after a lost server: one attempt, no recovery.
@@ -203,8 +266,17 @@ ResultSet Database::SQL(QStringView statement, const Params& params) {
 
 ResultSet Database::recover(QStringView statement, const Params& params, const ResultSet& failed,
                             bool resend) {
+    const QString notRepeated = QStringLiteral(
+        "Megszakadt a kapcsolat az adatbázissal a művelet közben; "
+        "a kapcsolat helyreállt, de a műveletet nem ismételtem meg. "
+        "Ellenőrizze, hogy megtörtént-e, és szükség esetén ismételje meg.");
     if (inTransaction()) {
-        transactionBroken_ = true;
+        // The server rolled the transaction back with the link; nothing of it
+        // may go out on the new one.
+        failTransaction(failed.errorCode(),
+                        QStringLiteral("Megszakadt a kapcsolat az adatbázissal a művelet közben; "
+                                       "semmi sem került mentésre. (") +
+                            failed.error() + u')');
     }
     recovering_ = true;
     ResultSet last = failed;
@@ -212,9 +284,8 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
     bool connected = false;
     while (failures <= 3) {
         SQL_LOGOUT();
-        if (SQL_CONNECT()) {
+        if (SQL_CONNECT() && SQL_DATABASE_CONNECT()) {
             connected = true;
-            SQL_DATABASE_CONNECT();
             lastError_ = false;
             if (resend) {
                 last = send(statement, params);
@@ -222,17 +293,23 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
                     reportFailure(last, statement, params);
                 }
             } else {
-                last = ResultSet::failure(
-                    failed.errorCode(),
-                    QStringLiteral("Megszakadt a kapcsolat az adatbázissal a művelet közben; "
-                                   "a kapcsolat helyreállt, de a műveletet nem ismételtem meg. "
-                                   "Ellenőrizze, hogy megtörtént-e, és szükség esetén ismételje meg."));
+                last = ResultSet::failure(failed.errorCode(), inTransaction() ? transactionFaultText_
+                                                                              : notRepeated);
                 reportFailure(last, statement, params);
             }
             break;
         }
         ++failures;
         lastError_ = true;
+        if (!interactive_) {
+            // Unattended: a few more tries with a pause, nobody to ask.
+            if (failures >= reconnectAttempts_) {
+                break;
+            }
+            QThread::msleep(static_cast<unsigned long>(reconnectPauseMs_) *
+                            static_cast<unsigned long>(failures));
+            continue;
+        }
         if (!prompter_.question(QStringLiteral("Próbáljam újra? (Újrapróbálkozás előtt, kérem "
                                                "várjon egy percet.)"),
                                 QStringLiteral("Nem sikerült csatlakozni az adatbázishoz!"))) {
@@ -241,13 +318,19 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
     }
     recovering_ = false;
     if (!connected) {
+        connection_->close();
         lastError_ = true;
         lastErrorCode_ = last.errorCode();
         log_.errorLog(QStringLiteral("SQL kapcsolat hiba [%1] %2 | %3")
                           .arg(last.errorCode())
                           .arg(last.error(), loggableStatement(statement, params)));
+        if (!interactive_) {
+            last = ResultSet::failure(
+                last.errorCode(),
+                QStringLiteral("Nem sikerült újra kapcsolódni az adatbázishoz: ") + last.error());
+        }
     }
-    if (failures >= 3) {
+    if (failures >= 3 && interactive_) {
         prompter_.message(QStringLiteral("Hiba:\n") + last.error() + QStringLiteral("\n") +
                               loggableStatement(statement, params),
                           {}, core::MessageKind::Stop);

@@ -13,6 +13,8 @@
 
 namespace tarvo::db {
 
+class Transaction;
+
 // What a write needs to know of a column to turn an empty form field into a
 // value the column takes.
 struct ColumnInfo {
@@ -45,8 +47,13 @@ public:
     void SQL_LOGOUT();
     bool isConnected() const { return connection_->isOpen(); }
 
-    // Runs one statement; '?' marks are filled from params.
-    ResultSet SQL(QStringView statement, const Params& params = {});
+    // Runs one statement; '?' marks are filled from params. Inside a
+    // transaction that has already failed (lost link, deadlock) nothing is
+    // sent: the statement fails with the transaction's reason.
+    [[nodiscard]] ResultSet SQL(QStringView statement, const Params& params = {});
+    // The same, with a failure as an Error carrying the server's reason, so
+    // that a failed read can never pass for "no rows".
+    [[nodiscard]] core::Result<ResultSet> query(QStringView statement, const Params& params = {});
     // The error flag of the last statement.
     bool LSQLERROR() const { return lastError_; }
     // The server's error number of the last failed statement (0 after success).
@@ -58,23 +65,34 @@ public:
     // A session variable (without '@') that survives reconnection.
     void setVariable(const QString& name, const core::Value& value);
 
+    // Interactive connections (the desktop program) ask the clerk whether to
+    // retry a lost server and log out when it stays away. Non-interactive
+    // ones (command line, batch jobs, worker threads) retry a bounded number
+    // of times with a pause, never ask, never log out, and fail with the
+    // reason.
+    void setInteractive(bool interactive, int reconnectAttempts = 3, int pauseMs = 1000);
+    bool interactive() const { return interactive_; }
+
     // The log-out routine run when the server stays unreachable.
     void setLogoutHandler(std::function<void()> handler) { logoutHandler_ = std::move(handler); }
     // Writes are preceded by a liveness check after this much idle time.
     void setIdleCheckMs(qint64 ms) { idleCheckMs_ = ms; }
 
-    // The columns of a table (optionally "database.table"), read once.
-    const TableColumns& columns(const QString& table);
+    // The columns of a table (optionally "database.table"), read once; none
+    // when the table is unknown or could not be read.
+    TableColumns columns(const QString& table);
 
     Connection& connection() { return *connection_; }
     core::Prompter& prompter() { return prompter_; }
     core::TextLog& log() { return log_; }
 
-    // Transaction support for Transaction (transaction.h).
+    // True while a Transaction (transaction.h) is open on this connection.
     bool inTransaction() const { return transactionDepth_ > 0; }
-    void beginTransactionState() { ++transactionDepth_; transactionBroken_ = false; }
-    void endTransactionState() { transactionDepth_ = std::max(0, transactionDepth_ - 1); }
-    bool transactionBroken() const { return transactionBroken_; }
+    int transactionDepth() const { return transactionDepth_; }
+    // Why the open transaction can no longer commit (0: it still can): a
+    // lost link, a deadlock, a lock wait timeout or a cluster certification
+    // failure.
+    int transactionFault() const { return transactionFault_; }
 
 private:
     ResultSet send(QStringView statement, const Params& params);
@@ -83,6 +101,12 @@ private:
     bool setUpSession();
     void reportFailure(const ResultSet& r, QStringView statement, const Params& params);
     void runLogout();
+    void failTransaction(int code, const QString& reason);
+    // A message for the clerk; unattended connections only log it.
+    void notify(const QString& text, const QString& title = {},
+                core::MessageKind kind = core::MessageKind::Info);
+
+    friend class Transaction;
 
     std::unique_ptr<Connection> connection_;
     core::Prompter& prompter_;
@@ -97,8 +121,12 @@ private:
     bool lastError_ = false;
     int lastErrorCode_ = 0;
     bool recovering_ = false;
+    bool interactive_ = true;
+    int reconnectAttempts_ = 3;
+    int reconnectPauseMs_ = 1000;
     int transactionDepth_ = 0;
-    bool transactionBroken_ = false;
+    int transactionFault_ = 0;
+    QString transactionFaultText_;
 };
 
 }  // namespace tarvo::db

@@ -47,15 +47,18 @@ ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
     return db.SQL(text, params);
 }
 
-bool SQLKERES(Database& db, const QString& table, const QString& condition, const Params& params) {
+core::Result<bool> SQLKERES(Database& db, const QString& table, const QString& condition,
+                            const Params& params) {
     if (!isIdentifier(table)) {
-        return false;
+        return core::fail(QStringLiteral("Belső hiba: hibás tábla: ") + table);
     }
-    const ResultSet r = db.SQL(
-        QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") + condition +
-            QStringLiteral(" LIMIT 1"),
-        params);
-    return r.ok() && r.lastRec() > 0;
+    const auto r = db.query(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE ") +
+                                condition + QStringLiteral(" LIMIT 1"),
+                            params);
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    return r->lastRec() > 0;
 }
 
 void ESEMENYNAPLO(Database& db, const QString& area, const QString& message,
@@ -65,19 +68,22 @@ void ESEMENYNAPLO(Database& db, const QString& area, const QString& message,
                           subscriberId.toString().trimmed().isEmpty());
     const QString subId = emptyId ? QString() : core::ANY2STR(subscriberId);
     const QString kind = type.isNull() ? QStringLiteral("default") : core::ANY2STR(type);
-    db.SQL(u"INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) "
-           u"VALUES (now(), ?, ?, ?, ?, ?)",
-           {area, message, db.userName(), subId, kind});
+    // A failed event row is in the error log already; the action it records
+    // stands.
+    (void)db.SQL(u"INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) "
+                 u"VALUES (now(), ?, ?, ?, ?, ?)",
+                 {area, message, db.userName(), subId, kind});
 }
 
 bool deleteById(Database& db, const QString& table, const QString& id, const QString& keyColumn) {
     if (!isIdentifier(table) || !isIdentifier(keyColumn)) {
         return false;
     }
-    db.SQL(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE `") + keyColumn +
-               QStringLiteral("` = ?"),
-           {id});
-    return !db.LSQLERROR();
+    return db
+        .SQL(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE `") + keyColumn +
+                 QStringLiteral("` = ?"),
+             {id})
+        .ok();
 }
 
 }  // namespace tarvo::db

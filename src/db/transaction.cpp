@@ -1,54 +1,138 @@
 #include "db/transaction.h"
 
+#include <QRandomGenerator>
+#include <QThread>
+
 namespace tarvo::db {
 
+bool isRetryableConflict(int code) {
+    return code == 1213 || code == 1205 || code == 1180 || code == 1317;
+}
+
 Transaction::Transaction(Database& db) : db_(db) {
-    db_.SQL(u"START TRANSACTION");
-    started_ = !db_.LSQLERROR();
-    if (started_) {
-        db_.beginTransactionState();
+    level_ = db_.transactionDepth_ + 1;
+    if (level_ > 1 && db_.transactionFault_ != 0) {
+        startError_ = core::Error{db_.transactionFaultText_, {}, db_.transactionFault_};
+        return;
     }
+    const ResultSet r = level_ == 1 ? db_.SQL(u"START TRANSACTION")
+                                    : db_.SQL(QStringLiteral("SAVEPOINT ") + savepoint());
+    if (r.netErr()) {
+        startError_ = core::Error{QStringLiteral("Adatbázis hiba: ") + r.error(), {}, r.errorCode()};
+        return;
+    }
+    started_ = true;
+    ++db_.transactionDepth_;
 }
 
 Transaction::~Transaction() {
     if (started_ && !done_) {
-        db_.endTransactionState();
-        if (!db_.transactionBroken()) {
-            db_.connection().execute("ROLLBACK");
-        }
+        rollback();
     }
 }
 
-bool Transaction::commit() {
-    if (!started_ || done_) {
-        return false;
-    }
+QString Transaction::savepoint() const { return QStringLiteral("tarvo_sp%1").arg(level_); }
+
+void Transaction::close() {
     done_ = true;
-    const bool broken = db_.transactionBroken();
-    db_.endTransactionState();
-    if (broken) {
-        return false;
+    faultCode_ = db_.transactionFault_;
+    db_.transactionDepth_ = level_ - 1;
+    if (level_ == 1) {
+        db_.transactionFault_ = 0;
+        db_.transactionFaultText_.clear();
     }
-    db_.SQL(u"COMMIT");
-    return !db_.LSQLERROR();
+}
+
+void Transaction::rollback() {
+    if (!started_ || done_) {
+        return;
+    }
+    const int fault = db_.transactionFault_;
+    if (level_ == 1) {
+        // After a lost link there is nothing left to roll back on the new one.
+        if (!isConnectionLoss(fault) && db_.connection().isOpen()) {
+            db_.connection().execute("ROLLBACK");
+        }
+    } else if (fault == 0) {
+        const ResultSet back = db_.SQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint());
+        if (back.ok()) {
+            (void)db_.SQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
+        } else {
+            // The savepoint could not be undone: only the whole transaction can.
+            db_.failTransaction(back.errorCode(),
+                                QStringLiteral("A művelet részleges visszavonása nem sikerült: ") +
+                                    back.error());
+        }
+    }
+    close();
+}
+
+core::Result<void> Transaction::commit() {
+    if (!started_ || done_) {
+        return std::unexpected(startError_.message.isEmpty()
+                                   ? core::Error{QStringLiteral("Nincs nyitott tranzakció."), {}, 0}
+                                   : startError_);
+    }
+    if (db_.transactionFault_ != 0) {
+        const core::Error e{db_.transactionFaultText_, {}, db_.transactionFault_};
+        rollback();
+        return std::unexpected(e);
+    }
+    const ResultSet r = level_ == 1 ? db_.SQL(u"COMMIT")
+                                    : db_.SQL(QStringLiteral("RELEASE SAVEPOINT ") + savepoint());
+    if (r.netErr()) {
+        const core::Error e{QStringLiteral("Adatbázis hiba: ") + r.error(), {}, r.errorCode()};
+        if (isRetryableConflict(r.errorCode())) {
+            db_.failTransaction(r.errorCode(), e.message);
+        }
+        rollback();
+        return std::unexpected(e);
+    }
+    close();
+    return {};
+}
+
+core::Result<void> withTransaction(Database& db, const std::function<core::Result<void>()>& work,
+                                   int attempts) {
+    const bool nested = db.inTransaction();
+    for (int attempt = 1;; ++attempt) {
+        core::Result<void> outcome;
+        int fault = 0;
+        {
+            Transaction tx(db);
+            if (!tx.started()) {
+                return tx.commit();  // carries the reason it could not start
+            }
+            outcome = work();
+            if (outcome) {
+                outcome = tx.commit();
+            } else {
+                tx.rollback();
+            }
+            fault = tx.faultCode();
+        }
+        if (outcome) {
+            return outcome;
+        }
+        if (nested || !isRetryableConflict(fault) || attempt >= attempts) {
+            return outcome;
+        }
+        // Let the other party finish before trying again.
+        QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
+    }
 }
 
 bool runInTransaction(Database& db, const std::function<bool()>& work, int attempts) {
-    for (int i = 0; i < attempts; ++i) {
-        Transaction tx(db);
-        if (!tx.started()) {
-            return false;
-        }
-        if (work() && tx.commit()) {
-            return true;
-        }
-        // Only a deadlock or a lock wait timeout is worth another go.
-        const int code = db.lastErrorCode();
-        if (code != 1213 && code != 1205) {
-            return false;
-        }
-    }
-    return false;
+    return withTransaction(
+               db,
+               std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                   if (work()) {
+                       return {};
+                   }
+                   return core::fail(QStringLiteral("A művelet nem sikerült."));
+               }),
+               attempts)
+        .has_value();
 }
 
 }  // namespace tarvo::db

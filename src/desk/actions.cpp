@@ -72,7 +72,7 @@ const QList<StatusChoice>& statusChoices() {
     return choices;
 }
 
-bool VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
+core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
     return db::SQLKERES(db, QStringLiteral("recuperations"),
                         QStringLiteral("sub_id = ? AND status IN ('felhivni', 'felhivva', 'atadni',"
                                        " 'atadva', 'levelben_ertesitve', 'levelet_atvette',"
@@ -83,7 +83,12 @@ bool VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
 bool STATUSCSEREL(db::Database& db, core::Prompter& prompter, qint64 subscriberId, QChar letter,
                   const QString& bankAccount) {
     if (letter == u'A') {
-        if (VANERECUPREKORD(db, subscriberId)) {
+        const auto recovery = VANERECUPREKORD(db, subscriberId);
+        if (!recovery) {
+            prompter.message(recovery.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+            return false;
+        }
+        if (*recovery) {
             prompter.message(
                 QStringLiteral("Figyelem! Az ügyfélhez tartoik aktív behajtás bejegyzés! Ameddig az "
                                "nincs lerendezve (pl.: behajtva sátuszra állítva), addig az ügyfél "

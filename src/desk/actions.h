@@ -51,7 +51,7 @@ struct StatusChoice {
 const QList<StatusChoice>& statusChoices();
 
 // VANERECUPREKORD: an open debt-recovery case exists for the subscriber.
-bool VANERECUPREKORD(db::Database& db, qint64 subscriberId);
+core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId);
 
 // STATUSCSEREL: sets the subscriber's status. Activation is refused while a
 // recovery case is open; a bank account shared with other subscribers is

@@ -1,5 +1,7 @@
 #include "desk/pages.h"
 
+#include "core/codes.h"
+
 #include "core/formats.h"
 
 #include <QDir>
@@ -178,7 +180,7 @@ QString packageLine(const PackageLine& p) {
                    QStringLiteral("Ft ") + core::dateText(p.start) + u' ' +
                    QString::number(p.loyaltyMonths) + QStringLiteral("hó  ") +
                    core::dateText(p.end);
-    if (chopRight(p.serviceCode) == u"64.20") {
+    if (chopRight(p.serviceCode) == core::service::kLoyalty) {
         line += QStringLiteral("  [Hűség: ") + core::dateText(p.loyaltyEnd) + QStringLiteral("]  ");
     } else {
         line += u' ';
@@ -395,18 +397,19 @@ core::Result<QList<PaymentRow>> paymentRows(db::Database& db, qint64 subscriberI
     const QString one = QStringLiteral(
         "SELECT MIN(datum) AS datum, biz, SUM(db * ft) AS osszeg, MAX(megj) AS megj,"
         " MAX(storno) AS storno, MIN(db_time) AS db_time, MAX(id) AS id FROM %1"
-        " WHERE sub_id = ? AND jel = '%2' GROUP BY biz");
+        " WHERE sub_id = ? AND jel = ? GROUP BY biz");
+    const QString payment = core::codeText(core::RowKind::Payment);
     QString text;
     db::Params params;
     if (archive) {
-        text = one.arg(QStringLiteral("invoices_archive"), QStringLiteral("B")) +
-               QStringLiteral(" UNION ALL ") + one.arg(QStringLiteral("invoices"), QStringLiteral("B")) +
-               QStringLiteral(" UNION ALL ") +
-               one.arg(QStringLiteral("invoices_archive"), QStringLiteral("Z"));
-        params = {subscriberId, subscriberId, subscriberId};
+        text = one.arg(QStringLiteral("invoices_archive")) + QStringLiteral(" UNION ALL ") +
+               one.arg(QStringLiteral("invoices")) + QStringLiteral(" UNION ALL ") +
+               one.arg(QStringLiteral("invoices_archive"));
+        params = {subscriberId, payment, subscriberId, payment, subscriberId,
+                  core::codeText(core::RowKind::OtherCredit)};
     } else {
-        text = one.arg(QStringLiteral("invoices"), QStringLiteral("B"));
-        params = {subscriberId};
+        text = one.arg(QStringLiteral("invoices"));
+        params = {subscriberId, payment};
     }
     const db::ResultSet r = db.SQL(text + QStringLiteral(" ORDER BY id DESC"), params);
     if (r.netErr()) {
@@ -417,7 +420,8 @@ core::Result<QList<PaymentRow>> paymentRows(db::Database& db, qint64 subscriberI
         const db::Row row = r.row(i);
         rows.append({core::dateText(row[u"datum"].toDate()), row.text(u"biz"),
                      core::formatAmount(row[u"osszeg"].toMoney()), row.text(u"megj"),
-                     row.text(u"storno") == u"F", row.text(u"db_time"), row.text(u"id")});
+                     core::cancellationOf(row.text(u"storno")) == core::Cancellation::Cancelled,
+                     row.text(u"db_time"), row.text(u"id")});
     }
     return rows;
 }
@@ -428,14 +432,15 @@ core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, qint64 subscriberI
         " MAX(i.nyomtatva) AS nyomtatva, MAX(i.storno) AS storno,"
         " MAX(h.szla_kezbesites) AS kezbesites FROM %1 i"
         " LEFT JOIN invoiceheaders h ON h.bizszam = i.biz"
-        " WHERE i.sub_id = ? AND i.jel = 'S' GROUP BY i.biz");
+        " WHERE i.sub_id = ? AND i.jel = ? GROUP BY i.biz");
+    const QString invoiceLine = core::codeText(core::RowKind::InvoiceLine);
     QString text;
-    db::Params params{subscriberId};
+    db::Params params{subscriberId, invoiceLine};
     if (archive) {
         text = one.arg(QStringLiteral("invoices")) + QStringLiteral(" UNION ALL ") +
                one.arg(QStringLiteral("invoices_archive")) +
                QStringLiteral(" ORDER BY datum DESC, biz DESC");
-        params.append(subscriberId);
+        params << subscriberId << invoiceLine;
     } else {
         text = one.arg(QStringLiteral("invoices")) +
                QStringLiteral(" ORDER BY datum DESC, biz DESC LIMIT %1").arg(kRecentInvoices);
@@ -449,7 +454,7 @@ core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, qint64 subscriberI
         const db::Row row = r.row(i);
         rows.append({core::dateText(row[u"datum"].toDate()), row.text(u"biz"),
                      core::formatAmount(row[u"osszeg"].toMoney()), row.text(u"nyomtatva"),
-                     row.text(u"storno") == u"F",
+                     core::cancellationOf(row.text(u"storno")) == core::Cancellation::Cancelled,
                      row.text(u"kezbesites") == u"SargaCsekk" ? QStringLiteral("Sárga csekk")
                                                              : QStringLiteral("Csekk")});
     }

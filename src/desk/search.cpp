@@ -1,5 +1,7 @@
 #include "desk/search.h"
 
+#include "core/codes.h"
+
 #include "core/formats.h"
 #include "core/money.h"
 
@@ -49,12 +51,13 @@ bool allDigits(const QString& text) {
 
 // The status letter of the modes that are one status.
 QString statusOf(int mode) {
+    using core::SubscriberStatus;
     switch (mode) {
-        case Active: return QStringLiteral("A");
-        case Paused: return QStringLiteral("S");
-        case Ended: return QStringLiteral("M");
-        case Blocked: return QStringLiteral("L");
-        case NewNotActive: return QStringLiteral("U");
+        case Active: return core::codeText(SubscriberStatus::Active);
+        case Paused: return core::codeText(SubscriberStatus::Suspended);
+        case Ended: return core::codeText(SubscriberStatus::Terminated);
+        case Blocked: return core::codeText(SubscriberStatus::Barred);
+        case NewNotActive: return core::codeText(SubscriberStatus::New);
         default: return {};
     }
 }
@@ -97,6 +100,13 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
     QString prefix;
     QString selectOption;
     db::Params params;
+    // Values of the extra column and of the joins, which come before the
+    // conditions in the statement.
+    db::Params extraParams;
+    db::Params fromParams;
+    const QString invoiceLine = core::codeText(core::RowKind::InvoiceLine);
+    const QString payment = core::codeText(core::RowKind::Payment);
+    const QString cancelled = core::codeText(core::Cancellation::Cancelled);
 
     switch (mode) {
         case PhoneSubscribers:
@@ -110,7 +120,8 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         case InternetSubscribers:
             from += QStringLiteral(
                 " INNER JOIN rates ON rates.sub_id = subs.id"
-                " INNER JOIN products ON products.id = rates.product_id AND products.itj = '64.20.18'");
+                " INNER JOIN products ON products.id = rates.product_id AND products.itj = ?");
+            fromParams.append(core::service::kInternet);
             extra = QStringLiteral("products.nev");
             break;
         case Balances:
@@ -118,9 +129,10 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
                 // A balance limit reads every subscriber's balance: one pass
                 // over the ledger, grouped, beats a lookup per subscriber.
                 from += QStringLiteral(
-                    " LEFT JOIN (SELECT sub_id, SUM(IF(jel = 'B', ft, -(db * ft))) AS mozgas"
-                    " FROM invoices WHERE jel IN ('S', 'B') AND storno <> 'F' GROUP BY sub_id) egy"
+                    " LEFT JOIN (SELECT sub_id, SUM(IF(jel = ?, ft, -(db * ft))) AS mozgas"
+                    " FROM invoices WHERE jel IN (?, ?) AND storno <> ? GROUP BY sub_id) egy"
                     " ON egy.sub_id = subs.id");
+                fromParams << payment << invoiceLine << payment << cancelled;
                 extra = QStringLiteral("(subs.nyitoft + COALESCE(egy.mozgas, 0))");
                 prefix = QStringLiteral("SET STATEMENT optimizer_switch='split_materialized=off' FOR ");
                 break;
@@ -128,9 +140,10 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             extra = QStringLiteral(
                 "(subs.nyitoft"
                 " + COALESCE((SELECT SUM(b.ft) FROM invoices b"
-                "   WHERE b.sub_id = subs.id AND b.jel = 'B' AND b.storno <> 'F'), 0)"
+                "   WHERE b.sub_id = subs.id AND b.jel = ? AND b.storno <> ?), 0)"
                 " - COALESCE((SELECT SUM(s.db * s.ft) FROM invoices s"
-                "   WHERE s.sub_id = subs.id AND s.jel = 'S' AND s.storno <> 'F'), 0))");
+                "   WHERE s.sub_id = subs.id AND s.jel = ? AND s.storno <> ?), 0))");
+            extraParams << payment << cancelled << invoiceLine << cancelled;
             break;
         case OpenFaults:
             from += QStringLiteral(" INNER JOIN events ON events.sub_id = subs.id AND events.elhar IS NULL");
@@ -179,7 +192,8 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             params.append(today);
             params.append(today);
             if (f.state.isEmpty()) {
-                where += QStringLiteral(" AND subs.aktiv = 'A'");
+                where += QStringLiteral(" AND subs.aktiv = ?");
+                params.append(core::codeText(core::SubscriberStatus::Active));
             }
             order.clear();
             // The grid stops at the limit: a look-up per subscriber read
@@ -187,10 +201,12 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             prefix = QStringLiteral("SET STATEMENT optimizer_switch='materialization=off' FOR ");
             break;
         case ManualBilling:
-            where += QStringLiteral(" AND subs.billing_cycle = 'Kézi'");
+            where += QStringLiteral(" AND subs.billing_cycle = ?");
+            params.append(core::codeText(core::BillingCycle::Manual));
             break;
         case PeriodicBilling:
-            where += QStringLiteral(" AND subs.billing_cycle = 'Időszakos'");
+            where += QStringLiteral(" AND subs.billing_cycle = ?");
+            params.append(core::codeText(core::BillingCycle::Periodic));
             break;
         default:
             if (const QString letter = statusOf(mode); !letter.isEmpty()) {
@@ -264,7 +280,7 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
         s.text = QStringLiteral("SELECT STRAIGHT_JOIN subs.name ") + boundFrom + u' ' + where +
                  QStringLiteral(" ORDER BY subs.name LIMIT 1 OFFSET ?");
-        s.params = params;
+        s.params = (mode == ByServiceLocation ? db::Params() : fromParams) + params;
         s.params.append(request.limit - 1);
         return s;
     }
@@ -297,15 +313,15 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         s.text = u'(' + columns + locatedFrom + u' ' + bounded + order + QStringLiteral(" LIMIT ?) UNION ALL (") +
                  unassigned + QStringLiteral(" ORDER BY town, street, hsz LIMIT ?)") +
                  QStringLiteral(" ORDER BY name, town, street, hsz LIMIT ?");
-        s.params = boundedParams;
+        s.params = extraParams + boundedParams;
         s.params.append(request.limit);
-        s.params += unassignedParams;
+        s.params += extraParams + unassignedParams;
         s.params.append(request.limit);
         s.params.append(request.limit);
         return s;
     }
     s.text = prefix + columns + from + u' ' + bounded + having + order + QStringLiteral(" LIMIT ?");
-    s.params = boundedParams + havingParams;
+    s.params = extraParams + fromParams + boundedParams + havingParams;
     s.params.append(request.limit);
     return s;
 }

@@ -1,5 +1,7 @@
 #include "editing/subscriber.h"
 
+#include "core/codes.h"
+
 #include "app/rights.h"
 #include "db/helpers.h"
 
@@ -260,7 +262,7 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
     }
     QString id;
     if (isNew) {
-        values.append({QStringLiteral("aktiv"), QStringLiteral("U")});
+        values.append({QStringLiteral("aktiv"), core::codeText(core::SubscriberStatus::New)});
         const db::ResultSet r = db::SQLBE(ctx.db, QStringLiteral("INS"), QStringLiteral("subs"), values);
         // The form stays open; nothing may hang on a wrong id.
         if (!r.ok() || r.insertId() == 0) {

@@ -1,5 +1,7 @@
 #include "ledger/balance.h"
 
+#include "core/codes.h"
+
 namespace tarvo::ledger {
 
 core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId, std::optional<QDate> until) {
@@ -9,15 +11,16 @@ core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId, std::optio
     const QString text =
         QStringLiteral("SELECT (SELECT COALESCE(MAX(nyitoft), 0) FROM subs WHERE id = ?) AS nyito,"
                        " (SELECT COALESCE(SUM(db * ft), 0) FROM invoices"
-                       "   WHERE sub_id = ? AND jel = 'S' AND storno <> 'F'%1) AS szamla,"
+                       "   WHERE sub_id = ? AND jel = ? AND storno <> ?%1) AS szamla,"
                        " (SELECT COALESCE(SUM(ft), 0) FROM invoices"
-                       "   WHERE sub_id = ? AND jel = 'B' AND storno <> 'F'%1) AS befiz")
+                       "   WHERE sub_id = ? AND jel = ? AND storno <> ?%1) AS befiz")
             .arg(dateCondition);
-    db::Params params{subscriberId, subscriberId};
+    const QString cancelled = core::codeText(core::Cancellation::Cancelled);
+    db::Params params{subscriberId, subscriberId, core::codeText(core::RowKind::InvoiceLine), cancelled};
     if (until) {
         params.append(*until);
     }
-    params.append(subscriberId);
+    params << subscriberId << core::codeText(core::RowKind::Payment) << cancelled;
     if (until) {
         params.append(*until);
     }

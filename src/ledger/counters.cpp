@@ -22,14 +22,15 @@ std::optional<qint64> parseCounter(const QString& stored) {
 
 core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                                 const std::function<qint64(qint64)>& advance) {
-    std::optional<core::Error> error;
-    Taken taken;
-    const bool done = db::runInTransaction(
+    const auto unavailable = [&counter](const QString& detail, int code) {
+        return core::fail(QStringLiteral("A sorszám nem kérhető le: ") + counter.key, detail, code);
+    };
+    return db::withTransaction<Taken>(
         db,
-        [&] {
-            error.reset();
-            // Locking every row of the key (and the gap where it would be) makes
-            // a second workstation wait here until this one has committed.
+        [&]() -> core::Result<Taken> {
+            // Locking the counter's row (and the gap where it would be) makes a
+            // second workstation wait here until this transaction ends, so a
+            // number is never given twice and one rolled back comes back.
             const db::ResultSet rows =
                 counter.group
                     ? db.SQL(
@@ -41,18 +42,15 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                           u"ORDER BY Id DESC LIMIT 1 FOR UPDATE",
                           {counter.key});
             if (!rows.ok()) {
-                error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key,
-                                    rows.error()};
-                return false;
+                return unavailable(rows.error(), rows.errorCode());
             }
             const auto stored = rows.size() > 0 ? parseCounter(rows.first().text(u"Ertek")) : 0;
             if (!stored) {
                 // Restarting a damaged counter would hand out numbers already used.
-                error = core::Error{QStringLiteral("Hibás sorszámláló érték: ") + counter.key,
-                                    rows.first().text(u"Ertek")};
-                return false;
+                return core::fail(QStringLiteral("Hibás sorszámláló érték: ") + counter.key,
+                                  rows.first().text(u"Ertek"));
             }
-            taken = Taken{*stored, advance(*stored)};
+            const Taken taken{*stored, advance(*stored)};
             const QString value = QString::number(taken.after);
             const db::ResultSet written =
                 rows.size() > 0 ? db.SQL(u"UPDATE rendszer SET Ertek = ? WHERE Id = ?",
@@ -62,18 +60,11 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                                       u"Leiras) VALUES (?, ?, ?, '')",
                                       {counter.group.value_or(1), counter.key, value});
             if (!written.ok()) {
-                error = core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key,
-                                    written.error()};
-                return false;
+                return unavailable(written.error(), written.errorCode());
             }
-            return true;
+            return taken;
         },
         5);
-    if (!done) {
-        return std::unexpected(error.value_or(
-            core::Error{QStringLiteral("A sorszám nem kérhető le: ") + counter.key, QString()}));
-    }
-    return taken;
 }
 
 core::Result<QString> nextNumber(db::Database& db, const Counter& counter) {

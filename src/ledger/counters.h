@@ -25,6 +25,9 @@ inline const Counter kEmergencyRequestCounter{QStringLiteral("KSA_req_id"), std:
 // Takes a number: advance gets the stored value (0 when empty or missing)
 // and returns what to store; the result is {stored before, stored after}.
 // A missing counter row is created in the counter's group (1 when none).
+// Called on its own it commits at once; called inside the document's own
+// transaction it joins it, so the number stays locked until the document is
+// committed and is given back when the document is rolled back.
 struct Taken {
     qint64 before = 0;
     qint64 after = 0;

@@ -1,5 +1,7 @@
 #include "rates/rates.h"
 
+#include "core/codes.h"
+
 #include "common/lookups.h"
 #include "core/formats.h"
 #include "db/helpers.h"
@@ -193,12 +195,14 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
     form.id = QString::number(inserted.insertId());
 
     const db::ResultSet status = ctx.db.SQL(u"SELECT aktiv FROM subs WHERE id = ?", {subId});
-    if (status.size() > 0 && status.value(1, 1).toString() == u"U" &&
+    if (status.size() > 0 &&
+        status.value(1, 1).toString() == core::codeText(core::SubscriberStatus::New) &&
         ctx.prompter.question(QStringLiteral("Az előfizető most UJ státuszban van!\r\n"
                                              "Szeretné most átállítani a státuszát Újról -> AKTÍV-ra?"),
                               QStringLiteral("Kérdés"))) {
         const db::ResultSet activated =
-            ctx.db.SQL(u"UPDATE subs SET aktiv = 'A' WHERE id = ?", {subId});
+            ctx.db.SQL(u"UPDATE subs SET aktiv = ? WHERE id = ?",
+                       {core::codeText(core::SubscriberStatus::Active), subId});
         if (!activated.ok()) {
             editing::reportSaveFailure(ctx.prompter, activated);
         }
@@ -367,7 +371,7 @@ core::Result<RateForm> readRate(db::Database& db, const QString& id) {
     return f;
 }
 
-bool campaignPending(db::Database& db, const QString& subscriberId) {
+core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId) {
     return db::SQLKERES(db, QStringLiteral("campaigns"),
                         QStringLiteral("sub_id = ? AND processed = 0 AND korlevel_tipus IN "
                                        "('Altalanos', 'KtvNelkul')"),
@@ -386,8 +390,16 @@ std::optional<Opening> openRates(RatesContext& ctx, bool isNew) {
         if (ctx.logout) ctx.logout();
         return std::nullopt;
     }
-    if (isNew && campaignPending(ctx.db, subId)) {
-        ctx.prompter.message(kCampaignWarning, QStringLiteral("Figyelem!!!"), core::MessageKind::Warning);
+    if (isNew) {
+        const auto pending = campaignPending(ctx.db, subId);
+        if (!pending) {
+            ctx.prompter.message(pending.error().message, kStopTitle, core::MessageKind::Stop);
+            return std::nullopt;
+        }
+        if (*pending) {
+            ctx.prompter.message(kCampaignWarning, QStringLiteral("Figyelem!!!"),
+                                 core::MessageKind::Warning);
+        }
     }
     return Opening{locations.ids, locations.labels};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/codes.h"
+
 #include "app/session.h"
 #include "core/clock.h"
 #include "core/money.h"
@@ -23,7 +25,7 @@ inline const QDate kOpenEnd{2050, 1, 2};
 inline const QDate kLoyaltyOpenEnd{2050, 1, 1};
 
 inline const QString kTelephoneService = QStringLiteral("64.20.16");
-inline const QString kLoyaltyService = QStringLiteral("64.20");
+inline const QString kLoyaltyService = core::service::kLoyalty;
 inline constexpr qint64 kTelephoneGroup = 4;
 inline constexpr qint64 kPromotionGroup = 8;
 inline constexpr qint64 kDigitalGroup = 9;
@@ -81,7 +83,7 @@ inline const QString kCampaignWarning = QStringLiteral(
     "Az előfizető szerepel a kapmánytáblában és szkenneléssel lesznek feldolgozva a tételei.\r\n"
     "Kérem ne rögzítsen szolgáltatási díjtételt illetve csak indokolt esetben.");
 // The subscriber waits for the campaign's scanned forms.
-bool campaignPending(db::Database& db, const QString& subscriberId);
+core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId);
 
 // HUSEGIDOMUTATREJT: what a chosen product shows and presets.
 struct ProductView {

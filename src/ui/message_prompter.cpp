@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QInputDialog>
@@ -64,6 +66,36 @@ void MessagePrompter::hideWait() {
     if (wait_) {
         wait_->close();
     }
+}
+
+namespace {
+QString startPath(const core::PathChoice& c) {
+    if (c.suggestedName.isEmpty()) {
+        return c.startFolder;
+    }
+    return c.startFolder.isEmpty() ? c.suggestedName : QDir(c.startFolder).filePath(c.suggestedName);
+}
+
+std::optional<QString> chosen(const QString& path) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return QDir::toNativeSeparators(path);
+}
+}  // namespace
+
+std::optional<QString> MessagePrompter::openFile(const core::PathChoice& choice) {
+    return chosen(QFileDialog::getOpenFileName(owner(parent_), choice.title, startPath(choice),
+                                               choice.filters.join(QStringLiteral(";;"))));
+}
+
+std::optional<QString> MessagePrompter::saveFile(const core::PathChoice& choice) {
+    return chosen(QFileDialog::getSaveFileName(owner(parent_), choice.title, startPath(choice),
+                                               choice.filters.join(QStringLiteral(";;"))));
+}
+
+std::optional<QString> MessagePrompter::chooseFolder(const core::PathChoice& choice) {
+    return chosen(QFileDialog::getExistingDirectory(owner(parent_), choice.title, choice.startFolder));
 }
 
 }  // namespace tarvo::ui

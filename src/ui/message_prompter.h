@@ -20,6 +20,9 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
     void showWait(const QString& title, const QString& text) override;
     void hideWait() override;
+    std::optional<QString> openFile(const core::PathChoice& choice) override;
+    std::optional<QString> saveFile(const core::PathChoice& choice) override;
+    std::optional<QString> chooseFolder(const core::PathChoice& choice) override;
 
 private:
     QWidget* parent_;

@@ -108,9 +108,9 @@ TEST_F(SqlTest, SqlbeWritesTrimmedTextsIorNFlagsAndDates) {
     EXPECT_EQ(s.value(1, 3).toInt(), 1);
     EXPECT_EQ(s.value(1, 4).toString(), QString());
 
-    EXPECT_TRUE(db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
+    EXPECT_TRUE(*db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
                              {QStringLiteral("N")}));
-    EXPECT_FALSE(db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
+    EXPECT_FALSE(*db::SQLKERES(db(), QStringLiteral("kinds"), QStringLiteral("flag = ?"),
                               {QStringLiteral("I")}));
 }
 
@@ -236,15 +236,123 @@ TEST_F(SqlTest, TransactionRollsBackUnlessCommitted) {
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM kinds").value(1, 1).toInt(), 1);
+}
 
-    // A link lost inside the transaction fails it instead of resending.
-    db::Transaction tx(db());
-    db().SQL(u"INSERT INTO kinds (t) VALUES ('elveszik')");
+TEST_F(SqlTest, ATransactionInsideAnotherIsASavepointRolledBackAlone) {
+    {
+        db::Transaction outer(db());
+        ASSERT_TRUE(outer.started());
+        db().SQL(u"INSERT INTO kinds (t) VALUES ('kint1')");
+        {
+            db::Transaction inner(db());
+            ASSERT_TRUE(inner.started());
+            EXPECT_TRUE(inner.isSavepoint());
+            db().SQL(u"INSERT INTO kinds (t) VALUES ('bent')");
+        }  // not committed: back to the savepoint only
+        const auto inner = db::withTransaction(db(), [this]() -> core::Result<void> {
+            db().SQL(u"INSERT INTO kinds (t) VALUES ('bent2')");
+            return {};
+        });
+        EXPECT_TRUE(inner.has_value());
+        // Still inside the outer one: a second link sees nothing yet.
+        auto other = rawConnection();
+        other->execute("USE `" + databaseName().toUtf8() + "`");
+        EXPECT_EQ(other->execute("SELECT COUNT(*) FROM kinds").value(1, 1).toInt(), 0);
+        db().SQL(u"INSERT INTO kinds (t) VALUES ('kint2')");
+        ASSERT_TRUE(outer.commit().has_value());
+    }
+    const db::ResultSet r = db().SQL(u"SELECT t FROM kinds ORDER BY id");
+    ASSERT_EQ(r.lastRec(), 3);
+    EXPECT_EQ(r.value(1, 1).toString(), QStringLiteral("kint1"));
+    EXPECT_EQ(r.value(2, 1).toString(), QStringLiteral("bent2"));
+    EXPECT_EQ(r.value(3, 1).toString(), QStringLiteral("kint2"));
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(SqlTest, ALinkLostInsideATransactionRefusesEverythingUntilItEnds) {
+    {
+        db::Transaction tx(db());
+        db().SQL(u"INSERT INTO kinds (t) VALUES ('elveszik')");
+        db::Transaction inner(db());
+        db().SQL(u"INSERT INTO kinds (t) VALUES ('ez is')");
+        killLink();
+        const db::ResultSet lost = db().SQL(u"INSERT INTO kinds (t) VALUES ('ez sem')");
+        EXPECT_TRUE(lost.netErr());
+        // The link is back, yet nothing runs on it until the transaction ends:
+        // today's statements would otherwise be committed one by one.
+        const db::ResultSet refused = db().SQL(u"INSERT INTO kinds (t) VALUES ('ez sem 2')");
+        EXPECT_TRUE(refused.netErr());
+        EXPECT_TRUE(db().LSQLERROR());
+        EXPECT_TRUE(refused.error().startsWith(
+            QStringLiteral("Megszakadt a kapcsolat az adatbázissal a művelet közben; semmi sem "
+                           "került mentésre.")));
+        const auto read = db().query(u"SELECT COUNT(*) FROM kinds");
+        ASSERT_FALSE(read.has_value());
+        EXPECT_TRUE(read.error().message.startsWith(QStringLiteral("Adatbázis hiba: Megszakadt")));
+        EXPECT_FALSE(inner.commit().has_value());
+        const auto committed = tx.commit();
+        ASSERT_FALSE(committed.has_value());
+        EXPECT_NE(committed.error().code, 0);
+    }
+    EXPECT_FALSE(db().inTransaction());
+    const db::ResultSet r = db().SQL(u"SELECT COUNT(*) FROM kinds");
+    ASSERT_TRUE(r.ok()) << r.error().toStdString();
+    EXPECT_EQ(r.value(1, 1).toInt(), 0);
+}
+
+TEST_F(SqlTest, OnlyTheOutermostLevelRetriesALockConflict) {
+    db().SQL(u"INSERT INTO kinds (id, i) VALUES (1, 0)");
+    db().SQL(u"SET SESSION innodb_lock_wait_timeout = 1");
+    // Another workstation holds the row; it lets go after the first clash.
+    auto other = rawConnection();
+    other->execute("USE `" + databaseName().toUtf8() + "`");
+    other->execute("START TRANSACTION");
+    other->execute("SELECT * FROM kinds WHERE id = 1 FOR UPDATE");
+
+    int outerRuns = 0, innerRuns = 0;
+    const auto done = db::withTransaction(db(), [&]() -> core::Result<void> {
+        ++outerRuns;
+        db().SQL(u"INSERT INTO kinds (t) VALUES ('fej')");
+        auto inner = db::withTransaction(db(), [&]() -> core::Result<void> {
+            ++innerRuns;
+            const auto r = db().query(u"UPDATE kinds SET i = i + 1 WHERE id = 1");
+            if (!r) {
+                other->execute("COMMIT");
+                return std::unexpected(r.error());
+            }
+            return {};
+        });
+        if (!inner) {
+            return inner;
+        }
+        // Anything after the clash must not run on its own.
+        if (auto foot = db().query(u"INSERT INTO kinds (t) VALUES ('láb')"); !foot) {
+            return std::unexpected(foot.error());
+        }
+        return {};
+    });
+    ASSERT_TRUE(done.has_value()) << done.error().message.toStdString();
+    EXPECT_EQ(outerRuns, 2);
+    EXPECT_EQ(innerRuns, 2);
+    const db::ResultSet r = db().SQL(u"SELECT i FROM kinds WHERE id = 1");
+    EXPECT_EQ(r.value(1, 1).toInt(), 1);
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM kinds WHERE t IN ('fej', 'láb')").value(1, 1).toInt(), 2);
+}
+
+TEST_F(SqlTest, UnattendedConnectionsRetryWithoutAskingAndFail) {
+    int logouts = 0;
+    db().setLogoutHandler([&logouts] { ++logouts; });
+    db().setInteractive(false, 2, 10);
+    db::ConnectParams p = db().params();
+    p.socket = logFolder() + QStringLiteral("/nincs.sock");
+    db().setParams(p);
     killLink();
-    db().SQL(u"INSERT INTO kinds (t) VALUES ('ez sem')");
-    EXPECT_TRUE(db().LSQLERROR());
-    EXPECT_FALSE(tx.commit());
-    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM kinds").value(1, 1).toInt(), 1);
+    const auto r = db().query(u"SELECT 1");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().message.startsWith(
+        QStringLiteral("Adatbázis hiba: Nem sikerült újra kapcsolódni az adatbázishoz: ")));
+    EXPECT_TRUE(prompter().seen().isEmpty());
+    EXPECT_EQ(logouts, 0);
 }
 
 TEST_F(SqlTest, SecondaryConnectionsConnectPerCall) {

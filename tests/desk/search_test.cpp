@@ -1,7 +1,6 @@
 #include "desk/actions.h"
 #include "desk/desk_fixture.h"
 #include "desk/search.h"
-#include "ledger/balance.h"
 
 #include <gtest/gtest.h>
 
@@ -208,22 +207,6 @@ TEST_F(DeskSearch, AFailedQueryIsReportedWithTheGridsText) {
     const auto rows = runSearch(db(), {{}, All, 300, false}, kToday);
     ASSERT_FALSE(rows);
     EXPECT_TRUE(rows.error().message.startsWith(u"PultGrid_fill SQL SELECT hiba: "));
-}
-
-TEST_F(DeskSearch, BalanceCountsLiveRowsOnly) {
-    auto b = ledger::EGYENLEG(db(), 1);
-    ASSERT_TRUE(b);
-    EXPECT_EQ(b->opening, core::Money::fromForint(1000));
-    EXPECT_EQ(b->invoiced, core::Money::fromForint(3000));
-    EXPECT_EQ(b->paid, core::Money::fromForint(1500));
-    EXPECT_EQ(b->balance, core::Money::fromForint(-500));
-    // Up to a day: the payment of 20 November is not yet there.
-    b = ledger::EGYENLEG(db(), 1, QDate(2026, 11, 10));
-    EXPECT_EQ(b->balance, core::Money::fromForint(-2000));
-    // Fractional quantities and an unknown subscriber.
-    exec("INSERT INTO invoices (sub_id, biz, datum, db, ft, jel) VALUES (7, 'SZ9', '2026-12-01', 2.5, 10.01, 'S')");
-    EXPECT_EQ(ledger::EGYENLEG(db(), 7)->balance, core::Money::fromFiller(-2503));
-    EXPECT_EQ(ledger::EGYENLEG(db(), 999)->balance, core::Money());
 }
 
 TEST_F(DeskSearch, HistoryKeepsOneRowPerUserAndSubscriberAndShowsFifteen) {

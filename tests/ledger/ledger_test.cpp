@@ -1,3 +1,5 @@
+#include "db/transaction.h"
+#include "ledger/balance.h"
 #include "ledger/counters.h"
 #include "support/database_test.h"
 
@@ -34,6 +36,30 @@ TEST_F(Counters, EmptyOrMissingCounterStartsAtOneAndStaysPlainDecimal) {
     db().SQL(u"UPDATE rendszer SET Ertek = ' 0099 ' WHERE Azonositonev = 'BizSzam'");
     EXPECT_EQ(ledger::BIZSZAM(db()).value(), QStringLiteral("100"));
     EXPECT_EQ(stored(QStringLiteral("BizSzam")), QStringList{QStringLiteral("100")});
+}
+
+TEST_F(Counters, ANumberTakenInsideADocumentThatRollsBackIsGivenBack) {
+    QString number;
+    const auto written = db::withTransaction(db(), [&]() -> core::Result<void> {
+        auto taken = ledger::SZLASZAM(db());
+        if (!taken) {
+            return std::unexpected(taken.error());
+        }
+        number = *taken;
+        const auto header = db().query(
+            u"INSERT INTO invoiceheaders (sub_id, bizszam, finished) VALUES (1, ?, 0)", {number});
+        if (!header) {
+            return std::unexpected(header.error());
+        }
+        // A later step of the document fails: all of it goes.
+        return core::fail(QStringLiteral("A tétel nem menthető."));
+    });
+    ASSERT_FALSE(written.has_value());
+    EXPECT_EQ(written.error().message, QStringLiteral("A tétel nem menthető."));
+    EXPECT_EQ(number, QStringLiteral("1"));
+    EXPECT_TRUE(stored(QStringLiteral("SzamlaSzam")).isEmpty());
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM invoiceheaders").value(1, 1).toInt(), 0);
+    EXPECT_EQ(ledger::SZLASZAM(db()).value(), QStringLiteral("1"));
 }
 
 TEST_F(Counters, DuplicateKeysUseTheRowWithTheHighestId) {
@@ -95,4 +121,43 @@ TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
     EXPECT_EQ(*std::min_element(seen.begin(), seen.end()), 1);
     EXPECT_EQ(*std::max_element(seen.begin(), seen.end()), 1000);  // none missing
     EXPECT_EQ(stored(QStringLiteral("SzamlaSzam")), QStringList{QStringLiteral("1000")});
+}
+
+namespace {
+class Balances : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        db().SQL(u"INSERT INTO subs (id, name, nyitoft) VALUES (1, 'Alma Anna', 1000), (7, 'Gál Géza', 0)");
+        db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, jel, storno) VALUES"
+                 u" (1, 'SZ1', '2026-11-05', 1, 3000, 'S', ' '), (1, 'B1', '2026-11-20', 1, 1500, 'B', ' '),"
+                 u" (1, 'SZ2', '2026-12-05', 1, 999, 'S', 'F'), (1, 'Z1', '2026-12-06', 1, 50, 'Z', ' ')");
+        ASSERT_FALSE(db().LSQLERROR());
+    }
+};
+}  // namespace
+
+TEST_F(Balances, CountLiveInvoiceLinesAndPaymentsOnly) {
+    auto b = ledger::EGYENLEG(db(), 1);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->opening, core::Money::fromForint(1000));
+    EXPECT_EQ(b->invoiced, core::Money::fromForint(3000));
+    EXPECT_EQ(b->paid, core::Money::fromForint(1500));
+    EXPECT_EQ(b->balance, core::Money::fromForint(-500));
+    // Up to a day: the payment of 20 November is not yet there.
+    b = ledger::EGYENLEG(db(), 1, QDate(2026, 11, 10));
+    EXPECT_EQ(b->balance, core::Money::fromForint(-2000));
+    // Fractional quantities and an unknown subscriber.
+    db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, jel) VALUES (7, 'SZ9', '2026-12-01', 2.5, 10.01, 'S')");
+    EXPECT_EQ(ledger::EGYENLEG(db(), 7)->balance, core::Money::fromFiller(-2503));
+    EXPECT_EQ(ledger::EGYENLEG(db(), 999)->balance, core::Money());
+}
+
+TEST_F(Balances, AFailedReadIsAnErrorWithTheServersReasonNeverAZeroBalance) {
+    db().SQL(u"RENAME TABLE invoices TO invoices_el");
+    const auto b = ledger::EGYENLEG(db(), 1);
+    ASSERT_FALSE(b.has_value());
+    EXPECT_TRUE(b.error().message.startsWith(QStringLiteral("Egyenleg SQL hiba: ")));
+    EXPECT_TRUE(b.error().message.contains(QStringLiteral("invoices' doesn't exist")))
+        << b.error().message.toStdString();
 }

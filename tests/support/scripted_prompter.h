@@ -30,6 +30,14 @@ public:
     // Answers for input boxes in order; no value means "cancelled".
     void type(std::initializer_list<std::optional<QString>> inputs) { inputs_ += QList<std::optional<QString>>(inputs); }
 
+    // Answers for file and folder choosers in order; no value means
+    // "cancelled". Each chooser's title is recorded in choices().
+    void choosePaths(std::initializer_list<std::optional<QString>> paths) { paths_ += QList<std::optional<QString>>(paths); }
+    std::optional<QString> openFile(const core::PathChoice& choice) override { return path(choice); }
+    std::optional<QString> saveFile(const core::PathChoice& choice) override { return path(choice); }
+    std::optional<QString> chooseFolder(const core::PathChoice& choice) override { return path(choice); }
+    const QList<core::PathChoice>& choices() const { return choices_; }
+
     void answer(std::initializer_list<bool> answers) { answers_ += QList<bool>(answers); }
     void setDefaultAnswer(bool answer) { defaultAnswer_ = answer; }
 
@@ -40,6 +48,13 @@ public:
     void clear() { seen_.clear(); }
 
 private:
+    std::optional<QString> path(const core::PathChoice& choice) {
+        choices_.append(choice);
+        return paths_.isEmpty() ? std::nullopt : paths_.takeFirst();
+    }
+
+    QList<std::optional<QString>> paths_;
+    QList<core::PathChoice> choices_;
     QList<bool> answers_;
     QList<std::optional<QString>> inputs_;
     bool defaultAnswer_ = false;

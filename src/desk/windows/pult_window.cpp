@@ -824,6 +824,13 @@ void Pult::clearPages() {
     }
     tree_->clear();
     warning_->clear();
+    clearBalance();
+}
+
+void Pult::clearBalance() {
+    for (QLabel* l : {balanceOpening_, balanceInvoiced_, balancePaid_, balanceKind_, balanceAmount_}) {
+        l->clear();
+    }
 }
 
 void Pult::PULTTAB_CHANGED() {
@@ -1180,6 +1187,8 @@ void Pult::showBalance() {
     }
     const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID.toLongLong());
     if (!balance) {
+        // Another subscriber's figures must never stand under this one.
+        clearBalance();
         return;
     }
     balanceOpening_->setText(core::formatAmount(balance->opening));
@@ -1226,7 +1235,13 @@ void Pult::FOLYOSZLA() {
             invoices_->item(i, 4)->setCheckState(r.cancelled ? Qt::Checked : Qt::Unchecked);
         }
     }
-    showRecoveryState(VANERECUPREKORD(ctx_.db, id));
+    const auto recovery = VANERECUPREKORD(ctx_.db, id);
+    if (!recovery) {
+        showRecoveryState(false);
+        clearBalance();
+        return;
+    }
+    showRecoveryState(*recovery);
     showBalance();
 }
 

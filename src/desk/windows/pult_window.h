@@ -124,6 +124,7 @@ private:
     // Writes sId as the jump and the invoice-number search do.
     void setSubscriberCode(const QString& code);
     void clearPages();
+    void clearBalance();
     // Subscriber-level actions: false (after "Válaszd ki az ügyfelet!")
     // when no subscriber is current.
     bool requireSubscriber();
