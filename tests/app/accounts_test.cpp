@@ -278,6 +278,43 @@ TEST(ServerRegistry, ReadsAHandWrittenFileAndHidesDeletedRecords) {
     EXPECT_EQ(reg.entries()->size(), 3);
 }
 
+TEST(ServerRegistry, AFileWhoseSizeDoesNotMatchItsHeaderIsRefusedAndNeverWritten) {
+    QFile source(qEnvironmentVariable("TARVO_TEST_DATA") + QStringLiteral("/Server.Dbf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const struct {
+        const char* damage;
+        QByteArray bytes;
+    } cases[] = {{"cut inside the last record", whole.left(whole.size() - 40)},
+                 {"cut at the end of the header", whole.left(0x101)},
+                 {"garbage after the records", whole + QByteArray("xyz\x1a")}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Server.Dbf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        app::ServerRegistry reg(path, kKey);
+        const auto list = reg.entries();
+        ASSERT_FALSE(list.has_value()) << c.damage;
+        EXPECT_EQ(list.error().message,
+                  QStringLiteral("Sérült szervertábla: ") + path +
+                      QStringLiteral(" (a mérete nem egyezik a fejlécében írtakkal), nem írok bele. Állítsa "
+                                     "helyre, vagy nevezze át, és a program újat készít."))
+            << c.damage;
+        EXPECT_FALSE(reg.ensure().has_value()) << c.damage;
+        EXPECT_FALSE(reg.add({0, QStringLiteral("Új"), QStringLiteral("h"), QStringLiteral("d"),
+                              QStringLiteral("u"), QStringLiteral("p")})
+                         .has_value())
+            << c.damage;
+        EXPECT_FALSE(reg.remove(1).has_value()) << c.damage;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.damage;
+        f.close();
+    }
+}
+
 TEST(ServerRegistry, TwoProcessesAppendingLoseNoId) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Server.Dbf"));
