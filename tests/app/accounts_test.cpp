@@ -56,6 +56,14 @@ TEST(Accounts, PasswordChangeMessagesInTheirOrder) {
         {"Regi1234", "ABCDEFG1", "ABCDEFG1", "A jelszónak kisbetűt is kell tartalmaznia!"},
         {"Regi1234", "Abcdefg1", "Abcdefg1", ""},
         {"Regi1234", "ÁRVÍZTŰ1ő", "ÁRVÍZTŰ1ő", ""},  // accented letters count
+        // Outside Windows-1250 every character would hash like "?".
+        {"Regi1234", "Abcdefg1中", "Abcdefg1中",
+         "A jelszóban nem használható karakter: 中\nCsak a magyar (Windows-1250) kódlap betűi, számai és jelei "
+         "használhatók."},
+        {"Regi1234", "Abcdefg1😀😁😀", "Abcdefg1😀😁😀",
+         "A jelszóban nem használható karakter: 😀😁\nCsak a magyar (Windows-1250) kódlap betűi, számai és "
+         "jelei használhatók."},
+        {"Regi1234", "Abc€defg1§", "Abc€defg1§", ""},  // in the page, though not letters
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::checkPasswordChange(stored, QString::fromUtf8(c.old), QString::fromUtf8(c.fresh),
@@ -176,6 +184,11 @@ TEST_F(AccountsDbTest, UserSavingAndDeletion) {
     in.rights = QStringLiteral("00110021");
     EXPECT_EQ(app::saveUser(db(), in, kSalt).error().message,
               QStringLiteral("A név, jelszó, jogok mezők nem lehetnek üresek!"));
+    in.password = QStringLiteral("Kezdo123中");
+    EXPECT_EQ(app::saveUser(db(), in, kSalt).error().message,
+              QStringLiteral("A jelszóban nem használható karakter: 中\nCsak a magyar (Windows-1250) kódlap "
+                             "betűi, számai és jelei használhatók."));
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM users").value(1, 1).toInt(), 0);
     in.password = QStringLiteral("Kezdo123");
     const auto id = app::saveUser(db(), in, kSalt);
     ASSERT_TRUE(id.has_value()) << id.error().message.toStdString();
