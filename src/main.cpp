@@ -150,10 +150,7 @@ int main(int argc, char** argv) {
         deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };
         deskHooks.setTitle = [&](const QString& title) { mainWindow->setWindowTitle(title); };
         deskHooks.showBanner = [&](const QString& text) { mainWindow->setBanner(text); };
-        deskHooks.logout = [&] {
-            app::LOGOUT(database, session);
-            mainWindow->close();
-        };
+        deskHooks.logout = [&] { mainWindow->endSession(); };
         desk::Pult* pult = desk::PULT(context, deskHooks, mainWindow);
         mainWindow->setDesk(pult);
         pult->registerNavigation(navigation);
@@ -176,10 +173,7 @@ int main(int argc, char** argv) {
     provisioning::NotConfigured outsideServices;
     rates::RateWindowsContext rateContext{
         rates::RatesContext{session, database, prompter, clock, outsideServices, outsideServices, &log,
-                            [&] {
-                                app::LOGOUT(database, session);
-                                mainWindow->close();
-                            },
+                            [&] { mainWindow->endSession(); },
                             {}},
         [&](QWidget* parent, const QString& preset) { return refdata::CIKK(referenceContext, parent, preset); }};
     rates::registerRateEntries(entries, rateContext);
@@ -207,10 +201,18 @@ int main(int argc, char** argv) {
         }
         app::completeLogin(session, database, prompter, clock, loadParameters,
                            [&] { app::JELSZOCSERE(accounts, mainWindow); });
+        if (session.AUSER.isEmpty()) {
+            return;  // the server went away meanwhile: the login comes again
+        }
         openDesk();
     };
     hooks.logout = [&] { app::LOGOUT(database, session); };
-    database.setLogoutHandler([&] { app::LOGOUT(database, session); });
+    // A lost server logs the user out; before a login there is nobody to log out.
+    database.setLogoutHandler([&] {
+        if (!session.AUSER.isEmpty() && mainWindow) {
+            mainWindow->endSession();
+        }
+    });
 
     app::MainWindow window(session, prompter, entries, shell, host, hooks);
     mainWindow = &window;

@@ -28,6 +28,7 @@ bool Database::SQL_CONNECT() {
         return false;
     }
     idle_.start();
+    loggedOut_ = false;
     return setUpSession();
 }
 
@@ -83,7 +84,10 @@ bool Database::SQL_DATABASE_CONNECT() {
     return true;
 }
 
-void Database::SQL_LOGOUT() { connection_->close(); }
+void Database::SQL_LOGOUT() {
+    connection_->close();
+    loggedOut_ = true;
+}
 
 void Database::setUserName(const QString& name) {
     userName_ = name;
@@ -169,6 +173,12 @@ ResultSet Database::SQL(QStringView statement, const Params& params) {
     lastError_ = false;
     lastErrorCode_ = 0;
     const bool readOnly = isReadOnlyStatement(statement);
+    if (loggedOut_ && !recovering_) {
+        const ResultSet closed = ResultSet::failure(
+            CR_SERVER_GONE_ERROR, QStringLiteral("Nincs kapcsolat az SQL szerverrel!"));
+        reportFailure(closed, statement, params);
+        return closed;
+    }
     if (recovering_) {
         // Inside the log-out after a lost server: one attempt, no recovery.
         ResultSet r = send(statement, params);
@@ -211,7 +221,7 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
     int failures = 0;
     bool connected = false;
     while (failures <= 3) {
-        SQL_LOGOUT();
+        connection_->close();
         if (SQL_CONNECT()) {
             connected = true;
             SQL_DATABASE_CONNECT();

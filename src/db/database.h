@@ -41,7 +41,8 @@ public:
     bool SQL_CONNECT();
     // Checks that the chosen database exists and selects it.
     bool SQL_DATABASE_CONNECT();
-    // Closes the link.
+    // Closes the link. Until the next SQL_CONNECT statements fail at once,
+    // without reconnecting or asking: nobody is logged in to ask.
     void SQL_LOGOUT();
     bool isConnected() const { return connection_->isOpen(); }
 
@@ -97,6 +98,7 @@ private:
     bool lastError_ = false;
     int lastErrorCode_ = 0;
     bool recovering_ = false;
+    bool loggedOut_ = false;
     int transactionDepth_ = 0;
     bool transactionBroken_ = false;
 };
