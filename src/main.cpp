@@ -29,6 +29,7 @@
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 #include "ui/navigation.h"
+#include "ui/screen_fit.h"
 
 #include <QApplication>
 #include <QDir>
