@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         app::Session session;
         core::ConsolePrompter prompter;
-        app::runStartup(session, prompter, QDir::currentPath(), argument);
-        return 0;
+        return app::runStartup(session, prompter, QDir::currentPath(), argument) == app::StartupEnd::Done ? 0 : 1;
     }
 
     QApplication application(argc, argv);
@@ -56,11 +55,12 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     application.setStyleSheet(
         QStringLiteral("QToolTip { color: black; background-color: rgb(255, 255, 0); }"));
+    application.installEventFilter(new ui::ScreenFitter(&application));
 
     app::Session session;
     ui::MessagePrompter prompter;
-    if (!app::runStartup(session, prompter, QDir::currentPath(), argument)) {
-        return 0;
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::OpenWindows) {
+        return 1;
     }
     core::SystemClock clock;
     core::TextLog log(session.programFolder, clock);
