@@ -29,6 +29,7 @@
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 #include "ui/navigation.h"
+#include "ui/screen_fit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +46,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         app::Session session;
         core::ConsolePrompter prompter;
-        app::runStartup(session, prompter, QDir::currentPath(), argument);
-        return 0;
+        return app::runStartup(session, prompter, QDir::currentPath(), argument) == app::StartupEnd::Done ? 0 : 1;
     }
 
     QApplication application(argc, argv);
@@ -55,11 +55,12 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Hungarian, QLocale::Hungary));
     application.setStyleSheet(
         QStringLiteral("QToolTip { color: black; background-color: rgb(255, 255, 0); }"));
+    application.installEventFilter(new ui::ScreenFitter(&application));
 
     app::Session session;
     ui::MessagePrompter prompter;
-    if (!app::runStartup(session, prompter, QDir::currentPath(), argument)) {
-        return 0;
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::OpenWindows) {
+        return 1;
     }
     core::SystemClock clock;
     core::TextLog log(session.programFolder, clock);
@@ -150,10 +151,7 @@ int main(int argc, char** argv) {
         deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };
         deskHooks.setTitle = [&](const QString& title) { mainWindow->setWindowTitle(title); };
         deskHooks.showBanner = [&](const QString& text) { mainWindow->setBanner(text); };
-        deskHooks.logout = [&] {
-            app::LOGOUT(database, session);
-            mainWindow->close();
-        };
+        deskHooks.logout = [&] { mainWindow->endSession(); };
         desk::Pult* pult = desk::PULT(context, deskHooks, mainWindow);
         mainWindow->setDesk(pult);
         pult->registerNavigation(navigation);
@@ -176,10 +174,7 @@ int main(int argc, char** argv) {
     provisioning::NotConfigured outsideServices;
     rates::RateWindowsContext rateContext{
         rates::RatesContext{session, database, prompter, clock, outsideServices, outsideServices, &log,
-                            [&] {
-                                app::LOGOUT(database, session);
-                                mainWindow->close();
-                            },
+                            [&] { mainWindow->endSession(); },
                             {}},
         [&](QWidget* parent, const QString& preset) { return refdata::CIKK(referenceContext, parent, preset); }};
     rates::registerRateEntries(entries, rateContext);
@@ -207,10 +202,18 @@ int main(int argc, char** argv) {
         }
         app::completeLogin(session, database, prompter, clock, loadParameters,
                            [&] { app::JELSZOCSERE(accounts, mainWindow); });
+        if (session.AUSER.isEmpty()) {
+            return;  // the server went away meanwhile: the login comes again
+        }
         openDesk();
     };
     hooks.logout = [&] { app::LOGOUT(database, session); };
-    database.setLogoutHandler([&] { app::LOGOUT(database, session); });
+    // A lost server logs the user out; before a login there is nobody to log out.
+    database.setLogoutHandler([&] {
+        if (!session.AUSER.isEmpty() && mainWindow) {
+            mainWindow->endSession();
+        }
+    });
 
     app::MainWindow window(session, prompter, entries, shell, host, hooks);
     mainWindow = &window;

@@ -140,6 +140,28 @@ void LOGOUT(db::Database& db, Session& session) {
         db::ESEMENYNAPLO(db, QStringLiteral("Logout"), QStringLiteral("Kijelentkezés"));
     }
     db.SQL_LOGOUT();
+    db.setUserName(QString());
+    session.setSecondaryUser(QString());
+}
+
+QString checkPasswordCharacters(const QString& password) {
+    QString outside;
+    for (qsizetype i = 0; i < password.size(); ++i) {
+        // A character outside the page, surrogate pairs taken whole.
+        const qsizetype length = password[i].isHighSurrogate() && i + 1 < password.size() ? 2 : 1;
+        const QString c = password.mid(i, length);
+        bool lossless = true;
+        core::toCp1250(c, &lossless);
+        if (!lossless && !outside.contains(c)) {
+            outside += c;
+        }
+        i += length - 1;
+    }
+    if (outside.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("A jelszóban nem használható karakter: ") + outside +
+           QStringLiteral("\nCsak a magyar (Windows-1250) kódlap betűi, számai és jelei használhatók.");
 }
 
 QString checkPasswordChange(const QString& storedHash, const QString& oldPassword,
@@ -154,6 +176,9 @@ QString checkPasswordChange(const QString& storedHash, const QString& oldPasswor
     const QString fresh = newPassword.trimmed();
     if (fresh == oldPassword.trimmed()) {
         return QStringLiteral("Az új jelszó nem lehet ugyanaz mint a régi!\nKérlek válassz újat!");
+    }
+    if (const QString refused = checkPasswordCharacters(fresh); !refused.isEmpty()) {
+        return refused;
     }
     if (fresh.size() < 8) {
         return QStringLiteral("Az új jelszó rövidebb mint 8 karakter, adjon meg hosszabbat!");
@@ -244,6 +269,9 @@ core::Result<int> saveUser(db::Database& db, const UserInput& in, const QString&
         return core::fail(QStringLiteral("A név, jelszó, jogok mezők nem lehetnek üresek!"));
     }
     if (isNew) {
+        if (const QString refused = checkPasswordCharacters(in.password.trimmed()); !refused.isEmpty()) {
+            return core::fail(refused);
+        }
         const auto taken = db::SQLKERES(db, QStringLiteral("users"), QStringLiteral("usernev = ?"), {name});
         if (!taken) {
             return std::unexpected(taken.error());

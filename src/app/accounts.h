@@ -58,6 +58,10 @@ void touchLastLogin(db::Database& db, int userId);
 // LOGOUT: the logout event and the link closed, when somebody is logged in.
 void LOGOUT(db::Database& db, Session& session);
 
+// A new password must be hashable as typed: characters outside the
+// Windows-1250 page would all hash alike. The refusal, or empty.
+QString checkPasswordCharacters(const QString& password);
+
 // JELSZOCSERE checks in order; "" when the new password is acceptable.
 QString checkPasswordChange(const QString& storedHash, const QString& oldPassword,
                             const QString& newPassword, const QString& repeated,

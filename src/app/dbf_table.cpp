@@ -68,7 +68,12 @@ private:
     bool ok_ = false;
 };
 
-core::Result<Header> readHeader(QFile& f) {
+// Writers hold the header lock, so the file must be exactly what the header
+// says (an end-of-file mark may follow). A reader may meet one record whose
+// append is still on its way, never less than the header counts.
+enum class SizeCheck { Exact, WhileAppending };
+
+core::Result<Header> readHeader(QFile& f, SizeCheck check = SizeCheck::Exact) {
     f.seek(0);
     const QByteArray fixed = f.read(32);
     if (fixed.size() != 32) {
@@ -94,6 +99,22 @@ core::Result<Header> readHeader(QFile& f) {
     }
     if (h.fields.isEmpty() || sum != h.recordLength) {
         return core::fail(QStringLiteral("Hibás szervertábla: ") + f.fileName());
+    }
+    const qint64 expected = h.headerLength + static_cast<qint64>(h.count) * h.recordLength;
+    const qint64 size = f.size();
+    bool fits = size == expected;
+    if (size == expected + 1) {
+        f.seek(expected);
+        fits = f.read(1) == QByteArray(1, kEndOfFile);
+    }
+    if (!fits && check == SizeCheck::WhileAppending) {
+        fits = size == expected + h.recordLength || size == expected + h.recordLength + 1;
+    }
+    if (!fits) {
+        return core::fail(QStringLiteral("Sérült szervertábla: ") + f.fileName() +
+                              QStringLiteral(" (a mérete nem egyezik a fejlécében írtakkal), nem írok bele. "
+                                             "Állítsa helyre, vagy nevezze át, és a program újat készít."),
+                          QStringLiteral("size %1, header says %2").arg(size).arg(expected));
     }
     return h;
 }
@@ -164,7 +185,7 @@ core::Result<QList<DbfTable::FieldDef>> DbfTable::fields() const {
     if (auto o = openFile(f, QIODevice::ReadOnly); !o) {
         return std::unexpected(o.error());
     }
-    auto h = readHeader(f);
+    auto h = readHeader(f, SizeCheck::WhileAppending);
     if (!h) {
         return std::unexpected(h.error());
     }
@@ -176,7 +197,7 @@ core::Result<QList<DbfTable::Record>> DbfTable::records() const {
     if (auto o = openFile(f, QIODevice::ReadOnly); !o) {
         return std::unexpected(o.error());
     }
-    auto h = readHeader(f);
+    auto h = readHeader(f, SizeCheck::WhileAppending);
     if (!h) {
         return std::unexpected(h.error());
     }
@@ -233,7 +254,7 @@ core::Result<void> DbfTable::rewriteRecord(int number, const std::function<QByte
     if (auto o = openFile(f, QIODevice::ReadWrite | QIODevice::Unbuffered); !o) {
         return o;
     }
-    auto h = readHeader(f);
+    auto h = readHeader(f, SizeCheck::WhileAppending);
     if (!h) {
         return std::unexpected(h.error());
     }

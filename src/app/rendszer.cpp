@@ -2,6 +2,8 @@
 
 #include "core/convert.h"
 
+#include <QRegularExpression>
+
 namespace tarvo::app {
 
 QString SQLERTEKKER(db::Database& db, const QString& group, const QString& key) {
@@ -71,11 +73,7 @@ void loadServiceSettings(Session& session, db::Database& db, core::TextLog& log)
     };
     const QString vat =
         SQLERTEKKER(db, QStringLiteral("1"), QStringLiteral("TelefonAfa")).trimmed();
-    bool numeric = !vat.isEmpty();
-    for (const QChar c : vat) {
-        numeric = numeric && c.isDigit();
-    }
-    if (numeric) {
+    if (isVatRate(vat)) {
         session.CTELEFONAFA = vat;
     } else {
         // An empty telephone VAT would price every call without tax.
@@ -86,6 +84,11 @@ void loadServiceSettings(Session& session, db::Database& db, core::TextLog& log)
     for (const Setting& s : settings) {
         session.*(s.field) = SQLERTEKKER(db, QString::number(s.group), QString::fromLatin1(s.key));
     }
+}
+
+bool isVatRate(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^\\d{1,3}$"));
+    return whole.match(text).hasMatch() && text.toInt() <= 100;
 }
 
 bool isEditableGroup(const QString& group) {
@@ -143,6 +146,21 @@ core::Result<void> saveParameter(db::Database& db, int group, std::optional<qint
     }
     if (value.trimmed().isEmpty()) {
         return core::fail(QStringLiteral("Hiányzó érték!"));
+    }
+    // Readers take one row per key; a second would silently win.
+    const db::ResultSet same = db.SQL(
+        u"SELECT COUNT(*) FROM rendszer WHERE Csoport = ? AND Azonositonev = ? AND Id <> ?",
+        {group, name.trimmed(), id.value_or(0)});
+    if (!same.ok()) {
+        return core::fail(QStringLiteral("Hiba:\n") + same.error(), same.error());
+    }
+    if (same.value(1, 1).toInt() > 0) {
+        return core::fail(QStringLiteral("Ilyen azonosító már van ebben a csoportban: ") + name.trimmed());
+    }
+    if (group == 1 && name.trimmed().compare(u"TelefonAfa", Qt::CaseInsensitive) == 0 &&
+        !isVatRate(value.trimmed())) {
+        return core::fail(QStringLiteral("A TelefonAfa értéke egy 0 és 100 közötti egész szám (százalék) "
+                                         "lehet, például 27."));
     }
     const db::ResultSet r =
         id ? db.SQL(

@@ -47,6 +47,9 @@ struct Parameter {
 
 // The editor's rules for groups 1 and 2 (RENDSZER, RENDSZER_UJ, RMENT,
 // RENDSZER_TOROL).
+// The telephone VAT: a whole percentage from 0 to 100.
+bool isVatRate(const QString& text);
+
 bool isEditableGroup(const QString& group);
 // All rows of the group in the database's order. The company group is
 // seeded with its eight keys when it has no rows at all.

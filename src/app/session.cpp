@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include "app/server_options.h"
+#include "db/secondary.h"
 
 namespace tarvo::app {
 
@@ -9,7 +10,10 @@ namespace {
 // the local server's socket, as for the main connection.
 db::ConnectParams endpoint(const QString& server, const QString& user, const QString& password,
                            const QString& database) {
-    db::ConnectParams p{server, 3306, localSocketFor(server), user, password, database};
+    // An empty server stays empty: the connection refuses it rather than
+    // reaching the local server.
+    db::ConnectParams p{server, 3306, server.trimmed().isEmpty() ? QString() : localSocketFor(server), user,
+                        password, database};
     if (server.startsWith(u'/')) {
         p.host.clear();
         p.socket = server;
@@ -63,6 +67,14 @@ void Session::loadInstallationSettings(QSettings& ini) {
         }
     }
     ini.endGroup();
+}
+
+void Session::setSecondaryUser(const QString& userName) {
+    for (db::SecondaryDatabase* link : {OEXTSERVER, OCHANNELSSERVER, OTICKETSERVER}) {
+        if (link) {
+            link->setUserName(userName);
+        }
+    }
 }
 
 db::ConnectParams Session::mainParams() const {

@@ -93,6 +93,8 @@ struct Session {
     db::SecondaryDatabase* OCHANNELSSERVER = nullptr;
     QString CCHANNELSSERVER, CCHANNELSDATABASE, CCHANNELSUSER, CCHANNELSPASSWORD;
     db::SecondaryDatabase* OTICKETSERVER = nullptr;
+    // The logged-in user for the @username of the three per-call links.
+    void setSecondaryUser(const QString& userName);
     QString CTICKETSERVER, CTICKETDATABASE, CTICKETUSER, CTICKETPASSWORD;
 
     QString CGEPNEV;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tarvo::app {
 
@@ -31,7 +32,8 @@ void loadLookupLists(Session& s, core::Prompter& prompter) {
     }
 }
 
-void createWorkingFolders(const QString& folder) {
+QStringList createWorkingFolders(const QString& folder) {
+    QStringList failures;
     const QDir base(folder);
     for (const char* name : {"Ugiro", "Import", "Dokumentumok", "Szerzodések", "Rendszer", "Xml",
                              "Xml/KSA"}) {
@@ -40,17 +42,42 @@ void createWorkingFolders(const QString& folder) {
         if (!QFileInfo::exists(path)) {
             base.mkpath(QString::fromUtf8(name));
         }
+        if (!QFileInfo(path).isDir()) {
+            failures.append(QStringLiteral("A munkamappa nem hozható létre: ") + QDir::toNativeSeparators(path) +
+                            (QFileInfo::exists(path) ? QStringLiteral(" (ilyen nevű fájl áll az útjában)")
+                                                     : QString()));
+        }
     }
+    return failures;
 }
 
-bool runStartup(Session& session, core::Prompter& prompter, const QString& folder,
-                const QString& argument) {
+QString checkSalt(const QString& salt) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    if (hex.match(salt).hasMatch()) {
+        return {};
+    }
+    return QStringLiteral("Hibás a Tarvo.Ini [Telepites] CSALT beállítása: 64 kisbetűs hexadecimális "
+                          "karakter kell, így egy belépés sem sikerülhetne. A program leáll.");
+}
+
+StartupEnd runStartup(Session& session, core::Prompter& prompter, const QString& folder,
+                      const QString& argument) {
     session.programFolder = folder;
     QSettings ini(QDir(folder).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
     session.loadInstallationSettings(ini);
     loadLookupLists(session, prompter);
-    createWorkingFolders(folder);
-    return argument != kCreateMonthlyPdf;
+    const QStringList failures = createWorkingFolders(folder);
+    if (!failures.isEmpty()) {
+        prompter.message(failures.join(u'\n'), QStringLiteral("HIBA"), core::MessageKind::Stop);
+    }
+    if (argument == kCreateMonthlyPdf) {
+        return failures.isEmpty() ? StartupEnd::Done : StartupEnd::Failed;
+    }
+    if (const QString refused = checkSalt(session.CSALT); !refused.isEmpty()) {
+        prompter.message(refused, QStringLiteral("HIBA"), core::MessageKind::Stop);
+        return StartupEnd::Failed;
+    }
+    return StartupEnd::OpenWindows;
 }
 
 }  // namespace tarvo::app

@@ -36,6 +36,7 @@ bool Database::SQL_CONNECT() {
         return false;
     }
     idle_.start();
+    loggedOut_ = false;
     return setUpSession();
 }
 
@@ -117,7 +118,10 @@ void Database::notify(const QString& text, const QString& title, core::MessageKi
     }
 }
 
-void Database::SQL_LOGOUT() { connection_->close(); }
+void Database::SQL_LOGOUT() {
+    connection_->close();
+    loggedOut_ = true;
+}
 
 void Database::setUserName(const QString& name) {
     userName_ = name;
@@ -232,6 +236,12 @@ ResultSet Database::SQL(QStringView statement, const Params& params) {
         return ResultSet::failure(transactionFault_, transactionFaultText_);
     }
     const bool readOnly = isReadOnlyStatement(statement);
+    if (loggedOut_ && !recovering_) {
+        const ResultSet closed = ResultSet::failure(
+            CR_SERVER_GONE_ERROR, QStringLiteral("Nincs kapcsolat az SQL szerverrel!"));
+        reportFailure(closed, statement, params);
+        return closed;
+    }
     if (recovering_) {
         // Inside the log-out after a lost server: one attempt, no recovery.
         ResultSet r = send(statement, params);
@@ -283,7 +293,7 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
     int failures = 0;
     bool connected = false;
     while (failures <= 3) {
-        SQL_LOGOUT();
+        connection_->close();
         if (SQL_CONNECT() && SQL_DATABASE_CONNECT()) {
             connected = true;
             lastError_ = false;

@@ -43,7 +43,8 @@ public:
     bool SQL_CONNECT();
     // Checks that the chosen database exists and selects it.
     bool SQL_DATABASE_CONNECT();
-    // Closes the link.
+    // Closes the link. Until the next SQL_CONNECT statements fail at once,
+    // without reconnecting or asking: nobody is logged in to ask.
     void SQL_LOGOUT();
     bool isConnected() const { return connection_->isOpen(); }
 
@@ -124,6 +125,7 @@ private:
     bool interactive_ = true;
     int reconnectAttempts_ = 3;
     int reconnectPauseMs_ = 1000;
+    bool loggedOut_ = false;
     int transactionDepth_ = 0;
     int transactionFault_ = 0;
     QString transactionFaultText_;

@@ -9,15 +9,20 @@ struct Places {
     const char* connect;
     const char* select;
     const char* lostUser;
+    const char* setting;  // where the server's address is set
 };
 
 Places placesOf(SecondaryDatabase::Kind kind) {
     switch (kind) {
-        case SecondaryDatabase::Kind::External: return {"3.", "4.", " [3.] - Gépnév: "};
-        case SecondaryDatabase::Kind::Channels: return {"5.", "6.", " [5.] -Gépnév: "};
-        case SecondaryDatabase::Kind::Ticket: return {"7.", "8.", " [6.] - Gépnév: "};
+        case SecondaryDatabase::Kind::External:
+            return {"3.", "4.", " [3.] - Gépnév: ", "a külső belépési adatbázis szervere (ExtLoginServer)"};
+        case SecondaryDatabase::Kind::Channels:
+            return {"5.", "6.", " [5.] -Gépnév: ", "a csatorna adatbázis szervere (Tarvo.Ini, CCHANNELSSERVER)"};
+        case SecondaryDatabase::Kind::Ticket:
+            return {"7.", "8.", " [6.] - Gépnév: ",
+                    "a hibajegy adatbázis szervere (TicketingServer, teszt adatbázisnál TicketingTestServer)"};
     }
-    return {"", "", ""};
+    return {"", "", "", ""};
 }
 }  // namespace
 
@@ -34,6 +39,14 @@ ResultSet SecondaryDatabase::SQL(QStringView statement, const Params& params) {
     lastError_ = false;
     const Places places = placesOf(kind_);
     const ConnectParams p = params_();
+    // An empty host would reach whatever server the client library picks.
+    if (p.host.trimmed().isEmpty() && p.socket.trimmed().isEmpty()) {
+        const QString text = QStringLiteral("Nincs megadva ") + QString::fromUtf8(places.setting) +
+                             QStringLiteral(", nem kapcsolódom.");
+        prompter_.message(text, QString::fromLatin1(places.connect), core::MessageKind::Stop);
+        lastError_ = true;
+        return ResultSet::failure(-1, text);
+    }
     auto conn = factory_();
     ConnectParams server = p;
     server.database.clear();

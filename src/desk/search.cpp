@@ -107,14 +107,22 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
     const QString invoiceLine = core::codeText(core::RowKind::InvoiceLine);
     const QString payment = core::codeText(core::RowKind::Payment);
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
+    const QString active = core::codeText(core::SubscriberStatus::Active);
 
     switch (mode) {
         case PhoneSubscribers:
-        case DeactivatedPhones:
             from += QStringLiteral(" INNER JOIN phones ON phones.sub_id = subs.id AND phones.telszam <> ''");
-            if (mode == DeactivatedPhones) {
-                from += QStringLiteral(" AND phones.status = ''");
-            }
+            extra = QStringLiteral("phones.telszam");
+            break;
+        case DeactivatedPhones:
+            // The deactivated numbers are a few thousand: they lead, over
+            // their status index, and only their subscribers are sorted.
+            from = QStringLiteral(
+                "FROM phones INNER JOIN subs ON subs.id = phones.sub_id"
+                " INNER JOIN cities ON cities.id = subs.city_id"
+                " INNER JOIN streets ON streets.id = subs.street_id");
+            where += QStringLiteral(" AND phones.status = '' AND phones.telszam <> ''");
+            selectOption = QStringLiteral("STRAIGHT_JOIN ");
             extra = QStringLiteral("phones.telszam");
             break;
         case InternetSubscribers:
@@ -126,15 +134,27 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             break;
         case Balances:
             if (!f.extra.isEmpty()) {
-                // A balance limit reads every subscriber's balance: one pass
-                // over the ledger, grouped, beats a lookup per subscriber.
-                from += QStringLiteral(
-                    " LEFT JOIN (SELECT sub_id, SUM(IF(jel = ?, ft, -(db * ft))) AS mozgas"
-                    " FROM invoices WHERE jel IN (?, ?) AND storno <> ? GROUP BY sub_id) egy"
-                    " ON egy.sub_id = subs.id");
-                fromParams << payment << invoiceLine << payment << cancelled;
-                extra = QStringLiteral("(subs.nyitoft + COALESCE(egy.mozgas, 0))");
-                prefix = QStringLiteral("SET STATEMENT optimizer_switch='split_materialized=off' FOR ");
+                if (const auto limit = core::Money::parse(f.extra.trimmed())) {
+                    // A balance limit reads every subscriber's balance: one
+                    // pass over the ledger, grouped, beats a lookup per
+                    // subscriber. The limit is applied to the bare balances,
+                    // so only the subscribers under it are joined and sorted.
+                    from = QStringLiteral(
+                        "FROM (SELECT s.id, s.nyitoft + COALESCE(egy.mozgas, 0) AS balance FROM subs s"
+                        " LEFT JOIN (SELECT sub_id, SUM(IF(jel = ?, ft, -(db * ft))) AS mozgas"
+                        " FROM invoices WHERE jel IN (?, ?) AND storno <> ? GROUP BY sub_id) egy"
+                        " ON egy.sub_id = s.id WHERE s.nyitoft + COALESCE(egy.mozgas, 0) < ?) owed"
+                        " INNER JOIN subs ON subs.id = owed.id"
+                        " INNER JOIN cities ON cities.id = subs.city_id"
+                        " INNER JOIN streets ON streets.id = subs.street_id");
+                    fromParams << payment << invoiceLine << payment << cancelled << *limit;
+                    extra = QStringLiteral("owed.balance");
+                    selectOption = QStringLiteral("STRAIGHT_JOIN ");
+                    prefix = QStringLiteral(
+                        "SET STATEMENT optimizer_switch='split_materialized=off,derived_merge=off' FOR ");
+                } else {
+                    where += QStringLiteral(" AND 1=0");
+                }
                 break;
             }
             extra = QStringLiteral(
@@ -193,7 +213,23 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             params.append(today);
             if (f.state.isEmpty()) {
                 where += QStringLiteral(" AND subs.aktiv = ?");
-                params.append(core::codeText(core::SubscriberStatus::Active));
+                params.append(active);
+                // Browsing: the ids are found over the status index alone
+                // (no row read per subscriber looked at), then the rows of
+                // those found; same rows, same order.
+                if (f.id.isEmpty() && f.name.isEmpty() && f.town.isEmpty() && f.street.isEmpty() &&
+                    f.houseNumber.isEmpty() && f.extra.isEmpty()) {
+                    from = QStringLiteral(
+                        "FROM (SELECT s.id FROM subs s WHERE s.aktiv = ? AND NOT EXISTS (SELECT 1 FROM rates r"
+                        " WHERE r.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?) LIMIT ?) picked"
+                        " INNER JOIN subs ON subs.id = picked.id"
+                        " LEFT JOIN cities ON cities.id = subs.city_id"
+                        " LEFT JOIN streets ON streets.id = subs.street_id");
+                    where = QStringLiteral("WHERE 1=1");
+                    params.clear();
+                    fromParams = {active, today, today, request.limit};
+                    selectOption = QStringLiteral("STRAIGHT_JOIN ");
+                }
             }
             order.clear();
             // The grid stops at the limit: a look-up per subscriber read
@@ -229,13 +265,29 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
             where += QStringLiteral(" AND 1=0");
         }
     }
+    // A typed part cannot seek an index ("contains"); the modes that list
+    // subscribers by name find it cheaper than by reading every row.
+    const bool plainFrom =
+        from.startsWith(u"FROM subs INNER JOIN cities") && mode != Balances && mode != ByServiceLocation;
     if (!f.name.isEmpty()) {
         where += QStringLiteral(" AND subs.name LIKE ? ESCAPE '!'");
         params.append(likeContains(f.name));
+        if (plainFrom && f.id.isEmpty()) {
+            // Over the name index the part is tested on its entries, and only
+            // the matching rows are read.
+            from.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
+            where += QStringLiteral(" AND subs.name >= ''");
+        }
     }
     if (!f.town.isEmpty()) {
         where += QStringLiteral(" AND cities.name LIKE ? ESCAPE '!'");
         params.append(likeContains(f.town));
+        if (plainFrom && f.id.isEmpty() && f.name.isEmpty()) {
+            // The few towns matching lead; their subscribers over the town index.
+            from.replace(QStringLiteral("FROM subs INNER JOIN cities ON cities.id = subs.city_id"),
+                         QStringLiteral("FROM cities INNER JOIN subs ON subs.city_id = cities.id"));
+            selectOption = QStringLiteral("STRAIGHT_JOIN ");
+        }
     }
     if (!f.street.isEmpty()) {
         where += QStringLiteral(" AND streets.name LIKE ? ESCAPE '!'");
@@ -255,14 +307,7 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
                 having = QStringLiteral(" HAVING kieg LIKE ? ESCAPE '!'");
                 havingParams.append(likeContains(f.extra));
                 break;
-            case Balances:
-                if (const auto limit = core::Money::parse(f.extra.trimmed())) {
-                    having = QStringLiteral(" HAVING kieg < ?");
-                    havingParams.append(*limit);
-                } else {
-                    having = QStringLiteral(" HAVING 1=0");
-                }
-                break;
+            case Balances: break;  // the limit is part of the statement's source
             default: break;
         }
     }
@@ -277,7 +322,15 @@ std::optional<Statement> compose(const SearchRequest& request, QDate today, Shap
         // them; locations without a subscriber sort first there and only
         // loosen the bound.
         QString boundFrom = mode == ByServiceLocation ? locatedFrom : from;
-        boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (ix_subs_name) "));
+        // A billing cycle or a status narrows the walk to its own part of
+        // the register, still in name order.
+        const QString index = (mode == ManualBilling || mode == PeriodicBilling) && f.state.isEmpty()
+                                  ? QStringLiteral("ix_subs_cycle_name")
+                              : (!statusOf(mode).isEmpty() || !f.state.isEmpty()) &&
+                                      !(mode == ManualBilling || mode == PeriodicBilling)
+                                  ? QStringLiteral("ix_subs_aktiv_name")
+                                  : QStringLiteral("ix_subs_name");
+        boundFrom.replace(QStringLiteral("FROM subs "), QStringLiteral("FROM subs FORCE INDEX (%1) ").arg(index));
         s.text = QStringLiteral("SELECT STRAIGHT_JOIN subs.name ") + boundFrom + u' ' + where +
                  QStringLiteral(" ORDER BY subs.name LIMIT 1 OFFSET ?");
         s.params = (mode == ByServiceLocation ? db::Params() : fromParams) + params;
@@ -343,6 +396,7 @@ std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate 
     switch (request.mode) {
         // Not by name first, or led by a small index of their own.
         case OpenFaults: case QualityFaults: case WithoutRate: case InCampaign: case OwnPrice:
+        case DeactivatedPhones:
             return std::nullopt;
         default: break;
     }

@@ -150,15 +150,21 @@ std::optional<QString> deleteBlocker(db::Database& db, Table table, const QStrin
             return QStringLiteral("A típus nem törölhető, mert %1 eszköz tartozik hozzá!").arg(n);
         }
         case Table::Devices: {
-            const qint64 n = count(
+            const qint64 placed = count(
                 db,
                 QStringLiteral("SELECT COUNT(*) FROM digits WHERE id = ? AND provlocation_id <> 0"),
                 id);
-            if (n == 0) {
-                return std::nullopt;
+            if (placed != 0) {
+                return QStringLiteral(
+                    "Az eszköz nem törölhető, mert ki van helyezve egy szolgáltatási helyre!");
             }
-            return QStringLiteral(
-                "Az eszköz nem törölhető, mert ki van helyezve egy szolgáltatási helyre!");
+            // A device can be with a subscriber before it has a location.
+            const qint64 held =
+                count(db, QStringLiteral("SELECT COUNT(*) FROM digits WHERE id = ? AND sub_id <> 0"), id);
+            if (held != 0) {
+                return QStringLiteral("Az eszköz nem törölhető, mert egy előfizetőnél van!");
+            }
+            return std::nullopt;
         }
         case Table::Phones: {
             if (!phoneTaken(db, id)) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,6 +17,7 @@ public:
 
     void add(const QString& name, Entry entry) { entries_.insert(name, std::move(entry)); }
     bool has(const QString& name) const { return entries_.contains(name); }
+    QStringList names() const { return entries_.keys(); }
     // Runs the entry; false when no module has registered it yet.
     bool open(const QString& name, QWidget* parent, const QString& argument = {}) const;
 

@@ -17,6 +17,9 @@
 namespace tarvo::ui {
 
 namespace {
+// What the database holds for a cell, to put back when an edit is refused.
+constexpr int kStoredRole = Qt::UserRole + 1;
+
 // The cell being edited stands out on a pale yellow ground.
 class EditDelegate : public QStyledItemDelegate {
 public:
@@ -90,6 +93,7 @@ void SqlBrowseWindow::load() {
         for (int c = 0; c < r.fieldCount(); ++c) {
             const db::Field& f = r.fields()[c];
             auto* item = new QTableWidgetItem(core::AUTOCONVERT(r.value(row, c + 1)));
+            item->setData(kStoredRole, item->text());
             const bool text = f.type == db::FieldType::Text || f.type == db::FieldType::Binary;
             item->setTextAlignment(Qt::AlignVCenter | (text ? Qt::AlignLeft : Qt::AlignRight));
             grid_->setItem(shown, c, item);
@@ -119,8 +123,19 @@ void SqlBrowseWindow::ONCHANGE_GRID_DATA(QTableWidgetItem* item) {
     const QString text = QStringLiteral("UPDATE ") + table_ + QStringLiteral(" SET `") + column +
                          QStringLiteral("` = ? WHERE Id = ?");
     const db::Params params{item->text(), idItem->text().trimmed()};
-    db_.SQL(text, params);
+    const db::ResultSet r = db_.SQL(text, params);
     statement_->setText(db::loggableStatement(text, params));
+    if (r.netErr()) {
+        // The grid shows what the database holds, never a refused value.
+        loading_ = true;
+        item->setText(item->data(kStoredRole).toString());
+        loading_ = false;
+        db_.prompter().message(QStringLiteral("A módosítás nem sikerült, a mező régi értéke maradt.\n") +
+                                   r.error(),
+                               QStringLiteral("Hiba"), core::MessageKind::Stop);
+        return;
+    }
+    item->setData(kStoredRole, item->text());
 }
 
 void SqlBrowseWindow::ONCLICK_SORTTOROL() { DELETE_RECORD(db_, table_, grid_, 5); }

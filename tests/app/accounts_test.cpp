@@ -56,6 +56,14 @@ TEST(Accounts, PasswordChangeMessagesInTheirOrder) {
         {"Regi1234", "ABCDEFG1", "ABCDEFG1", "A jelszónak kisbetűt is kell tartalmaznia!"},
         {"Regi1234", "Abcdefg1", "Abcdefg1", ""},
         {"Regi1234", "ÁRVÍZTŰ1ő", "ÁRVÍZTŰ1ő", ""},  // accented letters count
+        // Outside Windows-1250 every character would hash like "?".
+        {"Regi1234", "Abcdefg1中", "Abcdefg1中",
+         "A jelszóban nem használható karakter: 中\nCsak a magyar (Windows-1250) kódlap betűi, számai és jelei "
+         "használhatók."},
+        {"Regi1234", "Abcdefg1😀😁😀", "Abcdefg1😀😁😀",
+         "A jelszóban nem használható karakter: 😀😁\nCsak a magyar (Windows-1250) kódlap betűi, számai és "
+         "jelei használhatók."},
+        {"Regi1234", "Abc€defg1§", "Abc€defg1§", ""},  // in the page, though not letters
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::checkPasswordChange(stored, QString::fromUtf8(c.old), QString::fromUtf8(c.fresh),
@@ -176,6 +184,11 @@ TEST_F(AccountsDbTest, UserSavingAndDeletion) {
     in.rights = QStringLiteral("00110021");
     EXPECT_EQ(app::saveUser(db(), in, kSalt).error().message,
               QStringLiteral("A név, jelszó, jogok mezők nem lehetnek üresek!"));
+    in.password = QStringLiteral("Kezdo123中");
+    EXPECT_EQ(app::saveUser(db(), in, kSalt).error().message,
+              QStringLiteral("A jelszóban nem használható karakter: 中\nCsak a magyar (Windows-1250) kódlap "
+                             "betűi, számai és jelei használhatók."));
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM users").value(1, 1).toInt(), 0);
     in.password = QStringLiteral("Kezdo123");
     const auto id = app::saveUser(db(), in, kSalt);
     ASSERT_TRUE(id.has_value()) << id.error().message.toStdString();
@@ -276,6 +289,43 @@ TEST(ServerRegistry, ReadsAHandWrittenFileAndHidesDeletedRecords) {
     EXPECT_FALSE(reg.add({0, QStringLiteral("X"), QStringLiteral("1234567890123456"), {}, {}, {}}).has_value());
     EXPECT_FALSE(reg.add({0, QStringLiteral("X"), QStringLiteral("☺"), {}, {}, {}}).has_value());
     EXPECT_EQ(reg.entries()->size(), 3);
+}
+
+TEST(ServerRegistry, AFileWhoseSizeDoesNotMatchItsHeaderIsRefusedAndNeverWritten) {
+    QFile source(qEnvironmentVariable("TARVO_TEST_DATA") + QStringLiteral("/Server.Dbf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray whole = source.readAll();
+    const struct {
+        const char* damage;
+        QByteArray bytes;
+    } cases[] = {{"cut inside the last record", whole.left(whole.size() - 40)},
+                 {"cut at the end of the header", whole.left(0x101)},
+                 {"garbage after the records", whole + QByteArray("xyz\x1a")}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Server.Dbf"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        app::ServerRegistry reg(path, kKey);
+        const auto list = reg.entries();
+        ASSERT_FALSE(list.has_value()) << c.damage;
+        EXPECT_EQ(list.error().message,
+                  QStringLiteral("Sérült szervertábla: ") + path +
+                      QStringLiteral(" (a mérete nem egyezik a fejlécében írtakkal), nem írok bele. Állítsa "
+                                     "helyre, vagy nevezze át, és a program újat készít."))
+            << c.damage;
+        EXPECT_FALSE(reg.ensure().has_value()) << c.damage;
+        EXPECT_FALSE(reg.add({0, QStringLiteral("Új"), QStringLiteral("h"), QStringLiteral("d"),
+                              QStringLiteral("u"), QStringLiteral("p")})
+                         .has_value())
+            << c.damage;
+        EXPECT_FALSE(reg.remove(1).has_value()) << c.damage;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes) << c.damage;
+        f.close();
+    }
 }
 
 TEST(ServerRegistry, TwoProcessesAppendingLoseNoId) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -23,15 +24,23 @@ void copyLookupLists(const QString& to) {
         QFile::copy(from.filePath(f), to + QStringLiteral("/Rendszer/") + f);
     }
 }
+
+const QString kSalt = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+void writeSalt(const QString& folder, const QString& salt) {
+    QSettings ini(folder + QStringLiteral("/Tarvo.Ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Telepites/CSALT"), salt);
+}
 }  // namespace
 
 TEST(Startup, ReadsTheShippedListsAndReportsAMissingOne) {
     QTemporaryDir dir;
     copyLookupLists(dir.path());
     QFile::remove(dir.path() + QStringLiteral("/Rendszer/DigitType.dat"));
+    writeSalt(dir.path(), kSalt);
     app::Session session;
     test::ScriptedPrompter prompter;
-    EXPECT_TRUE(app::runStartup(session, prompter, dir.path(), QString()));
+    EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QString()), app::StartupEnd::OpenWindows);
 
     EXPECT_EQ(prompter.messages(),
               QStringList{QStringLiteral("Rendszerhiba! Hiányzó állomány: ") + dir.path() +
@@ -56,15 +65,15 @@ TEST(Startup, InstallationSecretsComeFromTheIniFile) {
     copyLookupLists(dir.path());
     {
         QSettings ini(dir.filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Telepites/CSALT"), QStringLiteral("ab12"));
+        ini.setValue(QStringLiteral("Telepites/CSALT"), kSalt);
         ini.setValue(QStringLiteral("Telepites/CTICKETINGPOSTPASSWORD"), QStringLiteral("jelszo16"));
     }
     app::Session session;
     EXPECT_TRUE(session.CSALT.isEmpty());
     EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
     test::ScriptedPrompter prompter;
-    app::runStartup(session, prompter, dir.path(), QString());
-    EXPECT_EQ(session.CSALT, QStringLiteral("ab12"));
+    EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QString()), app::StartupEnd::OpenWindows);
+    EXPECT_EQ(session.CSALT, kSalt);
     EXPECT_EQ(session.CTICKETINGPOSTPASSWORD, QStringLiteral("jelszo16"));
     EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
 }
@@ -78,9 +87,48 @@ TEST(Startup, ExistingNamesAreLeftAloneAndCreateMonthlyPdfEndsEarly) {
     blocker.close();
     app::Session session;
     test::ScriptedPrompter prompter;
-    EXPECT_FALSE(app::runStartup(session, prompter, dir.path(), QStringLiteral("CreateMonthlyPdf")));
+    // The file is left alone, the other folders are made, and the run fails
+    // naming the folder it could not make.
+    EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QStringLiteral("CreateMonthlyPdf")),
+              app::StartupEnd::Failed);
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Import"))).isFile());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
+    EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("A munkamappa nem hozható létre: ") +
+                                               QDir::toNativeSeparators(dir.filePath(QStringLiteral("Import"))) +
+                                               QStringLiteral(" (ilyen nevű fájl áll az útjában)")});
+    prompter.clear();
+    QFile::remove(dir.filePath(QStringLiteral("Import")));
+    EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QStringLiteral("CreateMonthlyPdf")),
+              app::StartupEnd::Done);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
+TEST(Startup, ASaltNoLoginCouldMatchIsRefusedAtStart) {
+    QTemporaryDir dir;
+    copyLookupLists(dir.path());
+    const struct {
+        QString salt;
+        app::StartupEnd end;
+    } cases[] = {{kSalt, app::StartupEnd::OpenWindows},
+                 {QString(), app::StartupEnd::Failed},
+                 {QStringLiteral("ab12"), app::StartupEnd::Failed},
+                 {kSalt.toUpper(), app::StartupEnd::Failed},
+                 {kSalt + QStringLiteral("0"), app::StartupEnd::Failed},
+                 {kSalt.left(63) + QStringLiteral("g"), app::StartupEnd::Failed}};
+    for (const auto& c : cases) {
+        writeSalt(dir.path(), c.salt);
+        app::Session session;
+        test::ScriptedPrompter prompter;
+        EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QString()), c.end) << c.salt.toStdString();
+        if (c.end == app::StartupEnd::Failed) {
+            EXPECT_EQ(prompter.messages(),
+                      QStringList{QStringLiteral("Hibás a Tarvo.Ini [Telepites] CSALT beállítása: 64 kisbetűs "
+                                                 "hexadecimális karakter kell, így egy belépés sem sikerülhetne. "
+                                                 "A program leáll.")});
+        } else {
+            EXPECT_TRUE(prompter.messages().isEmpty());
+        }
+    }
 }
 
 TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
@@ -99,6 +147,23 @@ TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Szerzodések"))).isDir());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
+
+    // A file where a folder belongs: the run says which and fails.
+    QDir(dir.filePath(QStringLiteral("Xml/KSA"))).removeRecursively();
+    QDir(dir.filePath(QStringLiteral("Xml"))).removeRecursively();
+    QFile blocker(dir.filePath(QStringLiteral("Xml")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
+                              QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml"))) +
+                              QStringLiteral(" (ilyen nevű fájl áll az útjában)")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
+                              QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml/KSA")))));
 }
 
 TEST(Rights, JogosultReadsTheLevelDigitAndTheComputerRule) {

@@ -2,10 +2,14 @@
 #include "app/windows/account_windows.h"
 #include "app/windows/login_window.h"
 #include "app/windows/registry_window.h"
+#include "db/secondary.h"
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -196,4 +200,99 @@ TEST_F(LoginTest, RegistryEditorNeedsTheMasterPasswordAndHidesPasswords) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Megszakítva")});
     EXPECT_EQ(prompter().seen().last().title, QStringLiteral("Üzenet"));
+}
+
+TEST_F(LoginTest, EnterMovesToThePasswordThenLogsInAndNeverShowsThePassword) {
+    addUser(QStringLiteral("kiss"), QStringLiteral("Jo123456"), clock_.today());
+    app::LoginWindow login(session, db(), *registry, prompter(), {}, clock_);
+    login.SZERVERINFO(0);
+    login.show();
+    auto* name = ui::control<QLineEdit>(&login, "Text_Nev");
+    auto* password = ui::control<QLineEdit>(&login, "Text_Pw");
+    const auto enter = [](QWidget* field) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+    };
+    for (const QPushButton* button : login.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault() || button->autoDefault()) << button->text().toStdString();
+    }
+
+    // Empty name, a typed password: nothing is shown.
+    password->setText(QStringLiteral("titok99"));
+    enter(name);
+    EXPECT_EQ(login.focusWidget(), password);
+    enter(password);
+    EXPECT_EQ(login.focusWidget(), name);
+    EXPECT_TRUE(prompter().seen().isEmpty());
+
+    // A wrong password: one refusal, nothing else.
+    name->setText(QStringLiteral("kiss"));
+    enter(name);
+    EXPECT_EQ(login.focusWidget(), password);
+    enter(password);
+    EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Sikertelen belépés!")});
+
+    prompter().clear();
+    name->setText(QStringLiteral("kiss"));
+    enter(name);
+    EXPECT_TRUE(prompter().seen().isEmpty());
+    password->setText(QStringLiteral("Jo123456"));
+    enter(password);
+    EXPECT_TRUE(prompter().seen().isEmpty());
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_EQ(session.AUSER.userName, QStringLiteral("kiss"));
+
+    // Only the button shows it.
+    ui::control<QPushButton>(&login, "Button_3")->click();
+    EXPECT_EQ(prompter().messages(), QStringList{QStringLiteral("Jo123456")});
+}
+
+TEST_F(LoginTest, ConnectingToAServerShowsTheWait) {
+    const QByteArray socket = qgetenv("TARVO_DB_SOCKET");
+    qputenv("TARVO_DB_SOCKET", QFile::encodeName(dir.filePath(QStringLiteral("nincs.sock"))));
+    app::LoginWindow login(session, db(), *registry, prompter(), {}, clock_);
+    login.SZERVERINFO(0);
+    qputenv("TARVO_DB_SOCKET", socket);
+    EXPECT_EQ(prompter().waits(),
+              QStringList{QStringLiteral("Bejelentkezés a programba / Kapcsolódás a szerverhez: Teszt...")});
+    ASSERT_FALSE(prompter().seen().isEmpty());
+    EXPECT_EQ(prompter().seen()[0].title, QStringLiteral("1."));
+    EXPECT_TRUE(login.userList().isEmpty());
+}
+
+TEST_F(LoginTest, SecondaryLinksCarryTheLoggedInUserAndRefuseAnEmptyServer) {
+    const int id = addUser(QStringLiteral("kiss"), QStringLiteral("Jo123456"), clock_.today());
+    db::SecondaryDatabase ticket(
+        db::SecondaryDatabase::Kind::Ticket, db::createMariaDbConnection,
+        [this] {
+            db::ConnectParams p = test::testServer();
+            p.database = databaseName();
+            return p;
+        },
+        prompter(), log(), {QStringLiteral("GEP1"), QStringLiteral("kiss.os")});
+    session.OTICKETSERVER = &ticket;
+    session.AUSER = {id, QStringLiteral("kiss"), app::SHA512SALT(QStringLiteral("Jo123456"), kSalt),
+                     QStringLiteral("GEP1"), QStringLiteral("0011"), 0};
+    app::completeLogin(session, db(), prompter(), clock_, {}, {});
+    EXPECT_EQ(ticket.SQL(u"SELECT @username").value(1, 1).toString(), QStringLiteral("kiss"));
+    EXPECT_TRUE(readLog(QStringLiteral("lost_username2sql.log")).isEmpty());
+
+    // After the log-out nobody is named, and the lost-user line is written.
+    app::LOGOUT(db(), session);
+    EXPECT_TRUE(ticket.SQL(u"SELECT @username").value(1, 1).toString().isEmpty());
+    EXPECT_TRUE(readLog(QStringLiteral("lost_username2sql.log"))
+                    .contains(QStringLiteral(" [6.] - Gépnév: GEP1 Felhasználó: kiss.os")));
+
+    // A secondary server left empty is refused, naming its setting.
+    db::SecondaryDatabase external(
+        db::SecondaryDatabase::Kind::External, db::createMariaDbConnection,
+        [this] { return session.externalParams(); }, prompter(), log(), {QStringLiteral("GEP1"), QString()});
+    session.CEXTLOGINSERVER.clear();
+    prompter().clear();
+    EXPECT_TRUE(external.SQL(u"SELECT 1").netErr());
+    EXPECT_TRUE(external.lastError());
+    ASSERT_EQ(prompter().seen().size(), 1);
+    EXPECT_EQ(prompter().seen()[0].text,
+              QStringLiteral("Nincs megadva a külső belépési adatbázis szervere (ExtLoginServer), nem kapcsolódom."));
+    EXPECT_EQ(prompter().seen()[0].title, QStringLiteral("3."));
 }

@@ -103,6 +103,51 @@ TEST_F(Parameters, MissingOrNonNumericTelephoneVatKeepsTheRateAndIsLogged) {
         QStringLiteral("Hiányzó vagy hibás TelefonAfa rendszerparaméter (\"27%\"), marad: 27")));
 }
 
+TEST_F(Parameters, ASecondRowOfAKeyAndATelephoneVatThatIsNoRateAreRefused) {
+    put(1, "CegNev", QStringLiteral("Kábel Kft."));
+    put(1, "TelefonAfa", QStringLiteral("27"));
+    const qint64 company = db().SQL(u"SELECT Id FROM rendszer WHERE Azonositonev = 'CegNev'").value(1, 1).toInt();
+    const qint64 vat = db().SQL(u"SELECT Id FROM rendszer WHERE Azonositonev = 'TelefonAfa'").value(1, 1).toInt();
+    const QString duplicate = QStringLiteral("Ilyen azonosító már van ebben a csoportban: ");
+    const QString notARate =
+        QStringLiteral("A TelefonAfa értéke egy 0 és 100 közötti egész szám (százalék) lehet, például 27.");
+    const struct {
+        int group;
+        std::optional<qint64> id;
+        const char* name;
+        const char* value;
+        QString refusal;
+    } cases[] = {
+        {1, std::nullopt, "CegNev", "Másik Kft.", duplicate + QStringLiteral("CegNev")},
+        {1, std::nullopt, " cegnev ", "Másik Kft.", duplicate + QStringLiteral("cegnev")},
+        {1, company, "CegNev", "Kábel Zrt.", {}},  // the row itself
+        {2, std::nullopt, "CegNev", "Info szöveg", {}},  // another group
+        {1, vat, "TelefonAfa", "27%", notARate},
+        {1, vat, "TelefonAfa", "101", notARate},
+        {1, vat, "TelefonAfa", "-5", notARate},
+        {1, vat, "TelefonAfa", "5,5", notARate},
+        {1, vat, "TelefonAfa", "18", {}},
+        {1, vat, "TelefonAfa", "0", {}},
+    };
+    for (const auto& c : cases) {
+        const auto saved = app::saveParameter(db(), c.group, c.id, QString::fromUtf8(c.name),
+                                              QString::fromUtf8(c.value), {});
+        EXPECT_EQ(saved ? QString() : saved.error().message, c.refusal) << c.name << " " << c.value;
+    }
+    EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM rendszer WHERE Csoport = 1 AND Azonositonev = 'CegNev'")
+                  .value(1, 1)
+                  .toInt(),
+              1);
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("CegNev")), QStringLiteral("Kábel Zrt."));
+    EXPECT_EQ(app::SQLERTEKKER(db(), QStringLiteral("1"), QStringLiteral("TelefonAfa")), QStringLiteral("0"));
+
+    // A rate stored out of range by other means is not taken either.
+    db().SQL(u"UPDATE rendszer SET Ertek = '150' WHERE Id = ?", {vat});
+    session.CTELEFONAFA = QStringLiteral("27");
+    app::loadServiceSettings(session, db(), log());
+    EXPECT_EQ(session.CTELEFONAFA, QStringLiteral("27"));
+}
+
 TEST_F(Parameters, FirstOpeningOfTheCompanyGroupCreatesTheEightKeys) {
     EXPECT_TRUE(keysOf(2).isEmpty());  // only the company group is seeded
     EXPECT_EQ(keysOf(1), app::companyKeys());

@@ -284,3 +284,33 @@ TEST_F(GridTest, SqlBrowseShowsAndWritesBackTheTable) {
     EXPECT_EQ(ui::control<QLabel>(&window, "StatusPart1")->text(),
               QStringLiteral("UPDATE tetel SET `nev` = 'Új név \\'idézettel\\'' WHERE Id = '2'"));
 }
+
+TEST_F(GridTest, SqlBrowseRefusedEditShowsTheReasonAndPutsTheCellBack) {
+    db().SQL(u"ALTER TABLE tetel ADD UNIQUE KEY (kod)");
+    ui::SqlBrowseWindow window(db(), QStringLiteral("tetel"));
+    window.load();
+    QTableWidget* g = ui::control<QTableWidget>(&window, "Grid_Data");
+    ASSERT_NE(g, nullptr);
+    const struct {
+        int column;
+        const char* typed;
+        const char* kept;
+        const char* reason;
+    } cases[] = {{1, "A", "B", "Duplicate entry 'A'"}, {3, "sok", "200.50", "Incorrect decimal value"}};
+    for (const auto& c : cases) {
+        prompter().clear();
+        g->item(1, c.column)->setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(g->item(1, c.column)->text(), QString::fromUtf8(c.kept));
+        ASSERT_EQ(prompter().messages().size(), 1) << c.typed;
+        EXPECT_TRUE(prompter().messages()[0].startsWith(
+            QStringLiteral("A módosítás nem sikerült, a mező régi értéke maradt.\n")));
+        EXPECT_TRUE(prompter().messages()[0].contains(QString::fromUtf8(c.reason)))
+            << prompter().messages()[0].toStdString();
+    }
+    EXPECT_EQ(db().SQL(u"SELECT CONCAT(kod, ' ', ar) FROM tetel WHERE Id = 2").value(1, 1).toString(),
+              QStringLiteral("B 200.50"));
+    // An accepted edit becomes the value a later refusal puts back.
+    g->item(1, 1)->setText(QStringLiteral("D"));
+    g->item(1, 1)->setText(QStringLiteral("C"));
+    EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("D"));
+}

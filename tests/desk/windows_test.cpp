@@ -1,10 +1,13 @@
 #include "desk/desk_fixture.h"
 #include "desk/pages.h"
+#include "app/accounts.h"
+#include "app/windows/main_window.h"
 #include "desk/windows/pult_window.h"
 #include "ui/named.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -605,6 +608,70 @@ TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
     EXPECT_TRUE(frame.isEmpty());
     EXPECT_EQ(prompter().messages(), QStringList{"Válaszd ki az ügyfelet!"});
     EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 3").value(1, 1).toString(), QStringLiteral("M"));
+}
+
+TEST_F(DeskWindow, LostServerAnsweredNoEndsInTheLoginWindowWithNothingLeftAsking) {
+    int logins = 0;
+    app::MainWindow::Hooks hooks;
+    hooks.login = [&] { ++logins; };
+    hooks.logout = [&] { app::LOGOUT(db(), session); };
+    app::MainWindow window(session, prompter(), entries, shell, app::HostInfo{}, hooks);
+    window.resize(1366, 768);
+    window.show();
+    QCoreApplication::processEvents();  // its open action: the first login
+    ASSERT_EQ(logins, 1);
+    logins = 0;
+    db().setLogoutHandler([&] {
+        if (!session.AUSER.isEmpty()) {
+            window.endSession();
+        }
+    });
+    DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
+                        QStringLiteral("PULT1"), root.path(), root.path()};
+    DeskHooks deskHooks;
+    deskHooks.logout = [&] { window.endSession(); };
+    QPointer<Pult> desk = new Pult(context, deskHooks);
+    desk->setDialogRunner([](QDialog&) { return 0; });
+    window.setDesk(desk);
+    desk->open();
+    ASSERT_TRUE(control<QTimer>(desk, "events")->isActive());
+    QPointer<QDialog> other = new QDialog(&window);
+    other->show();
+
+    // The server stops.
+    const db::ConnectParams reachable = db().params();
+    db::ConnectParams gone = reachable;
+    gone.socket = root.filePath(QStringLiteral("nincs.sock"));
+    db().setParams(gone);
+    rawConnection()->execute(QStringLiteral("KILL %1").arg(db().connection().threadId()).toUtf8());
+    prompter().clear();
+    prompter().answer({false});
+    control<QLineEdit>(desk, "sName")->setText(QStringLiteral("a"));
+
+    EXPECT_EQ(prompter().questions(),
+              QStringList{QStringLiteral("Próbáljam újra? (Újrapróbálkozás előtt, kérem várjon egy percet.)")});
+    EXPECT_TRUE(session.AUSER.isEmpty());
+    EXPECT_EQ(window.desk(), nullptr);
+    EXPECT_FALSE(other->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(desk.isNull());
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(window.isVisible());  // the main window stays, under the login
+    for (const QTimer* timer : window.findChildren<QTimer*>()) {
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    }
+    // Logged out: a stray statement fails at once instead of asking again.
+    const int seen = prompter().seen().size();
+    EXPECT_TRUE(db().SQL(u"SELECT 1").netErr());
+    EXPECT_EQ(prompter().seen().size(), seen);
+
+    // The server is back: the login window's server choice connects again.
+    db().setParams(reachable);
+    ASSERT_TRUE(db().SQL_CONNECT());
+    ASSERT_TRUE(db().SQL_DATABASE_CONNECT());
+    EXPECT_EQ(db().SQL(u"SELECT 1").value(1, 1).toInt(), 1);
+    EXPECT_EQ(prompter().seen().size(), seen);
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST_F(Reference, RowsStillInUseAreNotDeleted) {
         insert(u"INSERT INTO digits (digit_type_id, provlocation_id, serial) VALUES (?, ?, 'S1')",
                {box, location});
     const QString stock = insert(u"INSERT INTO digits (serial) VALUES ('S2')");
+    const QString held = insert(u"INSERT INTO digits (serial, sub_id) VALUES ('S3', 5)");
     const QString taken = insert(u"INSERT INTO phones (telszam, sub_id) VALUES ('76111111', 5)");
     const QString free = insert(u"INSERT INTO phones (telszam, sub_id) VALUES ('76111112', NULL)");
     const QString used = insert(u"INSERT INTO products (nev) VALUES ('KTV alap')");
@@ -92,6 +93,7 @@ TEST_F(Reference, RowsStillInUseAreNotDeleted) {
         {Table::Devices, placed,
          QStringLiteral("Az eszköz nem törölhető, mert ki van helyezve egy szolgáltatási helyre!")},
         {Table::Devices, stock, std::nullopt},
+        {Table::Devices, held, QStringLiteral("Az eszköz nem törölhető, mert egy előfizetőnél van!")},
         {Table::Phones, taken, QStringLiteral("A szám nem törölhető, mert előfizetőhöz tartozik!")},
         {Table::Phones, free, std::nullopt},
         {Table::Products, used,

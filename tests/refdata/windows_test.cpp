@@ -358,6 +358,21 @@ TEST_F(Screens, CatalogueRemembersItsSettingsAcrossOpenings) {
     EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM products").value(1, 1).toInt(), 4);
 }
 
+TEST_F(Screens, CatalogueRememberingAGroupBeyondTheListOpensOnAll) {
+    insert(u"INSERT INTO products (id, csoport, nev, itj, status) VALUES (1, 1, 'KTV alap', '1', 1), "
+           u"(2, 2, 'Net', '2', 1)");
+    const int groups = static_cast<int>(context().session.CIKKCSOP.size());
+    for (const int remembered : {groups + 2, groups + 1, 0, -3}) {
+        settings->setValue(QStringLiteral("Cikk_List_SelectGroupFilter"), remembered);
+        refdata::CatalogueWindow w(context(), {});
+        EXPECT_EQ(w.groups()->currentRow(), remembered == groups + 1 ? groups : 0) << remembered;
+        if (remembered != groups + 1) {
+            EXPECT_EQ(w.groups()->currentItem()->text(), QStringLiteral("Mind"));
+            EXPECT_EQ(w.grid()->rowCount(), 2) << remembered;
+        }
+    }
+}
+
 TEST_F(Screens, CatalogueFormSavesAndRefusesDeletingAProductInUse) {
     insert(
         u"INSERT INTO products (id, csoport, nev, itj, status) VALUES (1, 1, 'KTV alap', '1', 1)");

@@ -4,6 +4,7 @@
 #include "app/server_options.h"
 #include "ui/named.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -82,7 +83,13 @@ LoginWindow::LoginWindow(Session& session, db::Database& db, ServerRegistry& reg
             openRegistryEditor_(this);
         }
     });
-    connect(name_, &QLineEdit::returnPressed, this, &LoginWindow::LOGINSTART);
+    // Enter never presses a button: the name leads to the password, the
+    // password logs in, and only a click shows the password.
+    for (QPushButton* button : {servers, show, enter, cancel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+    connect(name_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(); });
     connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::LOGINSTART);
     connect(show, &QPushButton::clicked, this, [this] { prompter_.message(password_->text()); });
     connect(enter, &QPushButton::clicked, this, &LoginWindow::LOGINSTART);
@@ -130,7 +137,14 @@ void LoginWindow::SZERVERINFO(int position) {
     session_.LDEV = e.database != u"pemra_prod";
     db_.setParams(session_.mainParams());
     db_.SQL_LOGOUT();
-    if (!db_.SQL_CONNECT()) {
+    // An unreachable server takes the connect timeout to give up: say so.
+    prompter_.showWait(QStringLiteral("Bejelentkezés a programba"),
+                       QStringLiteral("Kapcsolódás a szerverhez: ") + e.name + QStringLiteral("..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool connected = db_.SQL_CONNECT();
+    QApplication::restoreOverrideCursor();
+    prompter_.hideWait();
+    if (!connected) {
         return;
     }
     if (!db_.SQL_DATABASE_CONNECT()) {
@@ -171,6 +185,7 @@ void completeLogin(Session& session, db::Database& db, core::Prompter& prompter,
                    const core::Clock& clock, const std::function<void()>& loadCompanyData,
                    const std::function<void()>& changePassword) {
     recordLogin(db, session.AUSER);
+    session.setSecondaryUser(session.AUSER.userName);
     if (loadCompanyData) {
         loadCompanyData();
     }

@@ -5,7 +5,9 @@
 #include "app/windows/disk_space_window.h"
 #include "ui/named.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -140,6 +142,42 @@ void MainWindow::setDesk(QWidget* desk) {
     desk_->setParent(canvas_);
     desk_->show();
     layOut();
+}
+
+void MainWindow::endSession() {
+    if (endingSession_ || closed_) {
+        return;
+    }
+    endingSession_ = true;
+    // Nothing of the ended session may go on asking the server.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible() && qobject_cast<QDialog*>(window)) {
+            window->close();
+        }
+    }
+    if (desk_) {
+        for (QTimer* timer : desk_->findChildren<QTimer*>()) {
+            timer->stop();
+        }
+        desk_->hide();
+        desk_->deleteLater();
+        desk_ = nullptr;
+    }
+    alert_->hide();
+    devLabel_->clear();
+    setWindowTitle(session_.PROGNEV);
+    layOut();
+    if (hooks_.logout) {
+        hooks_.logout();
+    }
+    session_.AUSER = {};
+    session_.AKTPARTID.clear();
+    QTimer::singleShot(0, this, [this] {
+        endingSession_ = false;
+        if (hooks_.login && !closed_) {
+            hooks_.login();
+        }
+    });
 }
 
 void MainWindow::setAlertVisible(bool visible) { alert_->setVisible(visible); }

@@ -20,7 +20,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Hooks {
-        std::function<void()> login;   // the open action
+        std::function<void()> login;   // the open action; again after a log-out
         std::function<void()> logout;  // the close action, run once
     };
 
@@ -29,6 +29,12 @@ public:
 
     // Places a caption-less panel (the subscriber desk) under the button strip.
     void setDesk(QWidget* desk);
+    QWidget* desk() const { return desk_; }
+    // The log-out of a running session (lost server, the desk's own log-out):
+    // every other window closes, the desk and its timers go, the log-out
+    // routine runs and the login window comes back. Declining the login then
+    // closes this window, which ends the program.
+    void endSession();
     // Runs a menu item as if chosen: its gate, then its entry.
     void runItem(const MenuItem& item);
     void setAlertVisible(bool visible);
@@ -63,6 +69,7 @@ private:
     QWidget* desk_ = nullptr;
     bool opened_ = false;
     bool closed_ = false;
+    bool endingSession_ = false;
 };
 
 // The entries this window's own library provides (about box, INFO items,

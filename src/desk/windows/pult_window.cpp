@@ -611,23 +611,41 @@ void Pult::layOutAccount() {
         w->setGeometry(shifted(x), y, shifted(x + cw) - shifted(x), ch);
     };
     // Captions, the two grids (the tab height less 110), then the balance
-    // line (or the recovery message) and the two rows of buttons under them.
+    // line (or the recovery message) and the buttons under them. Each half's
+    // buttons wrap onto a further line where they do not fit beside each
+    // other; the grids give up the room.
     const int half = (pageWidth - 30) / 2;
-    const int gridHeight = std::max(tabs_->height() - 110, 60);
+    const auto lines = [&](const QList<QWidget*>& row, int start) {
+        QList<QPoint> at;
+        int x = start;
+        int line = 0;
+        for (QWidget* w : row) {
+            const int cw = w->sizeHint().width();
+            if (x > start && shifted(x + cw) > shifted(start + half)) {
+                x = start;
+                ++line;
+            }
+            at.append({x, line});
+            x += cw + 4;
+        }
+        return at;
+    };
+    const QList<QPoint> left = lines(accountLeft_, 10);
+    const QList<QPoint> right = lines(accountRight_, 20 + half);
+    const int extraLines = std::max(left.isEmpty() ? 0 : left.last().y(), right.isEmpty() ? 0 : right.last().y());
+    const int gridHeight = std::max(tabs_->height() - 110 - 30 * extraLines, 60);
     place(paymentsLabel_, 10, 0, half, 16);
     place(invoicesLabel_, 20 + half, 0, half, 16);
     place(payments_, 10, 16, half, gridHeight);
     place(invoices_, 20 + half, 16, half, gridHeight);
-    const int below = std::min(16 + gridHeight, pageHeight - 68);
+    const int below = std::min(16 + gridHeight, pageHeight - 68 - 30 * extraLines);
     place(balanceFrame_, 10, below, half, 40);
     place(recoveryMessage_, 10, below, pageWidth - 20, 40);
     const int buttonsTop = below + 41;
-    for (const auto& [row, start] : {std::pair{&accountLeft_, 10}, std::pair{&accountRight_, 20 + half}}) {
-        int x = start;
-        for (QWidget* w : *row) {
-            const int cw = w->sizeHint().width();
-            place(w, x, buttonsTop, cw, 26);
-            x += cw + 4;
+    for (const auto& [row, at] : {std::pair{&accountLeft_, &left}, std::pair{&accountRight_, &right}}) {
+        for (qsizetype i = 0; i < row->size(); ++i) {
+            QWidget* w = (*row)[i];
+            place(w, (*at)[i].x(), buttonsTop + 30 * (*at)[i].y(), w->sizeHint().width(), 26);
         }
     }
 }

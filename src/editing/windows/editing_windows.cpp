@@ -131,12 +131,14 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     const QColor bg = colour(c_.editing.session.AHATTERSZIN);
     setStyleSheet(QStringLiteral("QDialog#WElofiz { background-color: %1; }").arg(bg.name()));
 
+    // Two columns of fields, so the form keeps its 790 pixels.
     auto* grid = new QGridLayout;
     int row = 0;
+    int column = 0;
     const auto add = [&](const QString& label, QWidget* w, QWidget* extra = nullptr) {
-        grid->addWidget(new QLabel(label), row, 0);
-        grid->addWidget(w, row, 1);
-        if (extra) grid->addWidget(extra, row, 2);
+        grid->addWidget(new QLabel(label), row, column);
+        grid->addWidget(w, row, column + 1);
+        if (extra) grid->addWidget(extra, row, column + 2);
         ++row;
     };
     const auto button = [this](const char* name, const QString& caption, auto slot) {
@@ -193,6 +195,9 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     add(QStringLiteral("Körlevél"), text("T_Korlevel", 0, false),
         button("B_Korlevel", QStringLiteral("Körlevél módok"),
                [this] { pickList(line(this, "T_Korlevel"), c_.editing.session.KORLEVELMODOK); }));
+    row = 0;
+    column = 3;
+    grid->setColumnMinimumWidth(3, 110);
     add(QStringLiteral("Anyja neve"), text("T_Aneve", 30));
     add(QStringLiteral("Születési helye"), text("T_Szulhely", 30));
     auto* szido = text("T_Szido", 10);
@@ -226,8 +231,9 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
     szd->setPlaceholderText(QStringLiteral("éééé.hh.nn"));
     add(QStringLiteral("Szerzodéskötés"), szd);
     add(QStringLiteral("Fiz.Státusz (1..5):"), text("T_FizStatus", 1));
-    grid->addWidget(new QLabel(QStringLiteral("A telefonszámok kezelése a pulton található.")), row++, 1);
+    grid->addWidget(new QLabel(QStringLiteral("A telefonszámok kezelése a pulton található.")), row++, column, 1, 3);
 
+    grid->setRowStretch(std::max(row, grid->rowCount()), 1);
     auto* red = new QLabel(QStringLiteral(
         "Ha KTV nélküli Internetet kér, kérem ne felejtse el a körlevélmódoknál beállítani a "
         "'KtvNelkuli'-re!"));
@@ -236,6 +242,8 @@ SubscriberWindow::SubscriberWindow(EditingWindowsContext& context, bool isNew,
         "Ha több szolgáltatási helye van, akkor Egyeb-re állítsa be!!! Ez a huségnyomtatásnál "
         "fontos!!!"));
     green->setStyleSheet(QStringLiteral("color: green;"));
+    red->setWordWrap(true);
+    green->setWordWrap(true);
 
     auto* save = button("B_Mentes", QStringLiteral("Mentés"), &SubscriberWindow::PARTMENT);
     save->setVisible(mayEdit);

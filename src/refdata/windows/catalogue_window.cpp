@@ -74,7 +74,8 @@ CatalogueWindow::CatalogueWindow(ScreenContext context, const QString& preset, Q
         remembered = loadCatalogueSettings(*c_.settings);
     }
     const int position = presetGroupPosition(preset).value_or(remembered.groupPosition);
-    groups_->setCurrentRow(std::clamp(position, 1, groups_->count()) - 1);
+    // A group the list no longer has opens on "Mind", never on another group.
+    groups_->setCurrentRow(position >= 1 && position <= groups_->count() ? position - 1 : 0);
     search_->setText(remembered.search);
     sortKey_ = remembered.sortKey;
 
