@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     // desk jumps to it (the desk refreshes its tree itself after an entry).
     // The phone provisioning sets the business-flag hook when it lands.
     editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, database, prompter, QDir::currentPath(),
+        editing::EditingContext{session, database, prompter,
+                                core::DataRoot(QDir::currentPath(), session.programFolder),
                                 [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); },
                                 {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};

@@ -361,7 +361,10 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         u"   WHERE r.provlocation_id = p.id AND pr.itj = '64.20.16' AND r.kezdete <= ? AND r.lej >= ?) AS kinds"
         u" FROM provlocations p WHERE p.sub_id = ? ORDER BY p.id",
         {today, today, today, today, subscriberId});
-    for (qsizetype i = 1; checks.ok() && i <= checks.size(); ++i) {
+    if (checks.netErr()) {
+        return std::unexpected(sqlError(QStringLiteral("SQL SELECT hiba: "), checks));
+    }
+    for (qsizetype i = 1; i <= checks.size(); ++i) {
         const db::Row row = checks.row(i);
         const bool phone = row[u"phones"].toInt() > 0;
         const bool package = row[u"packages"].toInt() > 0;

@@ -249,7 +249,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     f.nyito = core::Money::fromFiller(-25050);  // fillér of an imported balance
     f.tel = u"76555666"_s;
     f.billingCycle = u"Negyedéves"_s;  // not in the session's list
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = editing::PARTMENT(ctx, f, true, {})->value;
     const auto loaded = *editing::readSubscriber(db(), id);
     auto c = windows();
     {

@@ -89,7 +89,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     ui::Navigation navigation;
 
     editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, db(), prompter(), root.path(),
+        editing::EditingContext{session, db(), prompter(), core::DataRoot(root.path(), root.path()),
                                 [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); }, {}, {}},
         {}, {}};
     editingContext.pickers.town = [&](QWidget*) { return QStringList{town, u"Próbafalu"_s, u"6000"_s}; };

@@ -28,7 +28,7 @@ protected:
     }
     rates::Opening opening() {
         auto ctx = ratesContext(fake, fake);
-        return *rates::openRates(ctx, true);
+        return rates::openRates(ctx, true)->value;
     }
     static QDate date(QWidget* w, const char* name) { return ui::control<QDateEdit>(w, name)->date(); }
     static void click(QWidget* w, const char* name) {

@@ -875,8 +875,10 @@ void Pult::ONCHANGE_COMBO_HISTORY() {
 }
 
 void Pult::EVENTS_ALERT() {
-    if (hooks_.setAlertVisible) {
-        hooks_.setAlertVisible(hasOpenAlerts(ctx_.db));
+    // An unreadable list leaves the alert as it stands rather than hiding it.
+    const auto open = hasOpenAlerts(ctx_.db);
+    if (open && hooks_.setAlertVisible) {
+        hooks_.setAlertVisible(*open);
     }
 }
 
@@ -938,8 +940,10 @@ void Pult::STATUSZCSERE() {
             const QChar letter = statusChoices().at(chosen).letter;
             const QString account = ui::control<QLineEdit>(this, "Text_Bankszla")->text();
             // STATUSCSEREL
-            if (STATUSCSEREL(ctx_.db, ctx_.prompter, ctx_.session.AKTPARTID.toLongLong(), letter,
-                             account)) {
+            const auto changed =
+                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), letter, account);
+            core::show(ctx_.prompter, changed);
+            if (changed) {
                 if (QTableWidgetItem* item = grid_->item(row, 0)) {
                     item->setText(QString(letter));
                 }
@@ -958,10 +962,14 @@ void Pult::SZLASZAMKER() {
     }
     const auto subscriber = subscriberOfDocument(ctx_.db, answer->trimmed());
     if (!subscriber) {
+        core::show(ctx_.prompter, core::refusalOf(subscriber.error()));
+        return;
+    }
+    if (!*subscriber) {
         ctx_.prompter.message(QStringLiteral("Nincs ilyen bizonylatszám!"));
         return;
     }
-    setSubscriberCode(QString::number(*subscriber));
+    setSubscriberCode(QString::number(**subscriber));
 }
 
 void Pult::ONACTION_CLEARTHESEARCHFIELDS() {

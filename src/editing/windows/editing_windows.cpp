@@ -350,9 +350,14 @@ void SubscriberWindow::pickList(QLineEdit* box, const QStringList& items) {
 
 void SubscriberWindow::SHOWSPECIFICDELIVERYMODE(const QString& cityId) {
     const QString id = cityId.isEmpty() ? tip(this, "T_Varos") : cityId;
-    const QString delivery = typicalDelivery(c_.editing.db, id);
-    typical_->setText(typicalDeliveryLabel(delivery));
-    line(this, "T_kezbesites")->setText(delivery);
+    const auto delivery = typicalDelivery(c_.editing.db, id);
+    if (!delivery) {
+        // The mode the clerk picked stays rather than being emptied.
+        core::show(c_.editing.prompter, core::refusalOf(delivery.error()));
+        return;
+    }
+    typical_->setText(typicalDeliveryLabel(*delivery));
+    line(this, "T_kezbesites")->setText(*delivery);
 }
 
 void SubscriberWindow::SELECTCITY() {
@@ -363,14 +368,20 @@ void SubscriberWindow::SELECTCITY() {
 
 void SubscriberWindow::PARTMENT() {
     SubscriberForm f = form();
-    const auto id = editing::PARTMENT(c_.editing, f, isNew_, loaded_);
-    if (!id) {
+    const auto saved = editing::PARTMENT(c_.editing, f, isNew_, loaded_);
+    core::show(c_.editing.prompter, saved);
+    if (!saved) {
         return;
     }
-    savedId_ = *id;
+    savedId_ = saved->value;
     accept();
     if (isNew_) {
-        const LocationForm prefill = firstLocationFor(c_.editing.db, f);
+        const auto first = firstLocationFor(c_.editing.db, f);
+        if (!first) {
+            core::show(c_.editing.prompter, core::refusalOf(first.error()));
+            return;
+        }
+        const LocationForm& prefill = *first;
         if (c_.firstLocation) {
             c_.firstLocation(parentWidget(), prefill);
         } else {
@@ -456,8 +467,10 @@ LocationForm LocationWindow::form() const {
 
 void LocationWindow::HELYMENT() {
     LocationForm f = form();
-    if (editing::HELYMENT(c_.editing, f, isNew_)) {
-        id_ = f.id;
+    const auto saved = editing::HELYMENT(c_.editing, f, isNew_);
+    core::show(c_.editing.prompter, saved);
+    if (saved) {
+        id_ = saved->value;
         accept();
     }
 }
@@ -468,6 +481,7 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
     const bool isNew = mode.trimmed() == u"UJ";
     const auto level = subscriberEditLevel(context.editing, isNew);
     if (!level) {
+        core::show(context.editing.prompter, level.error());
         return;
     }
     LoadedSubscriber loaded;
@@ -486,7 +500,8 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
 
 void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mode,
              const LocationForm& prefill) {
-    if (!mayOpenLocation(context.editing, prefill)) {
+    if (const auto refusal = mayOpenLocation(context.editing, prefill)) {
+        core::show(context.editing.prompter, *refusal);
         return;
     }
     const bool isNew = mode.trimmed() == u"UJ";
@@ -506,11 +521,13 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
 
 TreeItem selectedTreeItem(QWidget* desk, const QString& argument) {
     if (!argument.isEmpty()) {
-        return TreeItem::parse(argument);
+        const QStringList parts = argument.split(u'\t');
+        return TreeItem{parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2)};
     }
     const auto* tree = ui::control<QTreeWidget>(desk, "Tree1");
     const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    return item ? TreeItem::fromItemText(item->text(0)) : TreeItem{};
+    const QString text = item ? item->text(0) : QString();
+    return text.size() < 3 ? TreeItem{} : TreeItem{text.left(1), text.mid(2, 10).trimmed(), text};
 }
 
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context) {
@@ -521,10 +538,11 @@ void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& c
         HELYFEL(context, parent, argument);
     });
     entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget* parent, const QString& argument) {
-        HELYTOROL(context.editing, selectedTreeItem(parent, argument));
+        core::show(context.editing.prompter,
+                   HELYTOROL(context.editing, selectedTreeItem(parent, argument)));
     });
     entries.add(QStringLiteral("ELOFIZETOTOROL"), [&context](QWidget*, const QString&) {
-        ELOFIZETOTOROL(context.editing);
+        core::show(context.editing.prompter, ELOFIZETOTOROL());
     });
 }
 
