@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     ui::Navigation navigation;
     const auto openDesk = [&] {
         desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
-                                  host.computerName, QDir::currentPath(),
+                                  host.computerName,
+                                  core::DataRoot(QDir::currentPath(), session.programFolder),
                                   QDir(session.programFolder).absolutePath()};
         desk::DeskHooks deskHooks;
         deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };

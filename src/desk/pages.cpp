@@ -592,13 +592,8 @@ QString scannedDocumentDescription(const QString& fileName) {
     return description;
 }
 
-QString subscriberFolder(const QString& dataRoot, qint64 subscriberId) {
-    return QDir(dataRoot).filePath(QStringLiteral("subs/") +
-                                   QString::number(subscriberId).rightJustified(6, u'0') + u'/');
-}
-
-QList<ScannedDocument> scannedDocuments(const QString& dataRoot, qint64 subscriberId) {
-    const QString folder = subscriberFolder(dataRoot, subscriberId);
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId) {
+    const QString folder = folders.subscriberFolder(subscriberId);
     QDir().mkpath(folder);
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*.pdf")});

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "core/clock.h"
+#include "core/data_root.h"
 #include "core/money.h"
 #include "core/result.h"
 #include "db/database.h"
@@ -155,14 +156,12 @@ core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, qint64 s
 // Documents ----------------------------------------------------------------
 
 QString scannedDocumentDescription(const QString& fileName);
-// The subscriber's folder under the data root, "subs/000123/".
-QString subscriberFolder(const QString& dataRoot, qint64 subscriberId);
 struct ScannedDocument {
     int number = 0;
     QString fileName, description, date;
 };
 // GRIDFILL_SCANNEDPAGES: the PDFs of the subscriber's folder, which is
 // created when missing.
-QList<ScannedDocument> scannedDocuments(const QString& dataRoot, qint64 subscriberId);
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId);
 
 }  // namespace tarvo::desk

@@ -104,15 +104,15 @@ TEST(DeskLines, DocumentDescriptionsFollowTheLastMatchingRule) {
 
 TEST(DeskLines, TheSubscribersFolderIsCreatedAndItsPdfsListed) {
     QTemporaryDir root;
-    EXPECT_TRUE(scannedDocuments(root.path(), 42).isEmpty());
-    const QString folder = subscriberFolder(root.path(), 42);
-    EXPECT_TRUE(folder.endsWith(u"subs/000042/"));
+    const core::DataRoot folders(root.path(), root.path());
+    EXPECT_TRUE(scannedDocuments(folders, 42).isEmpty());
+    const QString folder = root.filePath(QStringLiteral("subs/000042"));
     ASSERT_TRUE(QDir(folder).exists());
     for (const char* name : {"b_SZKTV.pdf", "a-LEMOND.PDF", "jegyzet.txt"}) {
-        QFile f(folder + QString::fromLatin1(name));
+        QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    const auto docs = scannedDocuments(root.path(), 42);
+    const auto docs = scannedDocuments(folders, 42);
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0].number, 1);
     EXPECT_EQ(docs[0].fileName, QStringLiteral("a-LEMOND.PDF"));

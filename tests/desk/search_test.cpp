@@ -16,6 +16,7 @@ struct Found {
     QStringList codes;
     QStringList extras;
     QStringList first;  // all seven cells of the first row
+    RowTint tint = RowTint::White;  // of the first row
 };
 
 class DeskSearch : public test::DeskTest {
@@ -36,6 +37,7 @@ protected:
         if (!(*rows)->isEmpty()) {
             const GridRow& g = (*rows)->first();
             f.first = {g.status, g.code, g.name, g.town, g.street, g.houseNumber, g.extra};
+            f.tint = rowTint(g);
         }
         return f;
     }
@@ -85,11 +87,14 @@ TEST_F(DeskSearch, RowsCarryTheBillingCycleAndTheLocationAddress) {
     auto found = search(All, {.id = QStringLiteral("2")});
     EXPECT_EQ(found->first, (QStringList{"S", "2", "O'Brien Béla (Kézi számlázás)", "Kecskemét",
                                          "Kossuth tér", "12", ""}));
-    EXPECT_EQ(rowTint(found->first.at(2)), RowTint::Manual);
+    EXPECT_EQ(found->tint, RowTint::Manual);
     found = search(All, {.id = QStringLiteral("3")});
     EXPECT_EQ(found->first.at(2), QStringLiteral("Cseh 100% Kft (Időszakos számlázás)"));
-    EXPECT_EQ(rowTint(found->first.at(2)), RowTint::Periodic);
-    EXPECT_EQ(rowTint(QStringLiteral("Alma Anna")), RowTint::White);
+    EXPECT_EQ(found->tint, RowTint::Periodic);
+    // The tint follows the cycle, not the name: a name that merely reads
+    // like a cycle stays white.
+    EXPECT_EQ(rowTint(GridRow{.name = QStringLiteral("Alma (Kézi számlázás)"), .billingCycle = QStringLiteral("Havi")}),
+              RowTint::White);
 
     found = search(All, {.id = QStringLiteral("1")}, 300, true);
     EXPECT_EQ(found->first.at(6), QStringLiteral("CSEKK, Posta"));

@@ -107,7 +107,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     rates::registerRateEntries(entries, rateContext);
 
     desk::DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
-                              u"PULT1"_s, root.path(), root.path()};
+                              u"PULT1"_s, core::DataRoot(root.path(), root.path()), root.path()};
     desk::DeskHooks hooks;
     hooks.setAlertVisible = [](bool) {};
     hooks.setTitle = [](const QString&) {};

@@ -763,7 +763,7 @@ void Pult::PULTGRID_FILL() {
     for (int i = 0; i < rows.size(); ++i) {
         const GridRow& r = rows.at(i);
         QColor colour = kWhite;
-        switch (rowTint(r.name)) {
+        switch (rowTint(r)) {
             case RowTint::Periodic: colour = QColor(220, 255, 220); break;
             case RowTint::Manual: colour = QColor(255, 220, 255); break;
             case RowTint::White: break;
@@ -1358,7 +1358,7 @@ void Pult::GRIDFILL_SCANNEDPAGES() {
                               QStringLiteral("Üzenet"));
         return;
     }
-    const auto files = scannedDocuments(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong());
+    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID.toLongLong());
     documents_->setRowCount(int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         const ScannedDocument& d = files.at(i);
@@ -1373,8 +1373,8 @@ void Pult::SCANNED_PDFVIEW_SUB() {
         return;
     }
     // The same folder the list was read from (file systems may tell case).
-    ctx_.shell.openPath(subscriberFolder(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong()) +
-                        cell(documents_, row, 1));
+    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID.toLongLong()))
+                            .filePath(cell(documents_, row, 1)));
 }
 
 QIcon treePicture(const QString& folder, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "core/clock.h"
+#include "core/data_root.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -41,7 +42,7 @@ struct DeskContext {
     ui::EntryRegistry& entries;
     ui::Shell& shell;
     QString computerName;
-    QString dataRoot;      // where the subscribers' document folders are
+    core::DataRoot folders;  // the subscribers' document folders among them
     QString exportFolder;  // grid exports
 };
 
