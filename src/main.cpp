@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
         session, database, prompter, clock, referencePrinting,
         common::ExportTarget{session.programFolder, &shell, &clock}, &workstationSettings,
         [&entries](QWidget* parent, const QString& id, const QString& name) {
-            entries.open(QStringLiteral("AKCIORECEPT"), parent, id + u'\t' + name);
+            entries.open(QStringLiteral("AKCIORECEPT"), parent,
+                         ui::EntryArgument::of(promo::RecipeProduct{id, name}));
         }};
     refdata::registerReferenceEntries(entries, referenceContext);
 

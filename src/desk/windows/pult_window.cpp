@@ -1,5 +1,7 @@
 #include "desk/windows/pult_window.h"
 
+#include "ui/tree_item.h"
+
 #include "app/rights.h"
 #include "common/numbers.h"
 #include "common/windows/grid_tools.h"
@@ -357,15 +359,15 @@ void Pult::buildServices(QWidget* page) {
     layout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
     addEntryButtons(buttons, page, {{"Button_8", "Új hely", "HELYFEL", "UJ"},
-                   {"Button_10", "Hely törlés", "HELYTOROL", ""},
+                   {"Button_10", "Hely törlés", "HELYTOROL", "", true},
                    {"Button_11", "Új díjcsomag", "DIJFEL", "UJ"},
-                   {"Button_13", "Díjtétel törlés", "DIJTOROL", ""},
+                   {"Button_13", "Díjtétel törlés", "DIJTOROL", "", true},
                    {"Button_9", "Új telefon", "TELFEL", "UJ"},
-                   {"Button_14", "Telefon törlés", "TELTOROL", ""},
+                   {"Button_14", "Telefon törlés", "TELTOROL", "", true},
                    {"Button_15", "Interfész", "TELINTERFESZ", ""},
                    {"Button_26", "Részletes számla", "TELSZLARESZLETEZ", ""},
                    {"Button_12", "Új Digitális", "BOXFEL", "UJ"},
-                   {"Button_28", "Digitális törlés", "BOXTOROL", ""},
+                   {"Button_28", "Digitális törlés", "BOXTOROL", "", true},
                    {"Button_36", "Digi-Fész", "DIGIPANEL", ""}});
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -376,7 +378,12 @@ void Pult::addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list
         auto* b = button(a.name, QString::fromUtf8(a.caption), page);
         const QString entry = QString::fromLatin1(a.entry);
         const QString argument = QString::fromLatin1(a.argument);
-        connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
+        const bool selected = a.selectedItem;
+        connect(b, &QPushButton::clicked, this, [this, entry, argument, selected] {
+            // The deletes get the tree's selected item.
+            const auto ref = selected ? ui::treeItemRef(tree_->currentItem()) : std::nullopt;
+            openEntry(entry, ref ? ui::EntryArgument::of(*ref, argument) : ui::EntryArgument(argument));
+        });
         row->addWidget(b);
     }
 }
@@ -890,7 +897,7 @@ bool Pult::requireSubscriber() {
     return true;
 }
 
-bool Pult::openEntry(const QString& entry, const QString& argument, bool needsSubscriber) {
+bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bool needsSubscriber) {
     if (needsSubscriber && !requireSubscriber()) {
         return false;
     }
@@ -1153,16 +1160,17 @@ void Pult::TREETOLT() {
     const QString pictures = QDir(ctx_.session.programFolder).filePath(QStringLiteral("Kepek"));
     const auto icon = [&](const char* name) { return treePicture(pictures, QString::fromLatin1(name)); };
     for (const TreeLocation& loc : tree->locations) {
-        auto* location = new QTreeWidgetItem(root, {loc.header});
+        auto* location = new QTreeWidgetItem(root, {loc.header.text});
+        ui::setTreeItemRef(location, loc.header.kind, loc.header.id);
         location->setIcon(0, icon("Haz"));
-        const auto group = [&](const QString& header, const QStringList& items, const char* picture) {
+        const auto group = [&](const QString& header, const QList<TreeLine>& items, const char* picture) {
             if (items.isEmpty()) {
                 return;
             }
             auto* node = new QTreeWidgetItem(location, {header});
             node->setIcon(0, icon(picture));
-            for (const QString& text : items) {
-                new QTreeWidgetItem(node, {text});
+            for (const TreeLine& line : items) {
+                ui::setTreeItemRef(new QTreeWidgetItem(node, {line.text}), line.kind, line.id);
             }
         };
         group(kPackagesHeader, loc.packages, "Termek");
@@ -1177,7 +1185,11 @@ void Pult::TREEVISSZA(QTreeWidgetItem* item) {
     if (!item) {
         return;
     }
-    if (const auto target = treeTarget(item->text(0))) {
+    const auto ref = ui::treeItemRef(item);
+    if (!ref) {
+        return;
+    }
+    if (const auto target = treeTarget(ref->kind, ref->id)) {
         openEntry(target->entry, target->id);
     }
 }

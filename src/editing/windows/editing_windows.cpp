@@ -3,6 +3,7 @@
 #include "common/windows/pickers.h"
 #include "core/formats.h"
 #include "ui/named.h"
+#include "ui/tree_item.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tarvo::editing {
@@ -519,15 +519,9 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
     window.exec();
 }
 
-TreeItem selectedTreeItem(QWidget* desk, const QString& argument) {
-    if (!argument.isEmpty()) {
-        const QStringList parts = argument.split(u'\t');
-        return TreeItem{parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2)};
-    }
-    const auto* tree = ui::control<QTreeWidget>(desk, "Tree1");
-    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    const QString text = item ? item->text(0) : QString();
-    return text.size() < 3 ? TreeItem{} : TreeItem{text.left(1), text.mid(2, 10).trimmed(), text};
+TreeItem treeItemOf(const ui::EntryArgument& argument) {
+    const auto ref = argument.value<ui::TreeItemRef>();
+    return ref ? TreeItem{QString(ref->kind), QString::number(ref->id), ref->text} : TreeItem{};
 }
 
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context) {
@@ -537,9 +531,8 @@ void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& c
     entries.add(QStringLiteral("HELYFEL"), [&context](QWidget* parent, const QString& argument) {
         HELYFEL(context, parent, argument);
     });
-    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget* parent, const QString& argument) {
-        core::show(context.editing.prompter,
-                   HELYTOROL(context.editing, selectedTreeItem(parent, argument)));
+    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget*, const ui::EntryArgument& argument) {
+        core::show(context.editing.prompter, HELYTOROL(context.editing, treeItemOf(argument)));
     });
     entries.add(QStringLiteral("ELOFIZETOTOROL"), [&context](QWidget*, const QString&) {
         core::show(context.editing.prompter, ELOFIZETOTOROL());

@@ -281,9 +281,8 @@ void registerRateEntries(ui::EntryRegistry& entries, RateWindowsContext& context
     entries.add(QStringLiteral("DIJFEL"), [&context](QWidget* parent, const QString& argument) {
         DIJFEL(context, parent, argument);
     });
-    entries.add(QStringLiteral("DIJTOROL"), [&context](QWidget* parent, const QString& argument) {
-        core::show(context.rates.prompter,
-                   DIJTOROL(context.rates, editing::selectedTreeItem(parent, argument)));
+    entries.add(QStringLiteral("DIJTOROL"), [&context](QWidget*, const ui::EntryArgument& argument) {
+        core::show(context.rates.prompter, DIJTOROL(context.rates, editing::treeItemOf(argument)));
     });
 }
 
