@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     ui::EntryRegistry entries;
     ui::Shell shell;
     desk::DeskContext context{session, database, &ticket, prompter, clock, nullptr, entries, shell,
-                              QString(), folder.path(), folder.path()};
+                              QString(), core::DataRoot(folder.path(), folder.path()), folder.path()};
     desk::Pult pult(context, {});
     pult.resize(1600, 900);
     pult.open();

@@ -111,7 +111,8 @@ int main(int argc, char** argv) {
         session, database, prompter, clock, referencePrinting,
         common::ExportTarget{session.programFolder, &shell, &clock}, &workstationSettings,
         [&entries](QWidget* parent, const QString& id, const QString& name) {
-            entries.open(QStringLiteral("AKCIORECEPT"), parent, id + u'\t' + name);
+            entries.open(QStringLiteral("AKCIORECEPT"), parent,
+                         ui::EntryArgument::of(promo::RecipeProduct{id, name}));
         }};
     refdata::registerReferenceEntries(entries, referenceContext);
 
@@ -145,7 +146,8 @@ int main(int argc, char** argv) {
     ui::Navigation navigation;
     const auto openDesk = [&] {
         desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
-                                  host.computerName, QDir::currentPath(),
+                                  host.computerName,
+                                  core::DataRoot(QDir::currentPath(), session.programFolder),
                                   QDir(session.programFolder).absolutePath()};
         desk::DeskHooks deskHooks;
         deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };
@@ -162,7 +164,8 @@ int main(int argc, char** argv) {
     // desk jumps to it (the desk refreshes its tree itself after an entry).
     // The phone provisioning sets the business-flag hook when it lands.
     editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, database, prompter, QDir::currentPath(),
+        editing::EditingContext{session, database, prompter,
+                                core::DataRoot(QDir::currentPath(), session.programFolder),
                                 [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); },
                                 {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};

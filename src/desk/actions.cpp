@@ -46,20 +46,27 @@ core::Result<QStringList> historyEntries(db::Database& db, const QString& userNa
     return entries;
 }
 
-bool hasOpenAlerts(db::Database& db) {
-    const db::ResultSet r = db.SQL(
+core::Result<bool> hasOpenAlerts(db::Database& db) {
+    const auto r = db.query(
         u"SELECT id FROM system_events WHERE `type` NOT IN ('default', 'hidden')"
         u" AND resolved IS NULL AND resolver IS NULL LIMIT 1");
-    return r.ok() && r.size() > 0;
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    return r->size() > 0;
 }
 
-std::optional<qint64> subscriberOfDocument(db::Database& db, const QString& documentNumber) {
-    const db::ResultSet r =
-        db.SQL(u"SELECT sub_id FROM invoices WHERE biz = ? ORDER BY id LIMIT 1", {documentNumber});
-    if (r.netErr() || r.size() == 0) {
-        return std::nullopt;
+core::Result<std::optional<qint64>> subscriberOfDocument(db::Database& db,
+                                                         const QString& documentNumber) {
+    const auto r =
+        db.query(u"SELECT sub_id FROM invoices WHERE biz = ? ORDER BY id LIMIT 1", {documentNumber});
+    if (!r) {
+        return std::unexpected(r.error());
     }
-    return r.first().field(1).toInt();
+    if (r->size() == 0) {
+        return std::optional<qint64>{};
+    }
+    return std::optional<qint64>(r->first().field(1).toInt());
 }
 
 const QList<StatusChoice>& statusChoices() {
@@ -80,30 +87,32 @@ core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
                         {subscriberId});
 }
 
-bool STATUSCSEREL(db::Database& db, core::Prompter& prompter, qint64 subscriberId, QChar letter,
-                  const QString& bankAccount) {
+core::Verdict<bool> STATUSCSEREL(db::Database& db, qint64 subscriberId, QChar letter,
+                                 const QString& bankAccount) {
+    core::Outcome<bool> outcome{true, {}};
     if (letter == u'A') {
         const auto recovery = VANERECUPREKORD(db, subscriberId);
         if (!recovery) {
-            prompter.message(recovery.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
-            return false;
+            return core::refuse(recovery.error().message, QStringLiteral("Hiba"));
         }
         if (*recovery) {
-            prompter.message(
+            return core::refuse(
                 QStringLiteral("Figyelem! Az ügyfélhez tartoik aktív behajtás bejegyzés! Ameddig az "
                                "nincs lerendezve (pl.: behajtva sátuszra állítva), addig az ügyfél "
                                "rekord nem állítható Aktív státuszra!"),
-                QStringLiteral("* * * Nem történt módosítás! * * *"), core::MessageKind::Stop);
-            return false;
+                QStringLiteral("* * * Nem történt módosítás! * * *"));
         }
         const QString account = bankAccount.trimmed();
         if (account.size() > 8) {
-            const db::ResultSet others = db.SQL(
+            const auto others = db.query(
                 u"SELECT id FROM subs WHERE bankszla = ? AND id <> ? ORDER BY id", {account, subscriberId});
-            if (others.ok() && others.size() > 0) {
+            if (!others) {
+                return core::refuse(others.error());
+            }
+            if (others->size() > 0) {
                 QStringList ids;
-                for (qsizetype i = 1; i <= others.size(); ++i) {
-                    ids.append(others.value(i, 1).toString());
+                for (qsizetype i = 1; i <= others->size(); ++i) {
+                    ids.append(others->value(i, 1).toString());
                 }
                 const QString text =
                     QStringLiteral("Ellenőrzés: Státusz A-ra váltáskor. Az előfizető "
@@ -113,13 +122,15 @@ bool STATUSCSEREL(db::Database& db, core::Prompter& prompter, qint64 subscriberI
                     QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e.");
                 db::ESEMENYNAPLO(db, QStringLiteral("StatusCserel(fg)"), text, subscriberId,
                                  QStringLiteral("warning"));
-                prompter.message(text, {}, core::MessageKind::Warning);
+                outcome.notices.append({text, {}, core::MessageKind::Warning});
             }
         }
     }
-    const db::ResultSet r =
-        db.SQL(u"UPDATE subs SET aktiv = ? WHERE id = ?", {QString(letter), subscriberId});
-    return r.ok();
+    const auto r = db.query(u"UPDATE subs SET aktiv = ? WHERE id = ?", {QString(letter), subscriberId});
+    if (!r) {
+        return core::refuse(r.error());
+    }
+    return outcome;
 }
 
 }  // namespace tarvo::desk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/outcome.h"
 #include "core/prompter.h"
 #include "core/result.h"
 #include "db/database.h"
@@ -33,13 +34,16 @@ core::Result<QStringList> historyEntries(db::Database& db, const QString& userNa
 // Alerts -------------------------------------------------------------------
 
 // EVENTS_ALERT: true when an event of a type other than "default" and
-// "hidden" is neither resolved nor has a resolver.
-bool hasOpenAlerts(db::Database& db);
+// "hidden" is neither resolved nor has a resolver; an error when that could
+// not be read.
+core::Result<bool> hasOpenAlerts(db::Database& db);
 
 // Invoice-number search ----------------------------------------------------
 
-// The subscriber of the first ledger row with that document number.
-std::optional<qint64> subscriberOfDocument(db::Database& db, const QString& documentNumber);
+// The subscriber of the first ledger row with that document number; none
+// when there is no such row, an error when it could not be read.
+core::Result<std::optional<qint64>> subscriberOfDocument(db::Database& db,
+                                                         const QString& documentNumber);
 
 // Status change ------------------------------------------------------------
 
@@ -55,8 +59,9 @@ core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId);
 
 // STATUSCSEREL: sets the subscriber's status. Activation is refused while a
 // recovery case is open; a bank account shared with other subscribers is
-// logged and shown, and the change goes ahead. True when the status changed.
-bool STATUSCSEREL(db::Database& db, core::Prompter& prompter, qint64 subscriberId, QChar letter,
-                  const QString& bankAccount);
+// logged and told, and the change goes ahead. Refused when the status did
+// not change.
+core::Verdict<bool> STATUSCSEREL(db::Database& db, qint64 subscriberId, QChar letter,
+                                 const QString& bankAccount);
 
 }  // namespace tarvo::desk

@@ -231,7 +231,7 @@ TreeLocation& locationFor(QMap<qint64, TreeLocation>& locations, const db::Row& 
     const qint64 id = row[u"loc_id"].toInt();
     auto it = locations.find(id);
     if (it == locations.end()) {
-        it = locations.insert(id, TreeLocation{id, locationHeader(row), {}, {}, {}});
+        it = locations.insert(id, TreeLocation{id, {u'H', id, locationHeader(row)}, {}, {}, {}});
     }
     return *it;
 }
@@ -285,7 +285,7 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         p.loyaltyEnd = row[u"huseg_lej"].toDate();
         p.serviceCode = row.text(u"itj");
         p.state = row.text(u"state");
-        loc.packages.append(QStringLiteral("C ") + packageLine(p));
+        loc.packages.append({u'C', p.rateId, QStringLiteral("C ") + packageLine(p)});
     }
     if (packages.size() == 0) {
         const db::ResultSet bare = db.SQL(
@@ -322,7 +322,7 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         p.limit = row[u"ftlimit"].toMoney();
         p.fixedLimit = row[u"ftlimit_fix"].toMoney();
         p.active = row.text(u"status") == u"1";
-        locationFor(locations, row).phones.append(QStringLiteral("P ") + phoneLine(p, phoneVatPercent));
+        locationFor(locations, row).phones.append({u'P', p.id, QStringLiteral("P ") + phoneLine(p, phoneVatPercent)});
     }
 
     const db::ResultSet boxes = db.SQL(
@@ -345,7 +345,7 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         b.type = row.text(u"box_type");
         b.serial = row.text(u"serial");
         b.placed = core::parseDate(row.text(u"ch_date").left(10));
-        locationFor(locations, row).boxes.append(QStringLiteral("B ") + boxLine(b));
+        locationFor(locations, row).boxes.append({u'B', b.id, QStringLiteral("B ") + boxLine(b)});
     }
 
     ServiceTree tree;
@@ -361,7 +361,10 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
         u"   WHERE r.provlocation_id = p.id AND pr.itj = '64.20.16' AND r.kezdete <= ? AND r.lej >= ?) AS kinds"
         u" FROM provlocations p WHERE p.sub_id = ? ORDER BY p.id",
         {today, today, today, today, subscriberId});
-    for (qsizetype i = 1; checks.ok() && i <= checks.size(); ++i) {
+    if (checks.netErr()) {
+        return std::unexpected(sqlError(QStringLiteral("SQL SELECT hiba: "), checks));
+    }
+    for (qsizetype i = 1; i <= checks.size(); ++i) {
         const db::Row row = checks.row(i);
         const bool phone = row[u"phones"].toInt() > 0;
         const bool package = row[u"packages"].toInt() > 0;
@@ -378,17 +381,13 @@ core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool s
     return tree;
 }
 
-std::optional<TreeTarget> treeTarget(const QString& itemText) {
-    if (itemText.size() < 3) {
-        return std::nullopt;
-    }
-    const QString id = itemText.mid(2, 10).trimmed();
-    switch (itemText.front().unicode()) {
-        case 'H': return TreeTarget{QStringLiteral("HELYFEL"), id};
-        case 'C': return TreeTarget{QStringLiteral("DIJFEL"), id};
-        case 'P': return TreeTarget{QStringLiteral("TELFEL"), id};
+std::optional<TreeTarget> treeTarget(QChar kind, qint64 id) {
+    switch (kind.unicode()) {
+        case 'H': return TreeTarget{QStringLiteral("HELYFEL"), QString::number(id)};
+        case 'C': return TreeTarget{QStringLiteral("DIJFEL"), QString::number(id)};
+        case 'P': return TreeTarget{QStringLiteral("TELFEL"), QString::number(id)};
         case 'B':
-        case 'R': return TreeTarget{QStringLiteral("BOXFEL"), id};
+        case 'R': return TreeTarget{QStringLiteral("BOXFEL"), QString::number(id)};
         default: return std::nullopt;
     }
 }
@@ -589,13 +588,8 @@ QString scannedDocumentDescription(const QString& fileName) {
     return description;
 }
 
-QString subscriberFolder(const QString& dataRoot, qint64 subscriberId) {
-    return QDir(dataRoot).filePath(QStringLiteral("subs/") +
-                                   QString::number(subscriberId).rightJustified(6, u'0') + u'/');
-}
-
-QList<ScannedDocument> scannedDocuments(const QString& dataRoot, qint64 subscriberId) {
-    const QString folder = subscriberFolder(dataRoot, subscriberId);
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId) {
+    const QString folder = folders.subscriberFolder(subscriberId);
     QDir().mkpath(folder);
     QDir dir(folder);
     dir.setNameFilters({QStringLiteral("*.pdf")});

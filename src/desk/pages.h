@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "core/clock.h"
+#include "core/data_root.h"
 #include "core/money.h"
 #include "core/result.h"
 #include "db/database.h"
@@ -92,10 +93,17 @@ QString packageLine(const PackageLine& p);
 QString phoneLine(const PhoneLine& p, int vatPercent);
 QString boxLine(const BoxLine& b);
 
+// A line of the tree: its kind letter ("H", "C", "P", "B"), its row's id
+// and its full text (which starts with the letter).
+struct TreeLine {
+    QChar kind;
+    qint64 id = 0;
+    QString text;
+};
 struct TreeLocation {
     qint64 id = 0;
-    QString header;  // "H ..." line
-    QStringList packages, phones, boxes;  // full item texts with their letter
+    TreeLine header;  // "H ..." line
+    QList<TreeLine> packages, phones, boxes;
 };
 struct ServiceTree {
     QList<TreeLocation> locations;  // by id
@@ -106,13 +114,13 @@ struct ServiceTree {
 core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool showExpired,
                                    QDate today, int phoneVatPercent);
 
-// TREEVISSZA: the editor entry and id of a tree item ("H" location, "C"
-// package, "P" phone, "B"/"R" box); no value for other items.
+// TREEVISSZA: the editor entry and id of a tree item's kind ("H" location,
+// "C" package, "P" phone, "B"/"R" box); no value for other kinds.
 struct TreeTarget {
     QString entry;
     QString id;
 };
-std::optional<TreeTarget> treeTarget(const QString& itemText);
+std::optional<TreeTarget> treeTarget(QChar kind, qint64 id);
 
 // Account page -------------------------------------------------------------
 
@@ -155,14 +163,12 @@ core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, qint64 s
 // Documents ----------------------------------------------------------------
 
 QString scannedDocumentDescription(const QString& fileName);
-// The subscriber's folder under the data root, "subs/000123/".
-QString subscriberFolder(const QString& dataRoot, qint64 subscriberId);
 struct ScannedDocument {
     int number = 0;
     QString fileName, description, date;
 };
 // GRIDFILL_SCANNEDPAGES: the PDFs of the subscriber's folder, which is
 // created when missing.
-QList<ScannedDocument> scannedDocuments(const QString& dataRoot, qint64 subscriberId);
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId);
 
 }  // namespace tarvo::desk

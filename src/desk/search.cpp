@@ -406,12 +406,11 @@ std::optional<Statement> nameBoundStatement(const SearchRequest& request, QDate 
     return compose(request, today, Shape::NameBound, std::nullopt, std::nullopt);
 }
 
-RowTint rowTint(const QString& nameCell) {
-    if (nameCell.contains(u"(Időszakos számlázás)")) {
-        return RowTint::Periodic;
-    }
-    if (nameCell.contains(u"(Kézi számlázás)")) {
-        return RowTint::Manual;
+RowTint rowTint(const GridRow& row) {
+    switch (core::parseCode<core::BillingCycle>(row.billingCycle).value_or(core::BillingCycle::Monthly)) {
+        case core::BillingCycle::Periodic: return RowTint::Periodic;
+        case core::BillingCycle::Manual: return RowTint::Manual;
+        case core::BillingCycle::Monthly: return RowTint::White;
     }
     return RowTint::White;
 }

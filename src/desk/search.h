@@ -60,8 +60,8 @@ struct GridRow {
     QString status, code, name, town, street, houseNumber, extra, billingCycle;
 };
 enum class RowTint { White, Periodic, Manual };
-// Periodic and manual billing are recognised by the suffix of the name cell.
-RowTint rowTint(const QString& nameCell);
+// The row's colour follows its subscriber's billing cycle.
+RowTint rowTint(const GridRow& row);
 
 // PULTGRID_FILL without the grid: runs the search; no value when the grid
 // must stay. The "without rate" mode writes its statement to its own log.

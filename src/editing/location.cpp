@@ -14,14 +14,12 @@ core::Value idValue(const QString& id) {
 
 }  // namespace
 
-bool mayOpenLocation(EditingContext& ctx, const LocationForm& prefill) {
+std::optional<Refusal> mayOpenLocation(EditingContext& ctx, const LocationForm& prefill) {
     if (!ctx.session.AKTPARTID.trimmed().isEmpty() || !prefill.name.trimmed().isEmpty() ||
         hasId(prefill.cityId)) {
-        return true;
+        return std::nullopt;
     }
-    ctx.prompter.message(QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle,
-                         core::MessageKind::Stop);
-    return false;
+    return Refusal{QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle};
 }
 
 core::Result<LocationForm> readLocation(db::Database& db, const QString& id) {
@@ -59,17 +57,14 @@ std::optional<Refusal> validateLocation(const LocationForm& form) {
     return std::nullopt;
 }
 
-bool HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
-    if (const auto refusal = validateLocation(form)) {
-        ctx.prompter.message(refusal->text, refusal->title, core::MessageKind::Stop);
-        return false;
+core::Verdict<QString> HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
+    if (auto refusal = validateLocation(form)) {
+        return std::unexpected(std::move(*refusal));
     }
     const QString subId = ctx.session.AKTPARTID.trimmed();
     if (subId.isEmpty()) {
         // A location without its subscriber would be lost to the desk.
-        ctx.prompter.message(QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle,
-                             core::MessageKind::Stop);
-        return false;
+        return core::refuse(QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle);
     }
     const db::Params values{form.name, idValue(form.cityId), idValue(form.streetId),
                             isNew ? form.hsz.trimmed() : form.hsz, subId.toLongLong(),
@@ -80,8 +75,7 @@ bool HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
             u"VALUES (?, ?, ?, ?, ?, ?)",
             values);
         if (!r.ok() || r.insertId() == 0) {
-            reportSaveFailure(ctx.prompter, r);
-            return false;
+            return std::unexpected(saveFailure(r));
         }
         form.id = QString::number(r.insertId());
     } else {
@@ -92,65 +86,55 @@ bool HELYMENT(EditingContext& ctx, LocationForm& form, bool isNew) {
             u"sub_id = ?, oszlop = ? WHERE id = ?",
             params);
         if (!r.ok()) {
-            reportSaveFailure(ctx.prompter, r);
-            return false;
+            return std::unexpected(saveFailure(r));
         }
     }
     if (ctx.locationsChanged) {
         ctx.locationsChanged();
     }
-    return true;
+    return core::Outcome<QString>{form.id, {}};
 }
 
-TreeItem TreeItem::parse(const QString& argument) {
-    const QStringList parts = argument.split(u'\t');
-    return TreeItem{parts.value(0).trimmed(), parts.value(1).trimmed(), parts.value(2)};
-}
-
-TreeItem TreeItem::fromItemText(const QString& itemText) {
-    if (itemText.size() < 3) {
-        return {};
-    }
-    return TreeItem{itemText.left(1), itemText.mid(2, 10).trimmed(), itemText};
-}
-
-bool locationInUse(db::Database& db, const QString& id) {
-    const db::ResultSet r = db.SQL(
+core::Result<bool> locationInUse(db::Database& db, const QString& id) {
+    const auto r = db.query(
         u"SELECT (SELECT COUNT(*) FROM rates WHERE provlocation_id = ?) + "
         u"(SELECT COUNT(*) FROM phones WHERE provlocation_id = ?)",
         {id, id});
-    // An unreadable count keeps the location.
-    return !r.ok() || r.value(1, 1).toInt() > 0;
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    return r->value(1, 1).toInt() > 0;
 }
 
-bool HELYTOROL(EditingContext& ctx, const TreeItem& item) {
+core::Verdict<bool> HELYTOROL(EditingContext& ctx, const TreeItem& item) {
     if (item.kind != u"H" || item.id.isEmpty()) {
-        ctx.prompter.message(QStringLiteral("Válassszon helyet!"));
-        return false;
+        return core::refuse(QStringLiteral("Válassszon helyet!"), {}, core::MessageKind::Info);
     }
-    if (locationInUse(ctx.db, item.id)) {
-        ctx.prompter.message(QStringLiteral("Nem törölheti, mert van hozzárendelve szolgáltatás!"),
-                             QStringLiteral("Hiba"), core::MessageKind::Stop);
-        return false;
+    const auto inUse = locationInUse(ctx.db, item.id);
+    if (!inUse) {
+        return core::refuse(inUse.error());
+    }
+    if (*inUse) {
+        return core::refuse(QStringLiteral("Nem törölheti, mert van hozzárendelve szolgáltatás!"),
+                            QStringLiteral("Hiba"));
     }
     if (!ctx.prompter.question(QStringLiteral("Biztosan törli a [") + item.text +
                                QStringLiteral("] helyet ?"))) {
-        return false;
+        return core::Outcome<bool>{};
     }
     const db::ResultSet r = ctx.db.SQL(u"DELETE FROM provlocations WHERE id = ?", {item.id});
     if (!r.ok()) {
-        ctx.prompter.message(QStringLiteral("Nem sikerült a törlés!\n") + r.error(),
-                             QStringLiteral("Hiba"), core::MessageKind::Stop);
-        return false;
+        return core::refuse(QStringLiteral("Nem sikerült a törlés!\n") + r.error(),
+                            QStringLiteral("Hiba"), core::MessageKind::Stop, r.error());
     }
     if (ctx.locationsChanged) {
         ctx.locationsChanged();
     }
-    return true;
+    return core::Outcome<bool>{true, {}};
 }
 
-void ELOFIZETOTOROL(EditingContext& ctx) {
-    ctx.prompter.message(QStringLiteral("A törlés funkció jelenleg TILTOTT!"));
+Refusal ELOFIZETOTOROL() {
+    return Refusal{QStringLiteral("A törlés funkció jelenleg TILTOTT!"), {}, core::MessageKind::Info};
 }
 
 }  // namespace tarvo::editing

@@ -20,9 +20,9 @@ core::Value idValue(const QString& id) {
 
 }  // namespace
 
-void reportSaveFailure(core::Prompter& prompter, const db::ResultSet& result) {
-    prompter.message(QStringLiteral("Nem sikerült a mentés!\n") + result.error(),
-                     QStringLiteral("Hiba"), core::MessageKind::Stop);
+core::Refusal saveFailure(const db::ResultSet& result) {
+    return core::Refusal{QStringLiteral("Nem sikerült a mentés!\n") + result.error(),
+                         QStringLiteral("Hiba"), core::MessageKind::Stop, result.error()};
 }
 
 bool hasId(const QString& id) {
@@ -106,12 +106,15 @@ core::Result<LoadedSubscriber> readSubscriber(db::Database& db, const QString& i
     return loaded;
 }
 
-QString typicalDelivery(db::Database& db, const QString& cityId) {
+core::Result<QString> typicalDelivery(db::Database& db, const QString& cityId) {
     if (!hasId(cityId)) {
-        return {};
+        return QString();
     }
-    const db::ResultSet r = db.SQL(u"SELECT delivery FROM cities WHERE id = ?", {idValue(cityId)});
-    return r.ok() && r.lastRec() > 0 ? r.first().text(u"delivery") : QString();
+    const auto r = db.query(u"SELECT delivery FROM cities WHERE id = ?", {idValue(cityId)});
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    return r->lastRec() > 0 ? r->first().text(u"delivery") : QString();
 }
 
 QString typicalDeliveryLabel(const QString& delivery) {
@@ -164,11 +167,13 @@ std::optional<Refusal> validateSubscriber(const SubscriberForm& f) {
     return std::nullopt;
 }
 
-LocationForm firstLocationFor(db::Database& db, const SubscriberForm& f) {
-    const db::ResultSet r =
-        db.SQL(u"SELECT headstation_id FROM cities WHERE id = ?", {idValue(f.cityId)});
-    if (!r.ok() || r.lastRec() < 1 || r.first().field(u"headstation_id").toInt() <= 0) {
-        return {};
+core::Result<LocationForm> firstLocationFor(db::Database& db, const SubscriberForm& f) {
+    const auto r = db.query(u"SELECT headstation_id FROM cities WHERE id = ?", {idValue(f.cityId)});
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    if (r->lastRec() < 1 || r->first().field(u"headstation_id").toInt() <= 0) {
+        return LocationForm{};
     }
     LocationForm l;
     l.name = (f.name.trimmed() + u' ' + f.name2.trimmed()).trimmed();
@@ -185,40 +190,36 @@ LocationForm firstLocationFor(db::Database& db, const SubscriberForm& f) {
     return l;
 }
 
-QStringList sameAccountHolders(db::Database& db, const QString& account, const QString& id) {
-    const db::ResultSet r = db.SQL(
-        u"SELECT id FROM subs WHERE bankszla = ? AND id <> ? ORDER BY id", {account, id});
+core::Result<QStringList> sameAccountHolders(db::Database& db, const QString& account,
+                                             const QString& id) {
+    const auto r =
+        db.query(u"SELECT id FROM subs WHERE bankszla = ? AND id <> ? ORDER BY id", {account, id});
+    if (!r) {
+        return std::unexpected(r.error());
+    }
     QStringList ids;
-    for (qsizetype i = 1; i <= r.lastRec(); ++i) {
-        ids.append(QString::number(r.value(i, 1).toInt()));
+    for (qsizetype i = 1; i <= r->lastRec(); ++i) {
+        ids.append(QString::number(r->value(i, 1).toInt()));
     }
     return ids;
 }
 
-QString subscriberFolder(const QString& root, const QString& id) {
-    return QDir(root).filePath(QStringLiteral("subs/") +
-                               QStringLiteral("%1").arg(id.toLongLong(), 6, 10, QLatin1Char('0')) +
-                               u'/');
-}
-
-std::optional<int> subscriberEditLevel(EditingContext& ctx, bool isNew) {
-    const int level = app::JOGOSULT(ctx.session, 2, ctx.session.CGEPNEV, &ctx.prompter);
+std::expected<int, Refusal> subscriberEditLevel(EditingContext& ctx, bool isNew) {
+    const int level = app::JOGOSULT(ctx.session, 2, ctx.session.CGEPNEV, nullptr);
     if (level == 3) {
-        return std::nullopt;
+        return std::unexpected(Refusal{QStringLiteral("Önnek nincs jogosultsága, erre a funkcióra!"),
+                                       {}, core::MessageKind::Info});
     }
     if (!isNew && ctx.session.AKTPARTID.trimmed().isEmpty()) {
-        ctx.prompter.message(QStringLiteral("Válassz ügyfelet"), kStopTitle,
-                             core::MessageKind::Stop);
-        return std::nullopt;
+        return std::unexpected(Refusal{QStringLiteral("Válassz ügyfelet"), kStopTitle});
     }
     return level;
 }
 
-std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isNew,
+core::Verdict<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isNew,
                                 const SubscriberForm& loaded) {
-    if (const auto refusal = validateSubscriber(f)) {
-        ctx.prompter.message(refusal->text, refusal->title, core::MessageKind::Stop);
-        return std::nullopt;
+    if (auto refusal = validateSubscriber(f)) {
+        return std::unexpected(std::move(*refusal));
     }
     f.email = f.email.toLower();
     const QString account = f.bankszla.trimmed();
@@ -260,14 +261,23 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
     if (const auto t2 = tipus2For(f.tipus)) {
         values.append({QStringLiteral("tipus2"), *t2});
     }
+    // Read before the save, so a failed read saves nothing.
+    QStringList others;
+    if (account.size() > 8) {
+        auto holders = sameAccountHolders(ctx.db, account,
+                                          isNew ? QStringLiteral("0") : f.id.trimmed());
+        if (!holders) {
+            return core::refuse(holders.error());
+        }
+        others = std::move(*holders);
+    }
     QString id;
     if (isNew) {
         values.append({QStringLiteral("aktiv"), core::codeText(core::SubscriberStatus::New)});
         const db::ResultSet r = db::SQLBE(ctx.db, QStringLiteral("INS"), QStringLiteral("subs"), values);
         // The form stays open; nothing may hang on a wrong id.
         if (!r.ok() || r.insertId() == 0) {
-            reportSaveFailure(ctx.prompter, r);
-            return std::nullopt;
+            return std::unexpected(saveFailure(r));
         }
         id = QString::number(r.insertId());
     } else {
@@ -275,42 +285,38 @@ std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
         const db::ResultSet r = db::SQLBE(ctx.db, QStringLiteral("UPD"), QStringLiteral("subs"),
                                           values, QStringLiteral("id = ?"), {id});
         if (!r.ok()) {
-            reportSaveFailure(ctx.prompter, r);
-            return std::nullopt;
+            return std::unexpected(saveFailure(r));
         }
     }
     f.id = id;
     ctx.session.AKTPARTID = id;
 
+    core::Outcome<QString> outcome{id, {}};
     if (!isNew && f.name != loaded.name) {
-        ctx.prompter.message(
-            QStringLiteral("Név változás esetén, kérem ellenorizze a szolgáltatási helyhez "
-                           "tartozó elofizetoi neve(ke)t!"),
-            QStringLiteral("Figyelmeztetés!"), core::MessageKind::Warning);
+        outcome.notices.append(
+            {QStringLiteral("Név változás esetén, kérem ellenorizze a szolgáltatási helyhez "
+                            "tartozó elofizetoi neve(ke)t!"),
+             QStringLiteral("Figyelmeztetés!"), core::MessageKind::Warning});
     }
     if (isNew) {
-        QDir().mkpath(subscriberFolder(ctx.documentsRoot, id));
+        QDir().mkpath(ctx.folders.subscriberFolder(id.toLongLong()));
     }
     if ((isNew || f.tipus != loaded.tipus) && ctx.businessFlag) {
         ctx.businessFlag(id);
     }
-    if (account.size() > 8) {
-        const QStringList others = sameAccountHolders(ctx.db, account, id);
-        if (!others.isEmpty()) {
-            const QString text =
-                QStringLiteral("Ellenőrzés: Ügyfél mentéskor. Az előfizető bankszámlaszámával "
-                               "megegyező számlaszámok a következő ügyfeleknél fordulnak elő: ") +
-                others.join(QStringLiteral(", ")) +
-                QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e.");
-            db::ESEMENYNAPLO(ctx.db, QStringLiteral("ElofizetoMent(fg)"), text, id,
-                             QStringLiteral("warning"));
-            ctx.prompter.message(text, {}, core::MessageKind::Warning);
-        }
+    if (!others.isEmpty()) {
+        const QString text =
+            QStringLiteral("Ellenőrzés: Ügyfél mentéskor. Az előfizető bankszámlaszámával "
+                           "megegyező számlaszámok a következő ügyfeleknél fordulnak elő: ") +
+            others.join(QStringLiteral(", ")) + QStringLiteral(". Kérem ellenőrizze, hogy így helyes-e.");
+        db::ESEMENYNAPLO(ctx.db, QStringLiteral("ElofizetoMent(fg)"), text, id,
+                         QStringLiteral("warning"));
+        outcome.notices.append({text, {}, core::MessageKind::Warning});
     }
     if (ctx.subscriberSaved) {
         ctx.subscriberSaved();
     }
-    return id;
+    return outcome;
 }
 
 }  // namespace tarvo::editing

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/session.h"
+#include "core/data_root.h"
 #include "core/money.h"
+#include "core/outcome.h"
 #include "core/prompter.h"
 #include "core/result.h"
 #include "db/database.h"
@@ -19,8 +21,8 @@ struct EditingContext {
     app::Session& session;
     db::Database& db;
     core::Prompter& prompter;
-    // The drive root under which the subscribers' document folders live.
-    QString documentsRoot;
+    // Where the subscribers' document folders live.
+    core::DataRoot folders;
     // After a subscriber save: clear the desk's search and jump to AKTPARTID.
     std::function<void()> subscriberSaved;
     // After a location save or delete: rebuild the desk's tree.
@@ -78,15 +80,15 @@ QString townText(const QString& postcode, const QString& name);
 // circular-letter modes, no delivery mode yet.
 SubscriberForm newSubscriberForm(const app::Session& session);
 
-// Tells the clerk that a write failed (the server's reason below).
-void reportSaveFailure(core::Prompter& prompter, const db::ResultSet& result);
+// A failed write as the clerk is told it (the server's reason below).
+core::Refusal saveFailure(const db::ResultSet& result);
 
 // The subscriber with its town, street and bank texts.
 core::Result<LoadedSubscriber> readSubscriber(db::Database& db, const QString& id);
 
 // The town's typical delivery mode (empty when the town has none or is
-// unknown).
-QString typicalDelivery(db::Database& db, const QString& cityId);
+// unknown); an error when it could not be read.
+core::Result<QString> typicalDelivery(db::Database& db, const QString& cityId);
 // The label beside the delivery mode.
 QString typicalDeliveryLabel(const QString& delivery);
 
@@ -96,32 +98,28 @@ QString composeHsz(const SubscriberForm& form);
 // "lakossági" / "nem lakossági" for the known types; nothing otherwise.
 std::optional<QString> tipus2For(const QString& tipus);
 
-struct Refusal {
-    QString text;
-    QString title;
-};
+using core::Refusal;
 // The first check the form fails, in the order the clerk is told.
 std::optional<Refusal> validateSubscriber(const SubscriberForm& form);
 
 // The first service location a new subscriber gets, prefilled when its town
-// is served by a head station; an empty form otherwise.
-LocationForm firstLocationFor(db::Database& db, const SubscriberForm& form);
+// is served by a head station; an empty form otherwise, and an error when
+// the town could not be read.
+core::Result<LocationForm> firstLocationFor(db::Database& db, const SubscriberForm& form);
 
-// PARTMENT: validates, saves, warns and refreshes. isNew inserts; otherwise
-// the row of form.id is updated. On success AKTPARTID is the saved id and
-// that id is returned; nothing when the save was refused or failed (the
-// clerk has been told, the form stays open).
-std::optional<QString> PARTMENT(EditingContext& ctx, SubscriberForm& form, bool isNew,
+// PARTMENT: validates, saves and refreshes. isNew inserts; otherwise the row
+// of form.id is updated. On success AKTPARTID is the saved id, which is the
+// value, with the warnings to show after; refused when nothing was saved (the
+// form stays open).
+core::Verdict<QString> PARTMENT(EditingContext& ctx, SubscriberForm& form, bool isNew,
                                 const SubscriberForm& loaded);
 
 // The subscribers (other than id) whose account number is the same, by id.
-QStringList sameAccountHolders(db::Database& db, const QString& account, const QString& id);
+core::Result<QStringList> sameAccountHolders(db::Database& db, const QString& account,
+                                             const QString& id);
 
-// The document folders of a subscriber: "subs/" and "subs/000123/".
-QString subscriberFolder(const QString& root, const QString& id);
-
-// Opening the subscriber form: the right's level, or nothing when the form
-// may not open (the clerk has been told).
-std::optional<int> subscriberEditLevel(EditingContext& ctx, bool isNew);
+// Opening the subscriber form: the right's level, or why the form may not
+// open.
+std::expected<int, Refusal> subscriberEditLevel(EditingContext& ctx, bool isNew);
 
 }  // namespace tarvo::editing

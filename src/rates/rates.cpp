@@ -13,6 +13,8 @@ namespace {
 const QString kStopTitle = QStringLiteral("!");
 const QString kChooseSubscriber = QStringLiteral("Válaszd ki az ügyfelet!");
 
+using Notices = QList<core::Notice>;
+
 QDate monthEnd(QDate day) {
     return QDate(day.year(), day.month(), day.daysInMonth());
 }
@@ -26,16 +28,17 @@ void event(RatesContext& ctx, const QString& area, const QString& text, const QS
     db::ESEMENYNAPLO(ctx.db, area, text, ctx.session.AKTPARTID.trimmed(), type);
 }
 
-void tellFailures(RatesContext& ctx, const QString& heading, const QStringList& failures) {
+void tellFailures(Notices& notices, const QString& heading, const QStringList& failures) {
     if (!failures.isEmpty()) {
-        ctx.prompter.message(heading + QStringLiteral("\n") + failures.join(u'\n'),
-                             QStringLiteral("Hiba"), core::MessageKind::Warning);
+        notices.append({heading + QStringLiteral("\n") + failures.join(u'\n'), QStringLiteral("Hiba"),
+                        core::MessageKind::Warning});
     }
 }
 
-void tellError(RatesContext& ctx, const core::Error& error) {
-    ctx.prompter.message(error.detail.isEmpty() ? error.message : error.message + QStringLiteral("\n") + error.detail,
-                         QStringLiteral("Hiba"), core::MessageKind::Stop);
+// The package list's failure names what could not be read, then the
+// server's reason.
+core::Refusal packageError(const core::Error& error) {
+    return core::Refusal{error.message + QStringLiteral("\n") + error.detail, QStringLiteral("Hiba")};
 }
 
 QString modReason(RatesContext& ctx, bool isNew) {
@@ -43,15 +46,23 @@ QString modReason(RatesContext& ctx, bool isNew) {
            ctx.session.AUSER.userName;
 }
 
+const QString kCarrierFailure = QStringLiteral("A NETFONE díjcsomag frissítése nem sikerült:");
+
 // Sends the location's active numbers to the carrier again, so they follow
 // the location's telephone package.
-void pushNumbers(RatesContext& ctx, const RateProduct& product, const QString& locationId) {
+void pushNumbers(RatesContext& ctx, const RateProduct& product, const QString& locationId,
+                 Notices& notices) {
+    const auto phones = activePhones(ctx.db, locationId);
+    if (!phones) {
+        tellFailures(notices, kCarrierFailure, {core::refusalOf(phones.error()).text});
+        return;
+    }
     QStringList failures;
-    for (const ActivePhone& phone : activePhones(ctx.db, locationId)) {
+    for (const ActivePhone& phone : *phones) {
         const QString step = QStringLiteral("UPD: ") + phone.number;
         ctx.prompter.showWait(QStringLiteral("NETFONE Frissítés"), step);
         if (ctx.session.LDEV) {
-            ctx.prompter.message(step);
+            notices.append({step});
         } else if (const auto sent = ctx.carrier.SERKOD(QStringLiteral("UPD"), phone.limit, phone.id);
                    !sent) {
             event(ctx, QStringLiteral("DijCsomag"),
@@ -67,7 +78,7 @@ void pushNumbers(RatesContext& ctx, const RateProduct& product, const QString& l
               QStringLiteral("default"));
     }
     ctx.prompter.hideWait();
-    tellFailures(ctx, QStringLiteral("A NETFONE díjcsomag frissítése nem sikerült:"), failures);
+    tellFailures(notices, kCarrierFailure, failures);
 }
 
 // Authorises the location's digital packages at the conditional-access
@@ -90,7 +101,8 @@ const QString kDigitalFailure = QStringLiteral("A digitális csomag kezelése a 
 // An edited digital-TV rate: a rate running on is (re)authorised, an ended
 // one deauthorises each box, and only a confirmed deauthorisation marks the
 // package ended.
-void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& product, QDate today) {
+void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& product, QDate today,
+               Notices& notices) {
     const QString title = QStringLiteral("Kommunikáció a HFC szerverével...");
     ctx.prompter.showWait(title, title);
     const QString statement = QStringLiteral(
@@ -150,37 +162,40 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
               QStringLiteral("hidden"));
     }
     ctx.prompter.hideWait();
-    tellFailures(ctx, kDigitalFailure, failures);
+    tellFailures(notices, kDigitalFailure, failures);
 }
 
 bool isDigital(const RateProduct& product) {
     return product.group == kDigitalGroup && !product.extPackage.trimmed().isEmpty();
 }
 
-void phoneWarning(RatesContext& ctx, int phones, const QString& what) {
-    ctx.prompter.message(QStringLiteral("Aktív telefonok száma: ") + QString::number(phones) +
-                             QStringLiteral("\r\n") + what,
-                         QStringLiteral("Figyelem!"), core::MessageKind::Warning);
+core::Notice phoneWarning(qsizetype phones, const QString& what) {
+    return {QStringLiteral("Aktív telefonok száma: ") + QString::number(phones) +
+                QStringLiteral("\r\n") + what,
+            QStringLiteral("Figyelem!"), core::MessageKind::Warning};
 }
 
-bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
+core::Verdict<bool> saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
     const QString subId = ctx.session.AKTPARTID.trimmed();
     const bool telephone = product.itj == kTelephoneService;
     const QString package = product.extPackage.trimmed();
     if (telephone) {
         const auto read = telephonePackage(ctx.db, form.locationId, today);
         if (!read) {
-            tellError(ctx, read.error());
-            return false;
+            return std::unexpected(packageError(read.error()));
         }
         const QStringList& current = *read;
         if (current.size() >= 2 || (current.size() == 1 && current.front() != package)) {
-            ctx.prompter.message(kPackageConflict,
-                                 current.size() >= 2 ? QStringLiteral("Hibakód: #1")
-                                                     : QStringLiteral("Hibakód: #1b"),
-                                 core::MessageKind::Stop);
-            return false;
+            return core::refuse(kPackageConflict,
+                                current.size() >= 2 ? QStringLiteral("Hibakód: #1")
+                                                    : QStringLiteral("Hibakód: #1b"));
         }
+    }
+    // The subscriber's status is read before the row goes in, so a failed
+    // read stores nothing.
+    const auto status = ctx.db.query(u"SELECT aktiv FROM subs WHERE id = ?", {subId});
+    if (!status) {
+        return core::refuse(status.error());
     }
     const db::ResultSet inserted = ctx.db.SQL(
         u"INSERT INTO rates (provlocation_id, product_id, sub_id, db, eft, kezdete, huseg_lej, lej,"
@@ -189,14 +204,14 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
          product.group == kPromotionGroup ? core::Value(form.loyaltyEnd) : core::Value(),
          form.end, nullableText(form.comment), modReason(ctx, true)});
     if (!inserted.ok() || inserted.insertId() == 0) {
-        editing::reportSaveFailure(ctx.prompter, inserted);
-        return false;
+        return std::unexpected(editing::saveFailure(inserted));
     }
     form.id = QString::number(inserted.insertId());
 
-    const db::ResultSet status = ctx.db.SQL(u"SELECT aktiv FROM subs WHERE id = ?", {subId});
-    if (status.size() > 0 &&
-        status.value(1, 1).toString() == core::codeText(core::SubscriberStatus::New) &&
+    core::Outcome<bool> outcome;
+    Notices& notices = outcome.notices;
+    if (status->size() > 0 &&
+        status->value(1, 1).toString() == core::codeText(core::SubscriberStatus::New) &&
         ctx.prompter.question(QStringLiteral("Az előfizető most UJ státuszban van!\r\n"
                                              "Szeretné most átállítani a státuszát Újról -> AKTÍV-ra?"),
                               QStringLiteral("Kérdés"))) {
@@ -204,7 +219,7 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
             ctx.db.SQL(u"UPDATE subs SET aktiv = ? WHERE id = ?",
                        {core::codeText(core::SubscriberStatus::Active), subId});
         if (!activated.ok()) {
-            editing::reportSaveFailure(ctx.prompter, activated);
+            notices.append(core::asNotice(editing::saveFailure(activated)));
         }
     }
 
@@ -213,14 +228,14 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
         if (!again) {
             // Stored, but whether the package is single is unknown: the
             // carrier is not told and the form goes on editing the row.
-            tellError(ctx, again.error());
+            notices.append(core::asNotice(packageError(again.error())));
             if (ctx.ratesChanged) ctx.ratesChanged();
-            return false;
+            return outcome;
         }
         if (again->size() >= 2) {
             // Another workstation stored a different package meanwhile; the
             // carrier is not told until the clerk sorts the packages out.
-            ctx.prompter.message(kPackageConflict, QStringLiteral("Hibakód: #2"), core::MessageKind::Stop);
+            notices.append({kPackageConflict, QStringLiteral("Hibakód: #2"), core::MessageKind::Stop});
             event(ctx, QStringLiteral("DijMent"),
                   QStringLiteral("(duplicated netfone package) Nem történt frissítés a netfone felé! "
                                  "Oka: Netfone-os díjcsomag duplikáció! Kérem nézze át a telefon "
@@ -231,26 +246,26 @@ bool saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDat
                                      "telefonjához egyesével!"),
                   QStringLiteral("error"));
             if (ctx.ratesChanged) ctx.ratesChanged();
-            return false;
+            return outcome;
         }
         if (form.end >= today) {
-            pushNumbers(ctx, product, form.locationId);
+            pushNumbers(ctx, product, form.locationId, notices);
         }
     }
     if (isDigital(product)) {
         QStringList failures;
         authorise(ctx, form.locationId, failures);
-        tellFailures(ctx, kDigitalFailure, failures);
+        tellFailures(notices, kDigitalFailure, failures);
     }
     if (ctx.ratesChanged) ctx.ratesChanged();
-    return true;
+    outcome.value = true;
+    return outcome;
 }
 
-bool saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
+core::Verdict<bool> saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
     const auto stored = readRate(ctx.db, form.id);
     if (!stored) {
-        ctx.prompter.message(stored.error().message, kStopTitle, core::MessageKind::Stop);
-        return false;
+        return core::refuse(stored.error().message, kStopTitle);
     }
     const QString package = product.extPackage.trimmed();
     const bool telephoneGroup = product.group == kTelephoneGroup;
@@ -258,27 +273,34 @@ bool saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, Q
     if (telephoneGroup && form.end > stored->end && form.end >= today) {
         const auto read = telephonePackage(ctx.db, form.locationId, today);
         if (!read) {
-            tellError(ctx, read.error());
-            return false;
+            return std::unexpected(packageError(read.error()));
         }
         const QStringList& current = *read;
         if (current.size() >= 2) {
-            ctx.prompter.message(
+            return core::refuse(
                 QStringLiteral("NEM MENTHETŐ! Oka: a meglévő telefonos díjcsomagok között több, eltérő "
                                "NETFONE-s díjcsomag is szerepel. Mentés előtt kérem, hogy javítsa "
                                "őket. Javítás után DEAKTIVÁLJA majd AKTIVÁLJA a telefonszámokat!!!"),
-                QStringLiteral("#3"), core::MessageKind::Stop);
-            return false;
+                QStringLiteral("#3"));
         }
         if (current.size() == 1 && current.front() != package) {
-            ctx.prompter.message(
+            return core::refuse(
                 QStringLiteral("NEM MENTHETŐ! Oka: a visszadátumozni kívánt telefonos díjtétel "
                                "NETFONE-s id-je nem egyezik meg a már meglévő díjtétel(ek) NETFONE-s "
                                "id-jével! (ext_package)"),
-                QStringLiteral("#4"), core::MessageKind::Stop);
-            return false;
+                QStringLiteral("#4"));
         }
         push = current.isEmpty();
+    }
+    // The phones warned about after an ended package are read before the
+    // change, so a failed read changes nothing.
+    QList<ActivePhone> phones;
+    if (telephoneGroup && form.end < today) {
+        auto read = activePhones(ctx.db, form.locationId);
+        if (!read) {
+            return core::refuse(read.error());
+        }
+        phones = std::move(*read);
     }
     const bool loyalty = product.itj == kLoyaltyService;
     const QString text = QStringLiteral(
@@ -296,27 +318,25 @@ bool saveEdited(RatesContext& ctx, RateForm& form, const RateProduct& product, Q
     params.append(form.id);
     const db::ResultSet updated = ctx.db.SQL(text, params);
     if (!updated.ok()) {
-        editing::reportSaveFailure(ctx.prompter, updated);
-        return false;
+        return std::unexpected(editing::saveFailure(updated));
     }
+    core::Outcome<bool> outcome{true, {}};
     // The carrier reads the package from the current rates, so the numbers
     // follow only once the extended rate is stored.
     if (push) {
-        pushNumbers(ctx, product, form.locationId);
+        pushNumbers(ctx, product, form.locationId, outcome.notices);
     }
-    if (telephoneGroup && form.end < today) {
-        if (const auto phones = activePhones(ctx.db, form.locationId); !phones.isEmpty()) {
-            phoneWarning(ctx, phones.size(),
-                         QStringLiteral("Ön egy telefonos díjcsomagot járatott le! Kérem ügyeljen "
-                                        "arra, hogy az aktív telefonszámokhoz tartozzon aktív, "
-                                        "érvényes telefon díjcsomag!"));
-        }
+    if (!phones.isEmpty()) {
+        outcome.notices.append(phoneWarning(
+            phones.size(), QStringLiteral("Ön egy telefonos díjcsomagot járatott le! Kérem ügyeljen "
+                                          "arra, hogy az aktív telefonszámokhoz tartozzon aktív, "
+                                          "érvényes telefon díjcsomag!")));
     }
     if (isDigital(product)) {
-        syncBoxes(ctx, form, product, today);
+        syncBoxes(ctx, form, product, today, outcome.notices);
     }
     if (ctx.ratesChanged) ctx.ratesChanged();
-    return true;
+    return outcome;
 }
 
 }  // namespace
@@ -378,30 +398,27 @@ core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId
                         {subscriberId.trimmed()});
 }
 
-std::optional<Opening> openRates(RatesContext& ctx, bool isNew) {
+std::expected<core::Outcome<Opening>, OpeningRefused> openRates(RatesContext& ctx, bool isNew) {
     const QString subId = ctx.session.AKTPARTID.trimmed();
     if (subId.isEmpty()) {
-        ctx.prompter.message(kChooseSubscriber, kStopTitle, core::MessageKind::Stop);
-        return std::nullopt;
+        return std::unexpected(OpeningRefused{{kChooseSubscriber, kStopTitle}});
     }
     const common::Locations locations = common::HELYFELGYUJT(ctx.db, subId);
     if (!locations.ok) {
-        ctx.prompter.message(locations.message(), kStopTitle, core::MessageKind::Stop);
-        if (ctx.logout) ctx.logout();
-        return std::nullopt;
+        return std::unexpected(OpeningRefused{{locations.message(), kStopTitle}, true});
     }
+    core::Outcome<Opening> outcome{Opening{locations.ids, locations.labels}, {}};
     if (isNew) {
         const auto pending = campaignPending(ctx.db, subId);
         if (!pending) {
-            ctx.prompter.message(pending.error().message, kStopTitle, core::MessageKind::Stop);
-            return std::nullopt;
+            return std::unexpected(OpeningRefused{{pending.error().message, kStopTitle}});
         }
         if (*pending) {
-            ctx.prompter.message(kCampaignWarning, QStringLiteral("Figyelem!!!"),
-                                 core::MessageKind::Warning);
+            outcome.notices.append(
+                {kCampaignWarning, QStringLiteral("Figyelem!!!"), core::MessageKind::Warning});
         }
     }
-    return Opening{locations.ids, locations.labels};
+    return outcome;
 }
 
 ProductView HUSEGIDOMUTATREJT(const RateProduct& product, bool isNew, QDate today) {
@@ -433,18 +450,22 @@ std::optional<QDate> LEJDATUMBEALLIT(int code, QDate today) {
     }
 }
 
-std::optional<LoyaltyFollowUp> loyaltyFollowUp(db::Database& db, const QString& subscriberId,
-                                               QDate today) {
-    const db::ResultSet r = db.SQL(
+core::Result<std::optional<LoyaltyFollowUp>> loyaltyFollowUp(db::Database& db,
+                                                             const QString& subscriberId, QDate today) {
+    const auto r = db.query(
         u"SELECT r.huseg_lej FROM rates r INNER JOIN products pr ON pr.id = r.product_id"
         u" WHERE r.sub_id = ? AND pr.itj = '64.20' AND r.kezdete <= ? AND r.huseg_lej >= ?"
         u" ORDER BY r.id LIMIT 1",
         {subscriberId.trimmed(), today, today});
-    if (r.size() < 1) {
-        return std::nullopt;
+    if (!r) {
+        return std::unexpected(r.error());
     }
-    const QDate loyaltyEnd = r.value(1, 1).toDate();
-    return LoyaltyFollowUp{monthEnd(loyaltyEnd).addDays(1), monthEnd(loyaltyEnd.addMonths(12))};
+    if (r->size() < 1) {
+        return std::optional<LoyaltyFollowUp>{};
+    }
+    const QDate loyaltyEnd = r->value(1, 1).toDate();
+    return std::optional<LoyaltyFollowUp>(
+        LoyaltyFollowUp{monthEnd(loyaltyEnd).addDays(1), monthEnd(loyaltyEnd.addMonths(12))});
 }
 
 core::Result<QStringList> telephonePackage(db::Database& db, const QString& locationId, QDate day) {
@@ -464,92 +485,107 @@ core::Result<QStringList> telephonePackage(db::Database& db, const QString& loca
     return out;
 }
 
-QList<ActivePhone> activePhones(db::Database& db, const QString& locationId) {
-    const db::ResultSet r = db.SQL(
+
+core::Result<QList<ActivePhone>> activePhones(db::Database& db, const QString& locationId) {
+    const auto r = db.query(
         u"SELECT id, telszam, ftlimit FROM phones WHERE provlocation_id = ? AND status = '1' ORDER BY id",
         {locationId.trimmed()});
+    if (!r) {
+        return std::unexpected(r.error());
+    }
     QList<ActivePhone> out;
-    for (qsizetype i = 1; i <= r.size(); ++i) {
-        const db::Row row = r.row(i);
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        const db::Row row = r->row(i);
         out.append(ActivePhone{row[u"id"].toInt(), row.text(u"telszam"), row[u"ftlimit"].toMoney()});
     }
     return out;
 }
 
-std::optional<Refusal> validateRate(const RateForm& form) {
+std::optional<core::Refusal> validateRate(const RateForm& form) {
     if (!editing::hasId(form.locationId)) {
-        return Refusal{QStringLiteral("Válassz szolgáltatási helyet!"), kStopTitle};
+        return core::Refusal{QStringLiteral("Válassz szolgáltatási helyet!"), kStopTitle};
     }
     if (!editing::hasId(form.productId)) {
-        return Refusal{QStringLiteral("Válassz szolgáltatást!"), kStopTitle};
+        return core::Refusal{QStringLiteral("Válassz szolgáltatást!"), kStopTitle};
     }
     if (form.quantity == 0) {
-        return Refusal{QStringLiteral("A mennyiség nem lehet 0!"), kStopTitle};
+        return core::Refusal{QStringLiteral("A mennyiség nem lehet 0!"), kStopTitle};
     }
     return std::nullopt;
 }
 
-bool DIJMENT(RatesContext& ctx, RateForm& form) {
-    if (const auto refusal = validateRate(form)) {
-        ctx.prompter.message(refusal->text, refusal->title, core::MessageKind::Stop);
-        return false;
+core::Verdict<bool> DIJMENT(RatesContext& ctx, RateForm& form) {
+    if (auto refusal = validateRate(form)) {
+        return std::unexpected(std::move(*refusal));
     }
     if (ctx.session.AKTPARTID.trimmed().isEmpty()) {
-        ctx.prompter.message(kChooseSubscriber, kStopTitle, core::MessageKind::Stop);
-        return false;
+        return core::refuse(kChooseSubscriber, kStopTitle);
     }
     const auto product = readRateProduct(ctx.db, form.productId);
     if (!product) {
-        ctx.prompter.message(product.error().message, kStopTitle, core::MessageKind::Stop);
-        return false;
+        return core::refuse(product.error().message, kStopTitle);
     }
     const QDate today = ctx.clock.today();
     return form.id.isEmpty() ? saveNew(ctx, form, *product, today)
                              : saveEdited(ctx, form, *product, today);
 }
 
-bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
+core::Verdict<bool> DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
     if (item.kind != u"C" || item.id.isEmpty()) {
-        ctx.prompter.message(QStringLiteral("Válassszon díjcsomagot!"));
-        return false;
+        return core::refuse(QStringLiteral("Válassszon díjcsomagot!"), {}, core::MessageKind::Info);
     }
     if (!ctx.prompter.question(QStringLiteral("Biztosan törli a [") + item.text +
                                QStringLiteral("] díjtételt ?"))) {
-        return false;
+        return core::Outcome<bool>{};
     }
     const QString area = QStringLiteral("DijTorol(fg)");
     event(ctx, area, item.id + QStringLiteral(" díjkód törlése"), QStringLiteral("hidden"));
-    const db::ResultSet rate = ctx.db.SQL(
+    const auto rate = ctx.db.query(
         u"SELECT r.provlocation_id, r.product_id, pr.csoport, pr.itj, pr.ext_package FROM rates r"
         u" LEFT JOIN products pr ON pr.id = r.product_id WHERE r.id = ?",
         {item.id});
-    if (rate.size() < 1) {
+    if (!rate) {
+        return core::refuse(rate.error());
+    }
+    if (rate->size() < 1) {
         event(ctx, area,
               QStringLiteral("Sikertelen díjkód törlése. Az SQL 0 sor eredményt hozott... Szólj a "
                              "programozónak!"),
               QStringLiteral("hidden"));
         if (ctx.ratesChanged) ctx.ratesChanged();
-        return false;
+        return core::Outcome<bool>{};
     }
-    const db::Row row = rate.first();
+    const db::Row row = rate->first();
     const QString locationId = row.text(u"provlocation_id");
     const QString productId = row.text(u"product_id");
     const QString package = row.text(u"ext_package");
-    const int phones = static_cast<int>(activePhones(ctx.db, locationId).size());
+    const bool digital = row[u"csoport"].toInt() == kDigitalGroup;
+    // Everything the steps after the delete need is read first: a failed
+    // read stops before anything is changed.
+    const auto phones = activePhones(ctx.db, locationId);
+    if (!phones) {
+        return core::refuse(phones.error());
+    }
+    QString hash;
+    if (digital) {
+        const auto node = ctx.db.query(
+            u"SELECT nodehash FROM digit_nodes WHERE provlocation_id = ? ORDER BY id DESC LIMIT 1",
+            {locationId});
+        if (!node) {
+            return core::refuse(node.error());
+        }
+        hash = node->size() > 0 ? node->value(1, 1).toString() : QString();
+    }
 
     // The row goes first: a failed delete leaves the boxes authorised with it.
     const db::ResultSet deleted = ctx.db.SQL(u"DELETE FROM rates WHERE id = ?", {item.id});
     if (!deleted.ok()) {
-        ctx.prompter.message(QStringLiteral("Nem sikerült a törlés!\n") + deleted.error(),
-                             QStringLiteral("Hiba"), core::MessageKind::Stop);
-        return false;
+        return core::refuse(QStringLiteral("Nem sikerült a törlés!\n") + deleted.error(),
+                            QStringLiteral("Hiba"), core::MessageKind::Stop, deleted.error());
     }
 
-    if (row[u"csoport"].toInt() == kDigitalGroup) {
-        const db::ResultSet node = ctx.db.SQL(
-            u"SELECT nodehash FROM digit_nodes WHERE provlocation_id = ? ORDER BY id DESC LIMIT 1",
-            {locationId});
-        const QString hash = node.size() > 0 ? node.value(1, 1).toString() : QString();
+    core::Outcome<bool> outcome{true, {}};
+    if (digital) {
         const QString answer =
             ctx.access.SOAPFUNC(QStringLiteral("deauthorizeNode"), hash, QString(), package);
         const QString detail = QStringLiteral("nodehash: ") + hash + QStringLiteral("; acid: ") +
@@ -557,7 +593,7 @@ bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
         if (provisioning::isHfcError(answer)) {
             event(ctx, QStringLiteral("SoapFunc"),
                   QStringLiteral("deauthorizeNode - ERROR - ") + detail, QStringLiteral("alert"));
-            tellFailures(ctx, kDigitalFailure, {answer});
+            tellFailures(outcome.notices, kDigitalFailure, {answer});
         } else {
             const db::ResultSet ended = ctx.db.SQL(
                 u"UPDATE digit_states SET state = '0' WHERE provlocation_id = ? AND product_id = ?",
@@ -565,7 +601,7 @@ bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
             event(ctx, QStringLiteral("SoapFunc"), QStringLiteral("deauthorizeNode - ") + detail,
                   QStringLiteral("hidden"));
             if (!ended.ok()) {
-                tellFailures(ctx, kDigitalFailure, {ended.error()});
+                tellFailures(outcome.notices, kDigitalFailure, {ended.error()});
             }
         }
     } else {
@@ -573,15 +609,16 @@ bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item) {
               QStringLiteral("hidden"));
     }
 
-    if (row.text(u"itj").trimmed() == kTelephoneService && phones > 0) {
-        phoneWarning(ctx, phones,
-                     QStringLiteral("Ön egy telefonos díjcsomagot törölt! Kérem ügyeljen arra, hogy "
-                                    "az aktív telefonszámokhoz tartozzon aktív, érvényes telefon "
-                                    "díjcsomag!\r\n-----------\r\nHa a törlés a cél, akkor kérem, "
-                                    "hogy DEAKTIVÁLJA a telefonszámo(ka)t!"));
+    if (row.text(u"itj").trimmed() == kTelephoneService && !phones->isEmpty()) {
+        outcome.notices.append(phoneWarning(
+            phones->size(),
+            QStringLiteral("Ön egy telefonos díjcsomagot törölt! Kérem ügyeljen arra, hogy "
+                           "az aktív telefonszámokhoz tartozzon aktív, érvényes telefon "
+                           "díjcsomag!\r\n-----------\r\nHa a törlés a cél, akkor kérem, "
+                           "hogy DEAKTIVÁLJA a telefonszámo(ka)t!")));
     }
     if (ctx.ratesChanged) ctx.ratesChanged();
-    return true;
+    return outcome;
 }
 
 }  // namespace tarvo::rates

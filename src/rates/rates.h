@@ -5,6 +5,7 @@
 #include "app/session.h"
 #include "core/clock.h"
 #include "core/money.h"
+#include "core/outcome.h"
 #include "core/prompter.h"
 #include "core/result.h"
 #include "core/text_log.h"
@@ -71,13 +72,17 @@ struct RateForm {
 RateForm newRateForm(QDate today);
 core::Result<RateForm> readRate(db::Database& db, const QString& id);
 
-// DIJFEL's gate and warnings before the form opens. The subscriber's
-// locations, or nothing when the form may not open (the clerk has been told;
-// after a failed location list the clerk is logged out).
+// DIJFEL's gate and warnings before the form opens: the subscriber's
+// locations with the warnings to show first, or why the form may not open.
+// A failed location list also logs the clerk out once told.
 struct Opening {
     QStringList locationIds, locationLabels;
 };
-std::optional<Opening> openRates(RatesContext& ctx, bool isNew);
+struct OpeningRefused {
+    core::Refusal refusal;
+    bool logout = false;
+};
+std::expected<core::Outcome<Opening>, OpeningRefused> openRates(RatesContext& ctx, bool isNew);
 
 inline const QString kCampaignWarning = QStringLiteral(
     "Az előfizető szerepel a kapmánytáblában és szkenneléssel lesznek feldolgozva a tételei.\r\n"
@@ -102,43 +107,41 @@ QDate LEJDATUMHOVEGE(int which, QDate today);
 std::optional<QDate> LEJDATUMBEALLIT(int code, QDate today);
 // Code 3: a follow-up of the subscriber's current loyalty rate. start is the
 // first day after the month its loyalty ends in, date the last day of that
-// month a year later. Nothing when the subscriber has no such rate.
+// month a year later. Nothing when the subscriber has no such rate; an
+// error when it could not be read.
 struct LoyaltyFollowUp {
     QDate start, date;
 };
-std::optional<LoyaltyFollowUp> loyaltyFollowUp(db::Database& db, const QString& subscriberId,
-                                               QDate today);
+core::Result<std::optional<LoyaltyFollowUp>> loyaltyFollowUp(db::Database& db,
+                                                             const QString& subscriberId, QDate today);
 
 // The location's telephone package: the distinct carrier packages of the
 // telephone rates current on the day. An error when it could not be read, so
 // a package check never passes on a failed statement.
 core::Result<QStringList> telephonePackage(db::Database& db, const QString& locationId, QDate day);
-// The location's active phones.
+// The location's active phones; an error when they could not be read.
 struct ActivePhone {
     qint64 id = 0;
     QString number;
     core::Money limit;
 };
-QList<ActivePhone> activePhones(db::Database& db, const QString& locationId);
+core::Result<QList<ActivePhone>> activePhones(db::Database& db, const QString& locationId);
 
-struct Refusal {
-    QString text;
-    QString title;
-};
-std::optional<Refusal> validateRate(const RateForm& form);
+std::optional<core::Refusal> validateRate(const RateForm& form);
 
 inline const QString kPackageConflict = QStringLiteral(
     "Nem menthető!!! OKA: Eltérő érvényben lévő Netfone-os díjcsomag van beállítva. Kérem "
     "ellenőrizze a meglévő díjcsomagokat. (Díjcsomag váltáshoz járassa le a régi dátumát minimum "
     "a tegnapi nappal és akkor felvehet újat)!");
 
-// DIJMENT: checks, stores and keeps the outside services in step. True when
-// the form may close. A new rate's id is put into form.id once it is stored,
-// so the form left open edits it from then on.
-bool DIJMENT(RatesContext& ctx, RateForm& form);
+// DIJMENT: checks, stores and keeps the outside services in step; refused
+// when nothing was stored. The value is true when the form may close. A new
+// rate's id is put into form.id once it is stored, so the form left open
+// edits it from then on. Asks only whether to activate a new subscriber.
+core::Verdict<bool> DIJMENT(RatesContext& ctx, RateForm& form);
 
-// DIJTOROL: deletes the package line selected in the desk's tree; true when
-// the rate was deleted.
-bool DIJTOROL(RatesContext& ctx, const editing::TreeItem& item);
+// DIJTOROL: deletes the package line selected in the desk's tree after the
+// clerk confirms; the value is true when the rate was deleted.
+core::Verdict<bool> DIJTOROL(RatesContext& ctx, const editing::TreeItem& item);
 
 }  // namespace tarvo::rates

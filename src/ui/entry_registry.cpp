@@ -5,7 +5,7 @@
 
 namespace tarvo::ui {
 
-bool EntryRegistry::open(const QString& name, QWidget* parent, const QString& argument) const {
+bool EntryRegistry::open(const QString& name, QWidget* parent, const EntryArgument& argument) const {
     const auto it = entries_.constFind(name);
     if (it == entries_.constEnd()) {
         return false;

@@ -43,23 +43,20 @@ TEST(DeskLines, PackagePhoneAndBoxLinesKeepTheirColumns) {
 
 TEST(DeskLines, TreeItemsOpenTheirEditors) {
     struct Case {
-        const char* text;
+        char kind;
+        qint64 id;
         const char* entry;
-        const char* id;
     };
-    const Case cases[] = {{"H 10         Cím: Otthon", "HELYFEL", "10"},
-                          {"C 101        Net 100", "DIJFEL", "101"},
-                          {"P 20         76123456", "TELFEL", "20"},
-                          {"B 7          Set-top box", "BOXFEL", "7"},
-                          {"R 8          Kártya", "BOXFEL", "8"}};
+    const Case cases[] = {{'H', 10, "HELYFEL"}, {'C', 101, "DIJFEL"}, {'P', 20, "TELFEL"},
+                          {'B', 7, "BOXFEL"},   {'R', 8, "BOXFEL"}};
     for (const Case& c : cases) {
-        const auto t = treeTarget(QString::fromUtf8(c.text));
+        const auto t = treeTarget(QChar::fromLatin1(c.kind), c.id);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->entry, QString::fromLatin1(c.entry));
-        EXPECT_EQ(t->id, QString::fromLatin1(c.id));
+        EXPECT_EQ(t->id, QString::number(c.id));
     }
-    EXPECT_FALSE(treeTarget(QStringLiteral("Telefon(ok)")));
-    EXPECT_FALSE(treeTarget(kPackagesHeader));
+    EXPECT_FALSE(treeTarget(u'T', 1));
+    EXPECT_FALSE(treeTarget(QChar(), 0));
 }
 
 TEST(DeskLines, PhoneNumbersAreShownAndCheckedAsTheDeskDoes) {
@@ -104,15 +101,15 @@ TEST(DeskLines, DocumentDescriptionsFollowTheLastMatchingRule) {
 
 TEST(DeskLines, TheSubscribersFolderIsCreatedAndItsPdfsListed) {
     QTemporaryDir root;
-    EXPECT_TRUE(scannedDocuments(root.path(), 42).isEmpty());
-    const QString folder = subscriberFolder(root.path(), 42);
-    EXPECT_TRUE(folder.endsWith(u"subs/000042/"));
+    const core::DataRoot folders(root.path(), root.path());
+    EXPECT_TRUE(scannedDocuments(folders, 42).isEmpty());
+    const QString folder = root.filePath(QStringLiteral("subs/000042"));
     ASSERT_TRUE(QDir(folder).exists());
     for (const char* name : {"b_SZKTV.pdf", "a-LEMOND.PDF", "jegyzet.txt"}) {
-        QFile f(folder + QString::fromLatin1(name));
+        QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    const auto docs = scannedDocuments(root.path(), 42);
+    const auto docs = scannedDocuments(folders, 42);
     ASSERT_EQ(docs.size(), 2);
     EXPECT_EQ(docs[0].number, 1);
     EXPECT_EQ(docs[0].fileName, QStringLiteral("a-LEMOND.PDF"));
@@ -130,25 +127,33 @@ TEST_F(DeskPages, TheTreeGathersLocationsWithTheirItemsAndWarnings) {
     auto tree = TREETOLT(db(), 1, false, kToday, 27);
     ASSERT_TRUE(tree);
     ASSERT_EQ(tree->locations.size(), 2);
-    EXPECT_EQ(tree->locations[0].header,
+    EXPECT_EQ(tree->locations[0].header.text,
               QStringLiteral("H 10         Cím: Otthon; Kecskemét, Fő utca 1 O-12"));
+    EXPECT_EQ(tree->locations[0].header.kind, u'H');
+    EXPECT_EQ(tree->locations[0].header.id, 10);
     // Packages by service code descending: internet (64.20.18) before TV (61.10).
     ASSERT_EQ(tree->locations[0].packages.size(), 2);
-    EXPECT_TRUE(tree->locations[0].packages[0].startsWith(u"C 101        Net 100"));
-    EXPECT_TRUE(tree->locations[0].packages[0].contains(u"   4500Ft"));
-    EXPECT_TRUE(tree->locations[0].packages[1].contains(u"   3000Ft"));
-    EXPECT_EQ(tree->locations[0].phones.size(), 1);
-    EXPECT_TRUE(tree->locations[0].phones[0].startsWith(u"P 20         76123456"));
+    EXPECT_TRUE(tree->locations[0].packages[0].text.startsWith(u"C 101        Net 100"));
+    EXPECT_EQ(tree->locations[0].packages[0].kind, u'C');
+    EXPECT_EQ(tree->locations[0].packages[0].id, 101);
+    EXPECT_TRUE(tree->locations[0].packages[0].text.contains(u"   4500Ft"));
+    EXPECT_TRUE(tree->locations[0].packages[1].text.contains(u"   3000Ft"));
+    ASSERT_EQ(tree->locations[0].phones.size(), 1);
+    EXPECT_TRUE(tree->locations[0].phones[0].text.startsWith(u"P 20         76123456"));
+    EXPECT_EQ(tree->locations[0].phones[0].kind, u'P');
+    EXPECT_EQ(tree->locations[0].phones[0].id, 20);
     // Location 11 has only an expired package: it comes in with its box alone.
     EXPECT_TRUE(tree->locations[1].packages.isEmpty());
-    EXPECT_EQ(tree->locations[1].boxes,
-              QStringList{QStringLiteral("B 7          Set-top box (STB) :SN123") + QString(31, u' ') +
-                          QStringLiteral("2025.03.02")});
+    ASSERT_EQ(tree->locations[1].boxes.size(), 1);
+    EXPECT_EQ(tree->locations[1].boxes[0].text,
+              QStringLiteral("B 7          Set-top box (STB) :SN123") + QString(31, u' ') +
+                  QStringLiteral("2025.03.02"));
+    EXPECT_EQ(tree->locations[1].boxes[0].id, 7);
     EXPECT_EQ(tree->warning, QStringLiteral("Aktív telefon számhoz nincs tel. díjtétel! "));
 
     tree = TREETOLT(db(), 1, true, kToday, 27);
     EXPECT_EQ(tree->locations[1].packages.size(), 1);
-    EXPECT_TRUE(tree->locations[1].packages[0].contains(u"   2000Ft"));
+    EXPECT_TRUE(tree->locations[1].packages[0].text.contains(u"   2000Ft"));
 
     // Two telephone packages of different carrier tariffs and no phone.
     tree = TREETOLT(db(), 6, false, kToday, 27);
@@ -165,7 +170,7 @@ TEST_F(DeskPages, ExpiredPackagesOnlyShowTheBareLocations) {
     exec("UPDATE phones SET status = '' WHERE id = 20");
     const auto tree = TREETOLT(db(), 1, false, kToday, 27);
     ASSERT_EQ(tree->locations.size(), 2);
-    EXPECT_EQ(tree->locations[1].header, QStringLiteral("H 11         Cím: Nyaraló; Lajosmizse, Rákóczi út 3 "));
+    EXPECT_EQ(tree->locations[1].header.text, QStringLiteral("H 11         Cím: Nyaraló; Lajosmizse, Rákóczi út 3 "));
     EXPECT_TRUE(tree->locations[0].packages.isEmpty());
     EXPECT_TRUE(tree->locations[0].phones.isEmpty());
 }

@@ -15,6 +15,7 @@ struct Found {
     QStringList codes;
     QStringList extras;
     QStringList first;  // all seven cells of the first row
+    RowTint tint = RowTint::White;  // of the first row
 };
 
 class DeskSearch : public test::DeskTest {
@@ -35,6 +36,7 @@ protected:
         if (!(*rows)->isEmpty()) {
             const GridRow& g = (*rows)->first();
             f.first = {g.status, g.code, g.name, g.town, g.street, g.houseNumber, g.extra};
+            f.tint = rowTint(g);
         }
         return f;
     }
@@ -84,11 +86,14 @@ TEST_F(DeskSearch, RowsCarryTheBillingCycleAndTheLocationAddress) {
     auto found = search(All, {.id = QStringLiteral("2")});
     EXPECT_EQ(found->first, (QStringList{"S", "2", "O'Brien Béla (Kézi számlázás)", "Kecskemét",
                                          "Kossuth tér", "12", ""}));
-    EXPECT_EQ(rowTint(found->first.at(2)), RowTint::Manual);
+    EXPECT_EQ(found->tint, RowTint::Manual);
     found = search(All, {.id = QStringLiteral("3")});
     EXPECT_EQ(found->first.at(2), QStringLiteral("Cseh 100% Kft (Időszakos számlázás)"));
-    EXPECT_EQ(rowTint(found->first.at(2)), RowTint::Periodic);
-    EXPECT_EQ(rowTint(QStringLiteral("Alma Anna")), RowTint::White);
+    EXPECT_EQ(found->tint, RowTint::Periodic);
+    // The tint follows the cycle, not the name: a name that merely reads
+    // like a cycle stays white.
+    EXPECT_EQ(rowTint(GridRow{.name = QStringLiteral("Alma (Kézi számlázás)"), .billingCycle = QStringLiteral("Havi")}),
+              RowTint::White);
 
     found = search(All, {.id = QStringLiteral("1")}, 300, true);
     EXPECT_EQ(found->first.at(6), QStringLiteral("CSEKK, Posta"));
@@ -246,23 +251,42 @@ TEST_F(DeskSearch, HistoryKeepsOneRowPerUserAndSubscriberAndShowsFifteen) {
 }
 
 TEST_F(DeskSearch, AlertsAreOpenEventsOfOtherTypes) {
-    EXPECT_FALSE(hasOpenAlerts(db()));
+    EXPECT_EQ(hasOpenAlerts(db()), false);
     exec("INSERT INTO system_events (modul, msg, `type`) VALUES ('x', 'a', 'default'), ('x', 'b', 'hidden')");
-    EXPECT_FALSE(hasOpenAlerts(db()));
+    EXPECT_EQ(hasOpenAlerts(db()), false);
     exec("INSERT INTO system_events (modul, msg, `type`, resolver) VALUES ('x', 'c', 'warning', 'kiss')");
-    EXPECT_FALSE(hasOpenAlerts(db()));
+    EXPECT_EQ(hasOpenAlerts(db()), false);
     exec("INSERT INTO system_events (modul, msg, `type`) VALUES ('x', 'd', 'error')");
-    EXPECT_TRUE(hasOpenAlerts(db()));
+    EXPECT_EQ(hasOpenAlerts(db()), true);
 }
 
 TEST_F(DeskSearch, InvoiceNumbersLeadToTheirSubscriber) {
-    EXPECT_EQ(subscriberOfDocument(db(), QStringLiteral("B1")), 1);
-    EXPECT_FALSE(subscriberOfDocument(db(), QStringLiteral("NINCS")));
+    const auto found = subscriberOfDocument(db(), QStringLiteral("B1"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, 1);
+    const auto none = subscriberOfDocument(db(), QStringLiteral("NINCS"));
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
+    // A failed read is an error with the server's reason, never "no such number".
+    exec("RENAME TABLE invoices TO invoices_away");
+    const auto failed = subscriberOfDocument(db(), QStringLiteral("B1"));
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.error().message.contains(QStringLiteral("invoices' doesn't exist")));
+    exec("RENAME TABLE invoices_away TO invoices");
+}
+
+// STATUSCSEREL as the desk runs it: what it tells is shown; true when the
+// status changed.
+bool changeStatus(db::Database& db, core::Prompter& prompter, qint64 id, QChar letter,
+                  const QString& account) {
+    const auto changed = STATUSCSEREL(db, id, letter, account);
+    core::show(prompter, changed);
+    return changed && changed->value;
 }
 
 TEST_F(DeskSearch, ActivationWaitsForTheRecoveryCaseAndWarnsOfSharedAccounts) {
     exec("INSERT INTO recuperations (sub_id, status) VALUES (2, 'atadva'), (6, 'behajtva')");
-    EXPECT_FALSE(STATUSCSEREL(db(), prompter(), 2, u'A', QString()));
+    EXPECT_FALSE(changeStatus(db(), prompter(), 2, u'A', QString()));
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen().at(0).text,
               QStringLiteral("Figyelem! Az ügyfélhez tartoik aktív behajtás bejegyzés! Ameddig az nincs "
@@ -271,11 +295,11 @@ TEST_F(DeskSearch, ActivationWaitsForTheRecoveryCaseAndWarnsOfSharedAccounts) {
     EXPECT_EQ(prompter().seen().at(0).title, QStringLiteral("* * * Nem történt módosítás! * * *"));
     EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 2").value(1, 1).toString(), QStringLiteral("S"));
     // Another status than A is not guarded.
-    EXPECT_TRUE(STATUSCSEREL(db(), prompter(), 2, u'M', QString()));
+    EXPECT_TRUE(changeStatus(db(), prompter(), 2, u'M', QString()));
     EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 2").value(1, 1).toString(), QStringLiteral("M"));
 
     prompter().clear();
-    EXPECT_TRUE(STATUSCSEREL(db(), prompter(), 6, u'A', QStringLiteral("11111111-22222222")));
+    EXPECT_TRUE(changeStatus(db(), prompter(), 6, u'A', QStringLiteral("11111111-22222222")));
     const QString warning = QStringLiteral(
         "Ellenőrzés: Státusz A-ra váltáskor. Az előfizető bankszámlaszámával megegyező számlaszámok "
         "a következő ügyfeleknél fordulnak elő: 1. Kérem ellenőrizze, hogy így helyes-e.");
@@ -289,7 +313,7 @@ TEST_F(DeskSearch, ActivationWaitsForTheRecoveryCaseAndWarnsOfSharedAccounts) {
     EXPECT_EQ(logged.value(1, 4).toString(), QStringLiteral("warning"));
     // A short account number is not compared.
     prompter().clear();
-    EXPECT_TRUE(STATUSCSEREL(db(), prompter(), 7, u'A', QStringLiteral("11111111")));
+    EXPECT_TRUE(changeStatus(db(), prompter(), 7, u'A', QStringLiteral("11111111")));
     EXPECT_TRUE(prompter().seen().isEmpty());
 }
 

@@ -67,7 +67,8 @@ protected:
 
     std::unique_ptr<Pult> makeDesk() {
         DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
-                            QStringLiteral("PULT1"), root.path(), root.path()};
+                            QStringLiteral("PULT1"), core::DataRoot(root.path(), root.path()),
+                            root.path()};
         DeskHooks hooks;
         hooks.setAlertVisible = [this](bool v) { alerts.append(v); };
         hooks.setTitle = [this](const QString& t) { title = t; };
@@ -401,7 +402,7 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
     docs->setCurrentCell(0, 1);
     control<QPushButton>(desk.get(), "Button_PdfView")->click();
     emit docs->cellDoubleClicked(0, 1);
-    const QString file = subscriberFolder(root.path(), 1) + QStringLiteral("2024-SZKTV-LEMOND.pdf");
+    const QString file = root.filePath(QStringLiteral("subs/000001/2024-SZKTV-LEMOND.pdf"));
     EXPECT_EQ(shell.opened, (QStringList{file, file}));
 }
 

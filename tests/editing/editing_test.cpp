@@ -58,7 +58,7 @@ TEST_F(EditingTest, ChecksComeInOrderAndNothingIsSavedUntilAllPass) {
         [&] { f.bankszla = u"1177300200000000"_s; },
     };
     for (const auto& fix : fixes) {
-        EXPECT_EQ(editing::PARTMENT(ctx, f, true, {}), std::nullopt);
+        EXPECT_EQ(shown(editing::PARTMENT(ctx, f, true, {})), std::nullopt);
         fix();
     }
     EXPECT_EQ(prompter().messages(),
@@ -72,7 +72,7 @@ TEST_F(EditingTest, ChecksComeInOrderAndNothingIsSavedUntilAllPass) {
         EXPECT_EQ(seen.kind, core::MessageKind::Stop);
     }
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM subs"), u"0"_s);
-    EXPECT_TRUE(editing::PARTMENT(ctx, f, true, {}).has_value());
+    EXPECT_TRUE(shown(editing::PARTMENT(ctx, f, true, {})).has_value());
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM subs"), u"1"_s);
 }
 
@@ -109,7 +109,7 @@ TEST_F(EditingTest, NewSubscriberIsStoredWithItsDerivedValues) {
     f.ajto = u"7"_s;
     f.email = u"Kovacs@Example.HU"_s;
     f.nyito = core::Money::fromForint(-1500);
-    const auto id = editing::PARTMENT(ctx, f, true, {});
+    const auto id = shown(editing::PARTMENT(ctx, f, true, {}));
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(session.AKTPARTID, *id);
     const db::ResultSet r = db().SQL(u"SELECT * FROM subs WHERE id = ?", {*id});
@@ -136,7 +136,7 @@ TEST_F(EditingTest, FailedInsertLeavesTheCurrentSubscriberAndOpensNothing) {
     session.AKTPARTID = u"77"_s;
     SubscriberForm f = validForm();
     f.fizStatus = u"x"_s;  // refused by the server's strict mode
-    EXPECT_EQ(editing::PARTMENT(ctx, f, true, {}), std::nullopt);
+    EXPECT_EQ(shown(editing::PARTMENT(ctx, f, true, {})), std::nullopt);
     EXPECT_EQ(session.AKTPARTID, u"77"_s);
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_TRUE(prompter().seen()[0].text.startsWith(u"Nem sikerült a mentés!\n"_s));
@@ -151,11 +151,11 @@ TEST_F(EditingTest, OtherTypesLeaveTipus2AsItWas) {
     auto ctx = context();
     SubscriberForm f = validForm();
     f.tipus = u"CÉG"_s;
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = *shown(editing::PARTMENT(ctx, f, true, {}));
     const SubscriberForm loaded = editing::readSubscriber(db(), id)->form;
     f = loaded;
     f.tipus = u"EGYÉB"_s;
-    ASSERT_TRUE(editing::PARTMENT(ctx, f, false, loaded));
+    ASSERT_TRUE(shown(editing::PARTMENT(ctx, f, false, loaded)));
     EXPECT_EQ(scalar(u"SELECT CONCAT(tipus, '|', tipus2) FROM subs WHERE id = ?", {id}),
               u"EGYÉB|nem lakossági"_s);
     EXPECT_EQ(flagged, (QStringList{id, id}));
@@ -171,7 +171,7 @@ TEST_F(EditingTest, ReadsTheFormBackAsSaved) {
     f.szulido = QDate(1970, 5, 6);
     f.tel = u"76123456"_s;
     f.fizStatus = u"3"_s;
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = *shown(editing::PARTMENT(ctx, f, true, {}));
     const auto loaded = editing::readSubscriber(db(), id);
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->typicalDelivery, u"Kihordo"_s);
@@ -193,19 +193,19 @@ TEST_F(EditingTest, ReadsTheFormBackAsSaved) {
 TEST_F(EditingTest, NameChangeRemindsOfTheLocationNamesAndNothingElseDoes) {
     auto ctx = context();
     SubscriberForm f = validForm();
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = *shown(editing::PARTMENT(ctx, f, true, {}));
     flagged.clear();
     const SubscriberForm loaded = editing::readSubscriber(db(), id)->form;
 
     SubscriberForm same = loaded;
-    ASSERT_TRUE(editing::PARTMENT(ctx, same, false, loaded));
+    ASSERT_TRUE(shown(editing::PARTMENT(ctx, same, false, loaded)));
     EXPECT_TRUE(prompter().seen().isEmpty());
     EXPECT_TRUE(flagged.isEmpty());
 
     SubscriberForm renamed = loaded;
     renamed.name = u"Kovács Jánosné"_s;
     session.AKTPARTID.clear();
-    ASSERT_EQ(editing::PARTMENT(ctx, renamed, false, loaded), id);
+    ASSERT_EQ(shown(editing::PARTMENT(ctx, renamed, false, loaded)), id);
     EXPECT_EQ(session.AKTPARTID, id);
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen()[0].text,
@@ -223,7 +223,7 @@ TEST_F(EditingTest, SharedAccountNumberIsLoggedAndShownButSaved) {
     const QString second = insert(u"INSERT INTO subs (name, bankszla) VALUES ('B', ?)", {account});
     SubscriberForm f = validForm();
     f.bankszla = account;
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = *shown(editing::PARTMENT(ctx, f, true, {}));
     const QString text =
         u"Ellenőrzés: Ügyfél mentéskor. Az előfizető bankszámlaszámával megegyező számlaszámok a "
         u"következő ügyfeleknél fordulnak elő: "_s + first + u", "_s + second +
@@ -239,7 +239,7 @@ TEST_F(EditingTest, ShortAccountNumbersAreNotCompared) {
     auto ctx = context();
     insert(u"INSERT INTO subs (name, bankszla) VALUES ('A', '')");
     SubscriberForm f = validForm();
-    ASSERT_TRUE(editing::PARTMENT(ctx, f, true, {}));
+    ASSERT_TRUE(shown(editing::PARTMENT(ctx, f, true, {})));
     EXPECT_TRUE(prompter().seen().isEmpty());
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM system_events"), u"0"_s);
 }
@@ -250,7 +250,7 @@ TEST_F(EditingTest, FirstLocationIsPrefilledOnlyInAHeadStationTown) {
     f.epulet = u"A"_s;
     f.szint = u"2"_s;
     f.hrsz = u"44/1"_s;
-    const editing::LocationForm l = editing::firstLocationFor(db(), f);
+    const editing::LocationForm l = *editing::firstLocationFor(db(), f);
     EXPECT_EQ(l.name, u"Kovács János ifj."_s);
     EXPECT_EQ(l.cityId, headTown);
     EXPECT_EQ(l.cityText, u"6000 Kecskemét"_s);
@@ -259,27 +259,28 @@ TEST_F(EditingTest, FirstLocationIsPrefilledOnlyInAHeadStationTown) {
     EXPECT_EQ(l.hsz, u"12"_s);
     EXPECT_EQ(l.oszlop, u"A 2 44/1"_s);
     f.cityId = plainTown;
-    const editing::LocationForm empty = editing::firstLocationFor(db(), f);
+    const editing::LocationForm empty = *editing::firstLocationFor(db(), f);
     EXPECT_TRUE(empty.name.isEmpty() && empty.cityId.isEmpty() && empty.hsz.isEmpty());
 }
 
 TEST_F(EditingTest, TypicalDeliveryOfATown) {
     EXPECT_EQ(editing::typicalDelivery(db(), headTown), u"Kihordo"_s);
     EXPECT_EQ(editing::typicalDelivery(db(), plainTown), QString());
+    EXPECT_EQ(editing::typicalDelivery(db(), u"0"_s), QString());
     EXPECT_EQ(editing::typicalDeliveryLabel(u"Posta"_s), u"Jellemzo: Posta"_s);
 }
 
 TEST_F(EditingTest, OpeningNeedsTheRightAndASubscriber) {
     auto ctx = context();
-    EXPECT_EQ(editing::subscriberEditLevel(ctx, false), std::nullopt);
+    EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, false)), std::nullopt);
     EXPECT_EQ(prompter().messages(), QStringList{u"Válassz ügyfelet"_s});
-    EXPECT_EQ(editing::subscriberEditLevel(ctx, true), 1);
+    EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, true)), 1);
     session.AKTPARTID = u"5"_s;
     session.AUSER.rights = u"00110022"_s;
-    EXPECT_EQ(editing::subscriberEditLevel(ctx, false), 2);
+    EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, false)), 2);
     prompter().clear();
     session.AUSER.rights = u"00110023"_s;
-    EXPECT_EQ(editing::subscriberEditLevel(ctx, true), std::nullopt);
+    EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, true)), std::nullopt);
     EXPECT_EQ(prompter().messages(), QStringList{u"Önnek nincs jogosultsága, erre a funkcióra!"_s});
 }
 
@@ -287,14 +288,14 @@ TEST_F(EditingTest, LocationChecksWithTheirTitles) {
     auto ctx = context();
     session.AKTPARTID = insert(u"INSERT INTO subs (name) VALUES ('A')");
     editing::LocationForm l;
-    EXPECT_FALSE(editing::HELYMENT(ctx, l, true));
+    EXPECT_FALSE(shown(editing::HELYMENT(ctx, l, true)));
     l.cityId = headTown;
-    EXPECT_FALSE(editing::HELYMENT(ctx, l, true));
+    EXPECT_FALSE(shown(editing::HELYMENT(ctx, l, true)));
     l.streetId = u"0"_s;
-    EXPECT_FALSE(editing::HELYMENT(ctx, l, true));
+    EXPECT_FALSE(shown(editing::HELYMENT(ctx, l, true)));
     l.streetId = street;
     l.hsz = u"  "_s;
-    EXPECT_FALSE(editing::HELYMENT(ctx, l, true));
+    EXPECT_FALSE(shown(editing::HELYMENT(ctx, l, true)));
     QStringList seen;
     for (const auto& s : prompter().seen()) seen.append(s.title + u' ' + s.text);
     EXPECT_EQ(seen, (QStringList{u"! Válassz települést!"_s, u"Hiba Válassz utcát!"_s,
@@ -308,7 +309,7 @@ TEST_F(EditingTest, LocationIsSavedOnTheCurrentSubscriberAndEdited) {
     const QString sub = insert(u"INSERT INTO subs (name) VALUES ('A')");
     session.AKTPARTID = sub;
     editing::LocationForm l{{}, u"Nagy 'Pista'"_s, headTown, {}, street, {}, u" 4/a "_s, u"K-12"_s};
-    ASSERT_TRUE(editing::HELYMENT(ctx, l, true));
+    ASSERT_TRUE(shown(editing::HELYMENT(ctx, l, true)));
     EXPECT_EQ(treeRefreshes, 1);
     const auto read = editing::readLocation(db(), l.id);
     ASSERT_TRUE(read.has_value());
@@ -322,7 +323,7 @@ TEST_F(EditingTest, LocationIsSavedOnTheCurrentSubscriberAndEdited) {
     editing::LocationForm edited = *read;
     edited.cityId = plainTown;
     edited.hsz = u"6"_s;
-    ASSERT_TRUE(editing::HELYMENT(ctx, edited, false));
+    ASSERT_TRUE(shown(editing::HELYMENT(ctx, edited, false)));
     EXPECT_EQ(scalar(u"SELECT CONCAT(city_id, '|', hsz) FROM provlocations WHERE id = ?", {l.id}),
               plainTown + u"|6"_s);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM provlocations"), u"1"_s);
@@ -330,12 +331,12 @@ TEST_F(EditingTest, LocationIsSavedOnTheCurrentSubscriberAndEdited) {
 
 TEST_F(EditingTest, LocationFormNeedsASubscriberOrAPrefill) {
     auto ctx = context();
-    EXPECT_FALSE(editing::mayOpenLocation(ctx, {}));
+    EXPECT_FALSE(shown(editing::mayOpenLocation(ctx, {})));
     editing::LocationForm prefill;
     prefill.cityId = headTown;
-    EXPECT_TRUE(editing::mayOpenLocation(ctx, prefill));
+    EXPECT_TRUE(shown(editing::mayOpenLocation(ctx, prefill)));
     session.AKTPARTID = u"3"_s;
-    EXPECT_TRUE(editing::mayOpenLocation(ctx, {}));
+    EXPECT_TRUE(shown(editing::mayOpenLocation(ctx, {})));
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen()[0].text, u"Válaszd ki az ügyfelet!"_s);
     EXPECT_EQ(prompter().seen()[0].title, u"!"_s);
@@ -356,12 +357,12 @@ TEST_F(EditingTest, LocationDeleteGuards) {
     insert(u"INSERT INTO digits (provlocation_id, sub_id, serial) VALUES (?, ?, 'S1')",
            {withBox, sub});
 
-    EXPECT_FALSE(editing::HELYTOROL(ctx, editing::TreeItem::parse(u"S\t"_s + sub + u"\tA"_s)));
-    EXPECT_FALSE(editing::HELYTOROL(ctx, editing::TreeItem::parse(u"H\t"_s + withRate + u"\tx"_s)));
-    EXPECT_FALSE(editing::HELYTOROL(ctx, editing::TreeItem::parse(u"H\t"_s + withPhone + u"\tx"_s)));
+    EXPECT_FALSE(shown(editing::HELYTOROL(ctx, {u"S"_s, sub, u"A"_s})));
+    EXPECT_FALSE(shown(editing::HELYTOROL(ctx, {u"H"_s, withRate, u"x"_s})));
+    EXPECT_FALSE(shown(editing::HELYTOROL(ctx, {u"H"_s, withPhone, u"x"_s})));
     prompter().answer({false, true});
-    EXPECT_FALSE(editing::HELYTOROL(ctx, {u"H"_s, withBox, u"Fő utca 1"_s}));
-    EXPECT_TRUE(editing::HELYTOROL(ctx, {u"H"_s, withBox, u"Fő utca 1"_s}));
+    EXPECT_FALSE(shown(editing::HELYTOROL(ctx, {u"H"_s, withBox, u"Fő utca 1"_s})));
+    EXPECT_TRUE(shown(editing::HELYTOROL(ctx, {u"H"_s, withBox, u"Fő utca 1"_s})));
     EXPECT_EQ(prompter().texts(),
               (QStringList{u"Válassszon helyet!"_s,
                            u"Nem törölheti, mert van hozzárendelve szolgáltatás!"_s,
@@ -376,7 +377,7 @@ TEST_F(EditingTest, LocationDeleteGuards) {
 
 TEST_F(EditingTest, SubscribersAreNeverDeleted) {
     auto ctx = context();
-    editing::ELOFIZETOTOROL(ctx);
+    core::show(prompter(), editing::ELOFIZETOTOROL());
     EXPECT_EQ(prompter().messages(), QStringList{u"A törlés funkció jelenleg TILTOTT!"_s});
 }
 

@@ -1,6 +1,7 @@
 #include "editing/windows/editing_windows.h"
 #include "fixture.h"
 #include "ui/named.h"
+#include "ui/tree_item.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -249,7 +250,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
     f.nyito = core::Money::fromFiller(-25050);  // fillér of an imported balance
     f.tel = u"76555666"_s;
     f.billingCycle = u"Negyedéves"_s;  // not in the session's list
-    const QString id = *editing::PARTMENT(ctx, f, true, {});
+    const QString id = editing::PARTMENT(ctx, f, true, {})->value;
     const auto loaded = *editing::readSubscriber(db(), id);
     auto c = windows();
     {
@@ -314,16 +315,17 @@ TEST_F(EditingWindowsTest, LocationDeleteTakesTheDesksSelectedTreeItem) {
     auto c = windows();
     ui::EntryRegistry entries;
     editing::registerEditingEntries(entries, c);
-    QWidget desk;
-    auto* tree = ui::named<QTreeWidget>("Tree1", &desk);
-    auto* root = new QTreeWidgetItem(tree, {u"Szolgáltatási helyek"_s});
+    // The item comes with its kind and id in its data; the caption is only shown.
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree, {u"Szolgáltatási helyek"_s});
     const QString text = u"H "_s + loc.rightJustified(10, u' ') + u" Kecskemét Fő utca 1"_s;
-    auto* item = new QTreeWidgetItem(root, {text});
-    tree->setCurrentItem(root);
+    auto* item = new QTreeWidgetItem(root, {u"Kecskemét Fő utca 1"_s});
+    ui::setTreeItemRef(item, u'H', loc.toLongLong());
+    item->setText(0, text);
     prompter().answer({true});
-    entries.open(u"HELYTOROL"_s, &desk);
-    tree->setCurrentItem(item);
-    entries.open(u"HELYTOROL"_s, &desk);
+    entries.open(u"HELYTOROL"_s, nullptr);  // no selection
+    EXPECT_FALSE(ui::treeItemRef(root));
+    entries.open(u"HELYTOROL"_s, nullptr, ui::EntryArgument::of(*ui::treeItemRef(item)));
     EXPECT_EQ(prompter().texts(),
               (QStringList{u"Válassszon helyet!"_s, u"Biztosan törli a ["_s + text + u"] helyet ?"_s}));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM provlocations"), u"0"_s);

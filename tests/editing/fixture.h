@@ -51,11 +51,34 @@ protected:
         return f;
     }
     editing::EditingContext context() {
-        editing::EditingContext c{session, db(), prompter(), folders.path(), {}, {}, {}};
+        editing::EditingContext c{session, db(), prompter(),
+                                  core::DataRoot(folders.path(), folders.path()), {}, {}, {}};
         c.subscriberSaved = [this] { ++deskRefreshes; };
         c.locationsChanged = [this] { ++treeRefreshes; };
         c.businessFlag = [this](const QString& id) { flagged.append(id); };
         return c;
+    }
+
+    // What logic tells is shown the way the windows show it, so the tests
+    // assert on what the clerk sees.
+    template <typename T>
+    std::optional<T> shown(const core::Verdict<T>& verdict) {
+        core::show(prompter(), verdict);
+        return verdict ? std::optional<T>(verdict->value) : std::nullopt;
+    }
+    bool shown(const core::Verdict<bool>& verdict) {
+        core::show(prompter(), verdict);
+        return verdict && verdict->value;
+    }
+    template <typename T>
+    std::optional<T> shown(const std::expected<T, core::Refusal>& result) {
+        if (!result) core::show(prompter(), result.error());
+        return result ? std::optional<T>(*result) : std::nullopt;
+    }
+    // A gate: true when it lets through.
+    bool shown(const std::optional<core::Refusal>& refusal) {
+        if (refusal) core::show(prompter(), *refusal);
+        return !refusal;
     }
 
     app::Session session;

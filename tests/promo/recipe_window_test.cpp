@@ -204,7 +204,7 @@ TEST_F(RecipeWindowTest, TheEntryOpensNothingWhenTheRecipeCannotBeRead) {
     promo::registerPromoEntries(entries, context());
     ASSERT_TRUE(entries.has(u"AKCIORECEPT"_s));
     // An id that names no product is refused before a window opens.
-    entries.open(u"AKCIORECEPT"_s, nullptr, u"x\tSEMMI"_s);
+    entries.open(u"AKCIORECEPT"_s, nullptr, ui::EntryArgument::of(promo::RecipeProduct{u"x"_s, u"SEMMI"_s}));
     EXPECT_EQ(prompter().messages(), QStringList{u"Hibás termékazonosító: x"_s});
 }
 

@@ -89,7 +89,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     ui::Navigation navigation;
 
     editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, db(), prompter(), root.path(),
+        editing::EditingContext{session, db(), prompter(), core::DataRoot(root.path(), root.path()),
                                 [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); }, {}, {}},
         {}, {}};
     editingContext.pickers.town = [&](QWidget*) { return QStringList{town, u"Próbafalu"_s, u"6000"_s}; };
@@ -107,7 +107,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     rates::registerRateEntries(entries, rateContext);
 
     desk::DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
-                              u"PULT1"_s, root.path(), root.path()};
+                              u"PULT1"_s, core::DataRoot(root.path(), root.path()), root.path()};
     desk::DeskHooks hooks;
     hooks.setAlertVisible = [](bool) {};
     hooks.setTitle = [](const QString&) {};
@@ -168,6 +168,17 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
                                u" Próba alap                       1x   3000Ft 2026.12.13 0hó  2050.01.02 "_s);
     EXPECT_EQ(lines.at(4), u"C "_s + rates.at(1).leftJustified(10) +
                                u" Próba net                        1x   4000Ft 2026.12.13 0hó  2050.01.02 "_s);
+
+    // "Díjtétel törlés" deletes the package selected in the tree, whatever
+    // its caption says.
+    QTreeWidgetItem* second = tree->topLevelItem(0)->child(0)->child(0)->child(1);
+    second->setText(0, u"C 1 átnevezve"_s);
+    tree->setCurrentItem(second);
+    prompter().clear();
+    prompter().answer({true});
+    click(&pult, "Button_13");
+    EXPECT_EQ(prompter().questions(), QStringList{u"Biztosan törli a [C 1 átnevezve] díjtételt ?"_s});
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(id) FROM rates WHERE sub_id = "_s + subscriber), rates.at(0));
 }
 
 }  // namespace

@@ -52,6 +52,18 @@ protected:
         c.ratesChanged = [this] { ++treeRefreshes; };
         return c;
     }
+    // DIJFEL's gate as the window runs it: the refusal shown (and the clerk
+    // logged out when told to), or the warnings shown and the opening.
+    std::optional<rates::Opening> opened(rates::RatesContext& ctx, bool isNew) {
+        const auto opening = rates::openRates(ctx, isNew);
+        if (!opening) {
+            core::show(prompter(), opening.error().refusal);
+            if (opening.error().logout && ctx.logout) ctx.logout();
+            return std::nullopt;
+        }
+        core::show(prompter(), opening->notices);
+        return opening->value;
+    }
     rates::RateForm newRate(const QString& product) {
         rates::RateForm f = rates::newRateForm(clock_.today());
         f.locationId = location;

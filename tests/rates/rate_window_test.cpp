@@ -2,6 +2,7 @@
 #include "rates/windows/rate_window.h"
 #include "ui/entry_registry.h"
 #include "ui/named.h"
+#include "ui/tree_item.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,7 +29,7 @@ protected:
     }
     rates::Opening opening() {
         auto ctx = ratesContext(fake, fake);
-        return *rates::openRates(ctx, true);
+        return rates::openRates(ctx, true)->value;
     }
     static QDate date(QWidget* w, const char* name) { return ui::control<QDateEdit>(w, name)->date(); }
     static void click(QWidget* w, const char* name) {
@@ -182,11 +183,11 @@ TEST_F(RateWindowTest, DeleteEntryTakesTheDesksSelectedTreeItem) {
     ui::EntryRegistry entries;
     rates::registerRateEntries(entries, c);
     QWidget desk;
-    auto* tree = ui::named<QTreeWidget>("Tree1", &desk);
-    auto* item = new QTreeWidgetItem(tree, {u"C "_s + id.rightJustified(10) + u" Alapcsomag"_s});
-    tree->setCurrentItem(item);
+    QTreeWidget tree;
+    auto* item = new QTreeWidgetItem(&tree, {u"C "_s + id.rightJustified(10) + u" Alapcsomag"_s});
+    ui::setTreeItemRef(item, u'C', id.toLongLong());
     prompter().answer({true});
-    ASSERT_TRUE(entries.open(u"DIJTOROL"_s, &desk, QString()));
+    ASSERT_TRUE(entries.open(u"DIJTOROL"_s, &desk, ui::EntryArgument::of(*ui::treeItemRef(item))));
     EXPECT_EQ(prompter().questions(),
               QStringList{u"Biztosan törli a [C "_s + id.rightJustified(10) + u" Alapcsomag] díjtételt ?"_s});
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates"), u"0"_s);

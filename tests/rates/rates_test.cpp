@@ -34,7 +34,7 @@ TEST_F(RatesTest, ChecksComeInOrderAndStoreNothing) {
         rates::RateForm f = newRate(c.product);
         f.locationId = c.location;
         f.quantity = c.quantity;
-        EXPECT_FALSE(rates::DIJMENT(ctx, f));
+        EXPECT_FALSE(shown(rates::DIJMENT(ctx, f)));
         ASSERT_EQ(prompter().seen().size(), 1);
         EXPECT_EQ(prompter().seen().front().text, c.text);
         EXPECT_EQ(prompter().seen().front().title, u"!"_s);
@@ -48,7 +48,7 @@ TEST_F(RatesTest, NewRateIsStoredWithItsOwnIdAndAsksToActivateTheSubscriber) {
     f.quantity = 2;
     f.comment = u"  O'Brien kérése  "_s;
     prompter().answer({false});
-    ASSERT_TRUE(rates::DIJMENT(ctx, f));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_EQ(f.id, scalar(u"SELECT MAX(id) FROM rates"));
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', provlocation_id, product_id, sub_id, db, eft, kezdete, lej, "
                      u"IFNULL(huseg_lej, 'NULL'), comment, mod_reason) FROM rates WHERE id = ?",
@@ -69,7 +69,7 @@ TEST_F(RatesTest, NewRateIsStoredWithItsOwnIdAndAsksToActivateTheSubscriber) {
     promo.end = rates::kLoyaltyOpenEnd;
     promo.comment = u"   "_s;
     prompter().answer({true});
-    ASSERT_TRUE(rates::DIJMENT(ctx, promo));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, promo)));
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', lej, huseg_lej, IFNULL(comment, 'NULL')) FROM rates WHERE id = ?",
                      {promo.id}),
               u"2050-01-01|2027-12-31|NULL"_s);
@@ -80,7 +80,7 @@ TEST_F(RatesTest, FailedInsertStaysInTheFormWithoutAnId) {
     auto ctx = ratesContext(unset, unset);
     rates::RateForm f = newRate(cable);
     f.comment = QString(300, u'x');  // longer than the column
-    EXPECT_FALSE(rates::DIJMENT(ctx, f));
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_TRUE(f.id.isEmpty());
     ASSERT_FALSE(prompter().messages().isEmpty());
     EXPECT_TRUE(prompter().messages().front().startsWith(u"Nem sikerült a mentés!"_s));
@@ -92,7 +92,7 @@ TEST_F(RatesTest, SecondTelephonePackageIsRefusedUntilTheFirstEnds) {
     auto ctx = ratesContext(fake, fake);
     const QString first = rate(solo, u"2026-01-01"_s, u"2050-01-02"_s);
     rates::RateForm other = newRate(duo);
-    EXPECT_FALSE(rates::DIJMENT(ctx, other));
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, other)));
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen().front().text, kConflict);
     EXPECT_EQ(prompter().seen().front().title, u"Hibakód: #1b"_s);
@@ -104,7 +104,7 @@ TEST_F(RatesTest, SecondTelephonePackageIsRefusedUntilTheFirstEnds) {
     ASSERT_TRUE(stored);
     stored->end = *rates::LEJDATUMBEALLIT(-1, clock_.today());
     prompter().clear();
-    ASSERT_TRUE(rates::DIJMENT(ctx, *stored));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, *stored)));
     EXPECT_EQ(prompter().seen().size(), 1);  // the active phone has no current package now
     EXPECT_EQ(prompter().seen().front().title, u"Figyelem!"_s);
     EXPECT_EQ(prompter().seen().front().text,
@@ -113,7 +113,7 @@ TEST_F(RatesTest, SecondTelephonePackageIsRefusedUntilTheFirstEnds) {
     prompter().clear();
     prompter().answer({false});
     other = newRate(duo);
-    ASSERT_TRUE(rates::DIJMENT(ctx, other));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, other)));
     EXPECT_EQ(fake.requests, QStringList{u"SERKOD UPD "_s + phone + u" 5000"_s});
     EXPECT_EQ(prompter().waits(), QStringList{u"NETFONE Frissítés / UPD: 76123456"_s});
     EXPECT_EQ(events().last(), u"DijCsomag|default|NETFONE díjcsomag frissítve! Tel: 76123456 -> ExtPackage: NF_DUO"_s);
@@ -124,14 +124,14 @@ TEST_F(RatesTest, TwoCurrentTelephonePackagesRefuseAnyNewOne) {
     rate(solo, u"2026-01-01"_s, u"2050-01-02"_s);
     rate(duo, u"2026-01-01"_s, u"2050-01-02"_s);
     rates::RateForm f = newRate(solo);
-    EXPECT_FALSE(rates::DIJMENT(ctx, f));
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_EQ(prompter().seen().front().title, u"Hibakód: #1"_s);
     EXPECT_EQ(prompter().seen().front().text, kConflict);
     // A package that ended yesterday or starts tomorrow is not current.
     db().SQL(u"UPDATE rates SET lej = '2026-12-12' WHERE product_id = ?", {duo});
     prompter().clear();
     prompter().answer({false});
-    EXPECT_TRUE(rates::DIJMENT(ctx, f));
+    EXPECT_TRUE(shown(rates::DIJMENT(ctx, f)));
 }
 
 // Another workstation stores a different package while this one asks about
@@ -151,7 +151,10 @@ TEST_F(RatesTest, PackageStoredMeanwhileElsewhereIsReportedAsDuplicate) {
     rates::RatesContext ctx{session, db(), racing, clock_, fake, fake, nullptr, {}, {}};
     racing.onQuestion = [this] { rate(duo, u"2026-12-01"_s, u"2050-01-02"_s); };
     rates::RateForm f = newRate(solo);
-    EXPECT_FALSE(rates::DIJMENT(ctx, f));
+    const auto saved = rates::DIJMENT(ctx, f);
+    core::show(racing, saved);
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(saved->value);
     EXPECT_FALSE(f.id.isEmpty());
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates WHERE product_id = ?", {solo}), u"1"_s);
     ASSERT_EQ(racing.messages().size(), 1);
@@ -169,7 +172,7 @@ TEST_F(RatesTest, CarrierPushThatCannotBeSentIsNeverLoggedAsDone) {
     auto ctx = ratesContext(unset, unset);
     prompter().answer({false});
     rates::RateForm f = newRate(solo);
-    ASSERT_TRUE(rates::DIJMENT(ctx, f));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_EQ(unset.requests(), QStringList{u"SERKOD UPD phone="_s + phone + u" limit=5000"_s});
     EXPECT_EQ(events(), QStringList{u"DijCsomag|error|NETFONE díjcsomag frissítése nem sikerült! Tel: 76123456 Oka: "_s +
                                     provisioning::NotConfigured::kCarrierText});
@@ -182,7 +185,7 @@ TEST_F(RatesTest, CarrierPushThatCannotBeSentIsNeverLoggedAsDone) {
     db().SQL(u"DELETE FROM system_events");
     prompter().clear();
     rates::RateForm again = newRate(solo);
-    ASSERT_TRUE(rates::DIJMENT(ctx, again));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, again)));
     EXPECT_EQ(prompter().messages(), QStringList{u"UPD: 76123456"_s});
     EXPECT_EQ(unset.requests().size(), 1);
 }
@@ -195,7 +198,7 @@ TEST_F(RatesTest, ExtendingATelephonePackageChecksTheLocationsPackages) {
     f->end = QDate(2050, 1, 2);
 
     rate(solo, u"2026-07-01"_s, u"2050-01-02"_s);
-    EXPECT_FALSE(rates::DIJMENT(ctx, *f));
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, *f)));
     EXPECT_EQ(prompter().seen().front().title, u"#4"_s);
     EXPECT_EQ(prompter().seen().front().text,
               u"NEM MENTHETŐ! Oka: a visszadátumozni kívánt telefonos díjtétel NETFONE-s id-je nem egyezik "
@@ -203,7 +206,7 @@ TEST_F(RatesTest, ExtendingATelephonePackageChecksTheLocationsPackages) {
 
     rate(duo, u"2026-07-01"_s, u"2050-01-02"_s);
     prompter().clear();
-    EXPECT_FALSE(rates::DIJMENT(ctx, *f));
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, *f)));
     EXPECT_EQ(prompter().seen().front().title, u"#3"_s);
     EXPECT_EQ(prompter().seen().front().text,
               u"NEM MENTHETŐ! Oka: a meglévő telefonos díjcsomagok között több, eltérő NETFONE-s díjcsomag "
@@ -215,7 +218,7 @@ TEST_F(RatesTest, ExtendingATelephonePackageChecksTheLocationsPackages) {
     // are sent with it.
     db().SQL(u"DELETE FROM rates WHERE id <> ?", {ended});
     prompter().clear();
-    ASSERT_TRUE(rates::DIJMENT(ctx, *f));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, *f)));
     EXPECT_EQ(scalar(u"SELECT CONCAT(lej, '|', mod_reason) FROM rates WHERE id = ?", {ended}),
               u"2050-01-02|Kézi módosítás: anna"_s);
     EXPECT_EQ(fake.requests, QStringList{u"SERKOD UPD "_s + phone + u" 5000"_s});
@@ -231,7 +234,7 @@ TEST_F(RatesTest, EditKeepsTheLoyaltyEndUnlessTheProductIsALoyaltyService) {
         ASSERT_TRUE(f);
         f->loyaltyEnd = QDate(2028, 2, 29);
         f->quantity = 3;
-        ASSERT_TRUE(rates::DIJMENT(ctx, *f));
+        ASSERT_TRUE(shown(rates::DIJMENT(ctx, *f)));
     }
     EXPECT_EQ(scalar(u"SELECT CONCAT(db, '|', huseg_lej) FROM rates WHERE id = ?", {plain}), u"3|2027-01-31"_s);
     EXPECT_EQ(scalar(u"SELECT CONCAT(db, '|', huseg_lej) FROM rates WHERE id = ?", {promo}), u"3|2028-02-29"_s);
@@ -266,14 +269,14 @@ TEST_F(DigitalRatesTest, NewPackageAuthorisesTheLocationOrTellsWhyNot) {
     auto ctx = ratesContext(fake, fake);
     prompter().answer({false});
     rates::RateForm f = newRate(digital);
-    ASSERT_TRUE(rates::DIJMENT(ctx, f));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_EQ(fake.requests, QStringList{u"ACJOGOSIT "_s + location + u" [] force Activate"_s});
 
     auto failing = ratesContext(unset, unset);
     prompter().clear();
     prompter().answer({false});
     rates::RateForm g = newRate(digital);
-    ASSERT_TRUE(rates::DIJMENT(failing, g));
+    ASSERT_TRUE(shown(rates::DIJMENT(failing, g)));
     EXPECT_EQ(prompter().messages().last(),
               u"A digitális csomag kezelése a HFC szerveren nem sikerült:\n"_s +
                   provisioning::NotConfigured::kAccessText);
@@ -284,7 +287,7 @@ TEST_F(DigitalRatesTest, NewPackageAuthorisesTheLocationOrTellsWhyNot) {
 TEST_F(DigitalRatesTest, EndedPackageIsMarkedEndedOnlyWhenTheServiceConfirms) {
     auto failing = ratesContext(unset, unset);
     rates::RateForm f = endedYesterday();
-    ASSERT_TRUE(rates::DIJMENT(failing, f));
+    ASSERT_TRUE(shown(rates::DIJMENT(failing, f)));
     // Only the smart card is asked about.
     EXPECT_EQ(unset.requests(), QStringList{u"SOAPFUNC deauthorizeNode node=NODE-7 device=SC-1 ac=101"_s});
     EXPECT_EQ(scalar(u"SELECT CONCAT(state, '|', IFNULL(end_date, 'NULL')) FROM digit_states"), u"1|NULL"_s);
@@ -300,7 +303,7 @@ TEST_F(DigitalRatesTest, EndedPackageIsMarkedEndedOnlyWhenTheServiceConfirms) {
 
     auto ctx = ratesContext(fake, fake);
     db().SQL(u"DELETE FROM system_events");
-    ASSERT_TRUE(rates::DIJMENT(ctx, f));
+    ASSERT_TRUE(shown(rates::DIJMENT(ctx, f)));
     EXPECT_EQ(scalar(u"SELECT CONCAT(state, '|', end_date) FROM digit_states"), u"0|2026-12-12"_s);
     EXPECT_EQ(events(), QStringList{u"SoapFunc|hidden|deauthorizeNode - OK - Par:"_s + digitalRate +
                                     u" nodehash: NODE-7; acid: 101 SoapFuncRet: <ok/> | kezdete:2026.01.01, lej:2026.12.12"_s});
@@ -315,7 +318,7 @@ TEST_F(DigitalRatesTest, RunningPackageIsAuthorisedOnceAfterAnEdit) {
         auto f = rates::readRate(db(), digitalRate);
         ASSERT_TRUE(f);
         f->end = end;
-        ASSERT_TRUE(rates::DIJMENT(ctx, *f));
+        ASSERT_TRUE(shown(rates::DIJMENT(ctx, *f)));
         EXPECT_EQ(fake.requests, QStringList{u"ACJOGOSIT "_s + location + u" [] force Activate"_s});
         EXPECT_EQ(events(), QStringList{u"AcJogosit(Activate)|hidden|Par:"_s + digitalRate +
                                         u", Serial: SC-1, kezdete:2026.01.01, lej:"_s + core::dateText(end)});
@@ -327,7 +330,7 @@ TEST_F(DigitalRatesTest, DeletingAPackageDeauthorisesTheNodeAndStillDeletesOnFai
     const editing::TreeItem item{u"C"_s, digitalRate, u"C "_s + digitalRate + u" HD csomag"_s};
     auto failing = ratesContext(unset, unset);
     prompter().answer({true});
-    ASSERT_TRUE(rates::DIJTOROL(failing, item));
+    ASSERT_TRUE(shown(rates::DIJTOROL(failing, item)));
     EXPECT_EQ(prompter().questions(), QStringList{u"Biztosan törli a [C "_s + digitalRate + u" HD csomag] díjtételt ?"_s});
     EXPECT_EQ(unset.requests(), QStringList{u"SOAPFUNC deauthorizeNode node=NODE-7 device= ac=101"_s});
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates WHERE id = ?", {digitalRate}), u"0"_s);
@@ -340,24 +343,24 @@ TEST_F(DigitalRatesTest, DeletingAPackageDeauthorisesTheNodeAndStillDeletesOnFai
     auto ctx = ratesContext(fake, fake);
     db().SQL(u"DELETE FROM system_events");
     prompter().answer({true});
-    ASSERT_TRUE(rates::DIJTOROL(ctx, {u"C"_s, second, u"C x"_s}));
+    ASSERT_TRUE(shown(rates::DIJTOROL(ctx, {u"C"_s, second, u"C x"_s})));
     EXPECT_EQ(scalar(u"SELECT state FROM digit_states"), u"0"_s);
     EXPECT_EQ(events().last(), u"SoapFunc|hidden|deauthorizeNode - nodehash: NODE-7; acid: 101 SoapFuncRet: <ok/>"_s);
 }
 
 TEST_F(RatesTest, DeletingChecksTheSelectionAndWarnsAboutActivePhones) {
     auto ctx = ratesContext(fake, fake);
-    EXPECT_FALSE(rates::DIJTOROL(ctx, {u"H"_s, location, u"H x"_s}));
+    EXPECT_FALSE(shown(rates::DIJTOROL(ctx, {u"H"_s, location, u"H x"_s})));
     EXPECT_EQ(prompter().messages(), QStringList{u"Válassszon díjcsomagot!"_s});
 
     const QString tel = rate(solo, u"2026-01-01"_s, u"2050-01-02"_s);
     prompter().clear();
     prompter().answer({false});
-    EXPECT_FALSE(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s}));
+    EXPECT_FALSE(shown(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s})));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates"), u"1"_s);
 
     prompter().answer({true});
-    ASSERT_TRUE(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s}));
+    ASSERT_TRUE(shown(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s})));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates"), u"0"_s);
     EXPECT_EQ(prompter().seen().last().title, u"Figyelem!"_s);
     EXPECT_EQ(prompter().seen().last().text,
@@ -371,32 +374,64 @@ TEST_F(RatesTest, DeletingChecksTheSelectionAndWarnsAboutActivePhones) {
     // A rate another workstation already deleted.
     db().SQL(u"DELETE FROM system_events");
     prompter().answer({true});
-    EXPECT_FALSE(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s}));
+    EXPECT_FALSE(shown(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s})));
     EXPECT_EQ(events().last(),
               u"DijTorol(fg)|hidden|Sikertelen díjkód törlése. Az SQL 0 sor eredményt hozott... Szólj a programozónak!"_s);
+}
+
+// A read that fails is never "no rows": the delete stops before anything is
+// changed and the clerk sees the server's reason.
+TEST_F(RatesTest, FailedReadStopsADeleteWithTheServersReason) {
+    auto ctx = ratesContext(fake, fake);
+    const QString tel = rate(solo, u"2026-01-01"_s, u"2050-01-02"_s);
+    ASSERT_TRUE(db().SQL(u"RENAME TABLE phones TO phones_away").ok());
+    prompter().answer({true});
+    EXPECT_FALSE(shown(rates::DIJTOROL(ctx, {u"C"_s, tel, u"C x"_s})));
+    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates"), u"1"_s);
+    ASSERT_EQ(prompter().messages().size(), 1);
+    EXPECT_TRUE(prompter().messages().front().contains(u"phones' doesn't exist"_s))
+        << prompter().messages().front().toStdString();
+    EXPECT_EQ(prompter().seen().last().title, u"Hiba"_s);
+    EXPECT_EQ(prompter().seen().last().kind, core::MessageKind::Stop);
+    EXPECT_EQ(treeRefreshes, 0);
+
+    // An ended telephone package is not stored either when its phones
+    // cannot be read; the loyalty follow-up reports the failure too.
+    auto stored = rates::readRate(db(), tel);
+    ASSERT_TRUE(stored);
+    stored->end = QDate(2026, 12, 12);
+    prompter().clear();
+    EXPECT_FALSE(shown(rates::DIJMENT(ctx, *stored)));
+    EXPECT_TRUE(prompter().messages().value(0).contains(u"phones' doesn't exist"_s));
+    EXPECT_EQ(scalar(u"SELECT lej FROM rates WHERE id = ?", {tel}), u"2050-01-02"_s);
+    ASSERT_TRUE(db().SQL(u"RENAME TABLE phones_away TO phones, rates TO rates_away").ok());
+    const auto followUp = rates::loyaltyFollowUp(db(), sub, clock_.today());
+    ASSERT_FALSE(followUp);
+    EXPECT_TRUE(followUp.error().message.contains(u"rates' doesn't exist"_s));
+    ASSERT_TRUE(db().SQL(u"RENAME TABLE rates_away TO rates").ok());
 }
 
 TEST_F(RatesTest, OpeningNeedsASubscriberAndWarnsAboutPendingCampaigns) {
     auto ctx = ratesContext(unset, unset);
     session.AKTPARTID.clear();
-    EXPECT_FALSE(rates::openRates(ctx, true));
+    EXPECT_FALSE(opened(ctx, true));
     EXPECT_EQ(prompter().messages(), QStringList{u"Válaszd ki az ügyfelet!"_s});
 
     session.AKTPARTID = sub;
     insert(u"INSERT INTO campaigns (sub_id, korlevel_tipus, processed) VALUES (?, 'KtvNelkul', 0)", {sub});
     prompter().clear();
-    const auto opened = rates::openRates(ctx, true);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->locationIds, QStringList{location});
-    EXPECT_EQ(opened->locationLabels, QStringList{u"Kecskemét, Fő utca 12"_s});
+    const auto opening = opened(ctx, true);
+    ASSERT_TRUE(opening);
+    EXPECT_EQ(opening->locationIds, QStringList{location});
+    EXPECT_EQ(opening->locationLabels, QStringList{u"Kecskemét, Fő utca 12"_s});
     EXPECT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen().front().title, u"Figyelem!!!"_s);
     EXPECT_EQ(prompter().seen().front().text, rates::kCampaignWarning);
     prompter().clear();
-    EXPECT_TRUE(rates::openRates(ctx, false));  // editing is not warned
+    EXPECT_TRUE(opened(ctx, false));  // editing is not warned
     EXPECT_TRUE(prompter().seen().isEmpty());
     db().SQL(u"UPDATE campaigns SET processed = 1");
-    EXPECT_TRUE(rates::openRates(ctx, true));
+    EXPECT_TRUE(opened(ctx, true));
     EXPECT_TRUE(prompter().seen().isEmpty());
 }
 
@@ -428,13 +463,15 @@ TEST(RateDates, ProductDefaultsAndEndDateButtons) {
 }
 
 TEST_F(RatesTest, LoyaltyFollowUpStartsAfterTheCurrentLoyaltyMonth) {
-    EXPECT_FALSE(rates::loyaltyFollowUp(db(), sub, clock_.today()));
+    const auto none = rates::loyaltyFollowUp(db(), sub, clock_.today());
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
     const QString id = rate(loyalty, u"2025-03-01"_s, u"2050-01-01"_s);
     db().SQL(u"UPDATE rates SET huseg_lej = '2027-02-14' WHERE id = ?", {id});
     const auto next = rates::loyaltyFollowUp(db(), sub, clock_.today());
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next->start, QDate(2027, 3, 1));
-    EXPECT_EQ(next->date, QDate(2028, 2, 29));
+    ASSERT_TRUE(next && *next);
+    EXPECT_EQ((*next)->start, QDate(2027, 3, 1));
+    EXPECT_EQ((*next)->date, QDate(2028, 2, 29));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "desk/windows/pult_window.h"
 
+#include "ui/tree_item.h"
+
 #include "app/rights.h"
 #include "common/numbers.h"
 #include "common/windows/grid_tools.h"
@@ -357,15 +359,15 @@ void Pult::buildServices(QWidget* page) {
     layout->addLayout(left, 1);
     auto* buttons = new QVBoxLayout;
     addEntryButtons(buttons, page, {{"Button_8", "Új hely", "HELYFEL", "UJ"},
-                   {"Button_10", "Hely törlés", "HELYTOROL", ""},
+                   {"Button_10", "Hely törlés", "HELYTOROL", "", true},
                    {"Button_11", "Új díjcsomag", "DIJFEL", "UJ"},
-                   {"Button_13", "Díjtétel törlés", "DIJTOROL", ""},
+                   {"Button_13", "Díjtétel törlés", "DIJTOROL", "", true},
                    {"Button_9", "Új telefon", "TELFEL", "UJ"},
-                   {"Button_14", "Telefon törlés", "TELTOROL", ""},
+                   {"Button_14", "Telefon törlés", "TELTOROL", "", true},
                    {"Button_15", "Interfész", "TELINTERFESZ", ""},
                    {"Button_26", "Részletes számla", "TELSZLARESZLETEZ", ""},
                    {"Button_12", "Új Digitális", "BOXFEL", "UJ"},
-                   {"Button_28", "Digitális törlés", "BOXTOROL", ""},
+                   {"Button_28", "Digitális törlés", "BOXTOROL", "", true},
                    {"Button_36", "Digi-Fész", "DIGIPANEL", ""}});
     buttons->addStretch();
     layout->addLayout(buttons);
@@ -376,7 +378,12 @@ void Pult::addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list
         auto* b = button(a.name, QString::fromUtf8(a.caption), page);
         const QString entry = QString::fromLatin1(a.entry);
         const QString argument = QString::fromLatin1(a.argument);
-        connect(b, &QPushButton::clicked, this, [this, entry, argument] { openEntry(entry, argument); });
+        const bool selected = a.selectedItem;
+        connect(b, &QPushButton::clicked, this, [this, entry, argument, selected] {
+            // The deletes get the tree's selected item.
+            const auto ref = selected ? ui::treeItemRef(tree_->currentItem()) : std::nullopt;
+            openEntry(entry, ref ? ui::EntryArgument::of(*ref, argument) : ui::EntryArgument(argument));
+        });
         row->addWidget(b);
     }
 }
@@ -781,7 +788,7 @@ void Pult::PULTGRID_FILL() {
     for (int i = 0; i < rows.size(); ++i) {
         const GridRow& r = rows.at(i);
         QColor colour = kWhite;
-        switch (rowTint(r.name)) {
+        switch (rowTint(r)) {
             case RowTint::Periodic: colour = QColor(220, 255, 220); break;
             case RowTint::Manual: colour = QColor(255, 220, 255); break;
             case RowTint::White: break;
@@ -893,8 +900,10 @@ void Pult::ONCHANGE_COMBO_HISTORY() {
 }
 
 void Pult::EVENTS_ALERT() {
-    if (hooks_.setAlertVisible) {
-        hooks_.setAlertVisible(hasOpenAlerts(ctx_.db));
+    // An unreadable list leaves the alert as it stands rather than hiding it.
+    const auto open = hasOpenAlerts(ctx_.db);
+    if (open && hooks_.setAlertVisible) {
+        hooks_.setAlertVisible(*open);
     }
 }
 
@@ -906,7 +915,7 @@ bool Pult::requireSubscriber() {
     return true;
 }
 
-bool Pult::openEntry(const QString& entry, const QString& argument, bool needsSubscriber) {
+bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bool needsSubscriber) {
     if (needsSubscriber && !requireSubscriber()) {
         return false;
     }
@@ -956,8 +965,10 @@ void Pult::STATUSZCSERE() {
             const QChar letter = statusChoices().at(chosen).letter;
             const QString account = ui::control<QLineEdit>(this, "Text_Bankszla")->text();
             // STATUSCSEREL
-            if (STATUSCSEREL(ctx_.db, ctx_.prompter, ctx_.session.AKTPARTID.toLongLong(), letter,
-                             account)) {
+            const auto changed =
+                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), letter, account);
+            core::show(ctx_.prompter, changed);
+            if (changed) {
                 if (QTableWidgetItem* item = grid_->item(row, 0)) {
                     item->setText(QString(letter));
                 }
@@ -976,10 +987,14 @@ void Pult::SZLASZAMKER() {
     }
     const auto subscriber = subscriberOfDocument(ctx_.db, answer->trimmed());
     if (!subscriber) {
+        core::show(ctx_.prompter, core::refusalOf(subscriber.error()));
+        return;
+    }
+    if (!*subscriber) {
         ctx_.prompter.message(QStringLiteral("Nincs ilyen bizonylatszám!"));
         return;
     }
-    setSubscriberCode(QString::number(*subscriber));
+    setSubscriberCode(QString::number(**subscriber));
 }
 
 void Pult::ONACTION_CLEARTHESEARCHFIELDS() {
@@ -1163,16 +1178,17 @@ void Pult::TREETOLT() {
     const QString pictures = QDir(ctx_.session.programFolder).filePath(QStringLiteral("Kepek"));
     const auto icon = [&](const char* name) { return treePicture(pictures, QString::fromLatin1(name)); };
     for (const TreeLocation& loc : tree->locations) {
-        auto* location = new QTreeWidgetItem(root, {loc.header});
+        auto* location = new QTreeWidgetItem(root, {loc.header.text});
+        ui::setTreeItemRef(location, loc.header.kind, loc.header.id);
         location->setIcon(0, icon("Haz"));
-        const auto group = [&](const QString& header, const QStringList& items, const char* picture) {
+        const auto group = [&](const QString& header, const QList<TreeLine>& items, const char* picture) {
             if (items.isEmpty()) {
                 return;
             }
             auto* node = new QTreeWidgetItem(location, {header});
             node->setIcon(0, icon(picture));
-            for (const QString& text : items) {
-                new QTreeWidgetItem(node, {text});
+            for (const TreeLine& line : items) {
+                ui::setTreeItemRef(new QTreeWidgetItem(node, {line.text}), line.kind, line.id);
             }
         };
         group(kPackagesHeader, loc.packages, "Termek");
@@ -1187,7 +1203,11 @@ void Pult::TREEVISSZA(QTreeWidgetItem* item) {
     if (!item) {
         return;
     }
-    if (const auto target = treeTarget(item->text(0))) {
+    const auto ref = ui::treeItemRef(item);
+    if (!ref) {
+        return;
+    }
+    if (const auto target = treeTarget(ref->kind, ref->id)) {
         openEntry(target->entry, target->id);
     }
 }
@@ -1368,7 +1388,7 @@ void Pult::GRIDFILL_SCANNEDPAGES() {
                               QStringLiteral("Üzenet"));
         return;
     }
-    const auto files = scannedDocuments(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong());
+    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID.toLongLong());
     documents_->setRowCount(int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         const ScannedDocument& d = files.at(i);
@@ -1383,8 +1403,8 @@ void Pult::SCANNED_PDFVIEW_SUB() {
         return;
     }
     // The same folder the list was read from (file systems may tell case).
-    ctx_.shell.openPath(subscriberFolder(ctx_.dataRoot, ctx_.session.AKTPARTID.toLongLong()) +
-                        cell(documents_, row, 1));
+    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID.toLongLong()))
+                            .filePath(cell(documents_, row, 1)));
 }
 
 QIcon treePicture(const QString& folder, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include "app/session.h"
 #include "core/clock.h"
+#include "core/data_root.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -41,7 +42,7 @@ struct DeskContext {
     ui::EntryRegistry& entries;
     ui::Shell& shell;
     QString computerName;
-    QString dataRoot;      // where the subscribers' document folders are
+    core::DataRoot folders;  // the subscribers' document folders among them
     QString exportFolder;  // grid exports
 };
 
@@ -129,7 +130,8 @@ private:
     // when no subscriber is current.
     bool requireSubscriber();
     // Opens a module's window by its entry name, then refreshes.
-    bool openEntry(const QString& entry, const QString& argument = {}, bool needsSubscriber = true);
+    bool openEntry(const QString& entry, const ui::EntryArgument& argument = {},
+                   bool needsSubscriber = true);
     void showRecoveryState(bool recovery);
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
@@ -139,6 +141,7 @@ private:
         const char* caption;
         const char* entry;
         const char* argument;
+        bool selectedItem = false;  // hands over the tree's selected item
     };
     void addEntryButtons(QBoxLayout* row, QWidget* page, std::initializer_list<EntryButton> list);
 

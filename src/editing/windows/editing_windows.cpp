@@ -3,6 +3,7 @@
 #include "common/windows/pickers.h"
 #include "core/formats.h"
 #include "ui/named.h"
+#include "ui/tree_item.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace tarvo::editing {
@@ -358,9 +358,14 @@ void SubscriberWindow::pickList(QLineEdit* box, const QStringList& items) {
 
 void SubscriberWindow::SHOWSPECIFICDELIVERYMODE(const QString& cityId) {
     const QString id = cityId.isEmpty() ? tip(this, "T_Varos") : cityId;
-    const QString delivery = typicalDelivery(c_.editing.db, id);
-    typical_->setText(typicalDeliveryLabel(delivery));
-    line(this, "T_kezbesites")->setText(delivery);
+    const auto delivery = typicalDelivery(c_.editing.db, id);
+    if (!delivery) {
+        // The mode the clerk picked stays rather than being emptied.
+        core::show(c_.editing.prompter, core::refusalOf(delivery.error()));
+        return;
+    }
+    typical_->setText(typicalDeliveryLabel(*delivery));
+    line(this, "T_kezbesites")->setText(*delivery);
 }
 
 void SubscriberWindow::SELECTCITY() {
@@ -371,14 +376,20 @@ void SubscriberWindow::SELECTCITY() {
 
 void SubscriberWindow::PARTMENT() {
     SubscriberForm f = form();
-    const auto id = editing::PARTMENT(c_.editing, f, isNew_, loaded_);
-    if (!id) {
+    const auto saved = editing::PARTMENT(c_.editing, f, isNew_, loaded_);
+    core::show(c_.editing.prompter, saved);
+    if (!saved) {
         return;
     }
-    savedId_ = *id;
+    savedId_ = saved->value;
     accept();
     if (isNew_) {
-        const LocationForm prefill = firstLocationFor(c_.editing.db, f);
+        const auto first = firstLocationFor(c_.editing.db, f);
+        if (!first) {
+            core::show(c_.editing.prompter, core::refusalOf(first.error()));
+            return;
+        }
+        const LocationForm& prefill = *first;
         if (c_.firstLocation) {
             c_.firstLocation(parentWidget(), prefill);
         } else {
@@ -464,8 +475,10 @@ LocationForm LocationWindow::form() const {
 
 void LocationWindow::HELYMENT() {
     LocationForm f = form();
-    if (editing::HELYMENT(c_.editing, f, isNew_)) {
-        id_ = f.id;
+    const auto saved = editing::HELYMENT(c_.editing, f, isNew_);
+    core::show(c_.editing.prompter, saved);
+    if (saved) {
+        id_ = saved->value;
         accept();
     }
 }
@@ -476,6 +489,7 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
     const bool isNew = mode.trimmed() == u"UJ";
     const auto level = subscriberEditLevel(context.editing, isNew);
     if (!level) {
+        core::show(context.editing.prompter, level.error());
         return;
     }
     LoadedSubscriber loaded;
@@ -494,7 +508,8 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
 
 void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mode,
              const LocationForm& prefill) {
-    if (!mayOpenLocation(context.editing, prefill)) {
+    if (const auto refusal = mayOpenLocation(context.editing, prefill)) {
+        core::show(context.editing.prompter, *refusal);
         return;
     }
     const bool isNew = mode.trimmed() == u"UJ";
@@ -512,13 +527,9 @@ void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mod
     window.exec();
 }
 
-TreeItem selectedTreeItem(QWidget* desk, const QString& argument) {
-    if (!argument.isEmpty()) {
-        return TreeItem::parse(argument);
-    }
-    const auto* tree = ui::control<QTreeWidget>(desk, "Tree1");
-    const QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
-    return item ? TreeItem::fromItemText(item->text(0)) : TreeItem{};
+TreeItem treeItemOf(const ui::EntryArgument& argument) {
+    const auto ref = argument.value<ui::TreeItemRef>();
+    return ref ? TreeItem{QString(ref->kind), QString::number(ref->id), ref->text} : TreeItem{};
 }
 
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context) {
@@ -528,11 +539,11 @@ void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& c
     entries.add(QStringLiteral("HELYFEL"), [&context](QWidget* parent, const QString& argument) {
         HELYFEL(context, parent, argument);
     });
-    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget* parent, const QString& argument) {
-        HELYTOROL(context.editing, selectedTreeItem(parent, argument));
+    entries.add(QStringLiteral("HELYTOROL"), [&context](QWidget*, const ui::EntryArgument& argument) {
+        core::show(context.editing.prompter, HELYTOROL(context.editing, treeItemOf(argument)));
     });
     entries.add(QStringLiteral("ELOFIZETOTOROL"), [&context](QWidget*, const QString&) {
-        ELOFIZETOTOROL(context.editing);
+        core::show(context.editing.prompter, ELOFIZETOTOROL());
     });
 }
 

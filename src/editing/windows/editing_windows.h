@@ -99,12 +99,12 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
 void HELYFEL(EditingWindowsContext& context, QWidget* parent, const QString& mode,
              const LocationForm& prefill = {});
 
-// The location HELYTOROL works on: the argument when given, otherwise the
-// current item of the desk's tree "Tree1".
-TreeItem selectedTreeItem(QWidget* desk, const QString& argument);
+// The tree item the deletes work on, as the desk hands it over; an empty
+// item when none was selected.
+TreeItem treeItemOf(const ui::EntryArgument& argument);
 
-// ELOFIZETO, HELYFEL, HELYTOROL (argument "kind<TAB>id<TAB>text" of the
-// desk's tree item) and ELOFIZETOTOROL.
+// ELOFIZETO, HELYFEL, HELYTOROL (with the desk's selected tree item) and
+// ELOFIZETOTOROL.
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context);
 
 }  // namespace tarvo::editing

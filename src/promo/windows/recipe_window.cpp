@@ -273,11 +273,8 @@ void RecipeWindow::closeEvent(QCloseEvent* event) {
     }
 }
 
-void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const QString& argument) {
-    const qsizetype tab = argument.indexOf(u'\t');
-    const QString id = tab < 0 ? argument : argument.left(tab);
-    const QString name = tab < 0 ? QString() : argument.mid(tab + 1);
-    RecipeEditor editor(context.db, context.prompter, id.trimmed(), name);
+void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const RecipeProduct& product) {
+    RecipeEditor editor(context.db, context.prompter, product.id.trimmed(), product.name);
     if (!editor.load()) {
         return;
     }
@@ -286,8 +283,10 @@ void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const QString& a
 }
 
 void registerPromoEntries(ui::EntryRegistry& entries, const RecipeContext& context) {
-    entries.add(QStringLiteral("AKCIORECEPT"), [context](QWidget* parent, const QString& argument) {
-        AKCIORECEPT(context, parent, argument);
+    // The product comes typed; a bare text is its id.
+    entries.add(QStringLiteral("AKCIORECEPT"), [context](QWidget* parent, const ui::EntryArgument& argument) {
+        AKCIORECEPT(context, parent,
+                    argument.value<RecipeProduct>().value_or(RecipeProduct{argument.text(), {}}));
     });
 }
 

@@ -65,8 +65,12 @@ private:
     bool closing_ = false;
 };
 
-// AKCIORECEPT: the argument is the product id and name separated by a tab.
-void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const QString& argument);
+// The product whose recipe AKCIORECEPT opens.
+struct RecipeProduct {
+    QString id;
+    QString name;
+};
+void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const RecipeProduct& product);
 
 void registerPromoEntries(ui::EntryRegistry& entries, const RecipeContext& context);
 

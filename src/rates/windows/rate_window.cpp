@@ -209,11 +209,14 @@ void RateWindow::LEJDATUMBEALLIT(int code, const QString&, const QString& field)
     QDateEdit* target = field == u"Huseg" ? loyalty_ : end_;
     const QDate today = c_.rates.clock.today();
     if (code == 3) {
-        if (const auto next = loyaltyFollowUp(c_.rates.db, c_.rates.session.AKTPARTID, today)) {
+        const auto next = loyaltyFollowUp(c_.rates.db, c_.rates.session.AKTPARTID, today);
+        if (!next) {
+            core::show(c_.rates.prompter, core::refusalOf(next.error()));
+        } else if (*next) {
             if (isNew()) {
-                ui::control<QDateEdit>(this, "T_DijKezd")->setDate(next->start);
+                ui::control<QDateEdit>(this, "T_DijKezd")->setDate((*next)->start);
             }
-            target->setDate(next->date);
+            target->setDate((*next)->date);
         }
         return;
     }
@@ -238,9 +241,10 @@ void RateWindow::pickProduct(const QString& preset) {
 void RateWindow::DIJMENT() {
     RateForm f = form();
     const bool wasNew = isNew();
-    const bool saved = rates::DIJMENT(c_.rates, f);
+    const auto saved = rates::DIJMENT(c_.rates, f);
     id_ = f.id;
-    if (saved) {
+    core::show(c_.rates.prompter, saved);
+    if (saved && saved->value) {
         accept();
     } else if (wasNew && !isNew()) {
         // Stored, but the form stays open: from now on it edits that row.
@@ -252,8 +256,13 @@ void DIJFEL(RateWindowsContext& context, QWidget* parent, const QString& argumen
     const bool isNew = argument.trimmed() == u"UJ";
     const auto opening = openRates(context.rates, isNew);
     if (!opening) {
+        core::show(context.rates.prompter, opening.error().refusal);
+        if (opening.error().logout && context.rates.logout) {
+            context.rates.logout();
+        }
         return;
     }
+    core::show(context.rates.prompter, opening->notices);
     RateForm shown = newRateForm(context.rates.clock.today());
     if (!isNew) {
         const auto read = readRate(context.rates.db, argument);
@@ -264,7 +273,7 @@ void DIJFEL(RateWindowsContext& context, QWidget* parent, const QString& argumen
         }
         shown = *read;
     }
-    RateWindow window(context, *opening, shown, parent);
+    RateWindow window(context, opening->value, shown, parent);
     window.exec();
 }
 
@@ -272,8 +281,8 @@ void registerRateEntries(ui::EntryRegistry& entries, RateWindowsContext& context
     entries.add(QStringLiteral("DIJFEL"), [&context](QWidget* parent, const QString& argument) {
         DIJFEL(context, parent, argument);
     });
-    entries.add(QStringLiteral("DIJTOROL"), [&context](QWidget* parent, const QString& argument) {
-        DIJTOROL(context.rates, editing::selectedTreeItem(parent, argument));
+    entries.add(QStringLiteral("DIJTOROL"), [&context](QWidget*, const ui::EntryArgument& argument) {
+        core::show(context.rates.prompter, DIJTOROL(context.rates, editing::treeItemOf(argument)));
     });
 }
 

@@ -65,8 +65,7 @@ private:
 // DIJFEL: "UJ" opens an empty editor, a rate id that rate.
 void DIJFEL(RateWindowsContext& context, QWidget* parent, const QString& argument);
 
-// DIJFEL and DIJTOROL (argument "kind<TAB>id<TAB>text" of the desk's tree
-// item, or the tree's current item).
+// DIJFEL and DIJTOROL (with the desk's selected tree item).
 void registerRateEntries(ui::EntryRegistry& entries, RateWindowsContext& context);
 
 }  // namespace tarvo::rates
