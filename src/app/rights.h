@@ -1,18 +1,9 @@
 #pragma once
 
 #include "app/session.h"
-#include "core/prompter.h"
+#include "session/rights.h"
 
 namespace tarvo::app {
-
-// Level of a right for the logged-in user: 1 "Jogosult", 2 "Belenézhet",
-// 3 "Tiltott", 0 not stored. Right 1 (invoicing) is forbidden on any
-// computer but the user's own. With notify, a forbidden level is explained.
-int JOGOSULT(const Session& session, int right, const QString& thisComputer,
-             core::Prompter* notify = nullptr);
-
-// The administrator gate of the menu: the user "admin" or an administrator.
-// Otherwise tells the user and returns false.
-bool administratorGate(const Session& session, core::Prompter& prompter);
-
+using session::administratorGate;
+using session::JOGOSULT;
 }  // namespace tarvo::app

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "core/data_root.h"
+
 #include "core/lookup_list.h"
 
 #include <QDir>
@@ -34,18 +36,13 @@ void loadLookupLists(Session& s, core::Prompter& prompter) {
 
 QStringList createWorkingFolders(const QString& folder) {
     QStringList failures;
-    const QDir base(folder);
-    for (const char* name : {"Ugiro", "Import", "Dokumentumok", "Szerzodések", "Rendszer", "Xml",
-                             "Xml/KSA"}) {
-        const QString path = base.filePath(QString::fromUtf8(name));
+    const core::DataRoot folders(QString(), folder);
+    for (const core::Folder f : core::DataRoot::startupFolders()) {
         // Anything of that name (even a file) is left alone.
-        if (!QFileInfo::exists(path)) {
-            base.mkpath(QString::fromUtf8(name));
-        }
-        if (!QFileInfo(path).isDir()) {
-            failures.append(QStringLiteral("A munkamappa nem hozható létre: ") + QDir::toNativeSeparators(path) +
-                            (QFileInfo::exists(path) ? QStringLiteral(" (ilyen nevű fájl áll az útjában)")
-                                                     : QString()));
+        if (const auto made = folders.ensure(f); !made) {
+            failures.append(QStringLiteral("A munkamappa nem hozható létre: ") + folders.path(f) +
+                            (made.error().detail.isEmpty() ? QString()
+                                                           : QStringLiteral(" (ilyen nevű fájl áll az útjában)")));
         }
     }
     return failures;
@@ -65,6 +62,9 @@ StartupEnd runStartup(Session& session, core::Prompter& prompter, const QString&
     session.programFolder = folder;
     QSettings ini(QDir(folder).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
     session.loadInstallationSettings(ini);
+    if (const QString root = qEnvironmentVariable("TARVO_DATA_ROOT"); !root.isEmpty()) {
+        session.dataRoot = root;
+    }
     loadLookupLists(session, prompter);
     const QStringList failures = createWorkingFolders(folder);
     if (!failures.isEmpty()) {

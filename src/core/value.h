@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/subscriber_id.h"
 
 #include <QDate>
 #include <QString>
@@ -44,6 +45,9 @@ public:
     Value(Decimal v) : v_(v) {}
     Value(Money m) : v_(Decimal{m.filler(), 2}) {}
     Value(const Quantity& q);
+    // A subscriber binds as its number; none as NULL.
+    Value(SubscriberId id)
+        : v_(id.isValid() ? Storage(static_cast<std::int64_t>(id.value())) : Storage()) {}
     Value(QDate d) : v_(d) {}
     Value(QString s) : v_(std::move(s)) {}
     Value(const char* s) : v_(QString::fromUtf8(s)) {}
@@ -71,7 +75,8 @@ public:
     bool operator==(const Value& o) const = default;
 
 private:
-    std::variant<std::monostate, std::int64_t, Decimal, double, QDate, QString, bool> v_;
+    using Storage = std::variant<std::monostate, std::int64_t, Decimal, double, QDate, QString, bool>;
+    Storage v_;
 };
 
 }  // namespace tarvo::core

@@ -54,7 +54,7 @@ TEST(Startup, ReadsTheShippedListsAndReportsAMissingOne) {
     EXPECT_TRUE(session.DEBUGMODE);
     EXPECT_EQ(session.BILLINGCYCLE,
               (QStringList{QStringLiteral("Havi"), QStringLiteral("Kézi"), QStringLiteral("Időszakos")}));
-    for (const char* folder : {"Ugiro", "Import", "Dokumentumok", "Szerzodések", "Rendszer", "Xml",
+    for (const char* folder : {"Ugiro", "Import", "Dokumentumok", "Szerzodesek", "Rendszer", "Xml",
                                "Xml/KSA"}) {
         EXPECT_TRUE(QFileInfo(dir.filePath(QString::fromUtf8(folder))).isDir()) << folder;
     }
@@ -145,7 +145,7 @@ TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Szerzodések"))).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Szerzodesek"))).isDir());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
 
     // A file where a folder belongs: the run says which and fails.

@@ -1,6 +1,6 @@
-#include "app/rights.h"
+#include "session/rights.h"
 
-namespace tarvo::app {
+namespace tarvo::session {
 
 int JOGOSULT(const Session& session, int right, const QString& thisComputer,
              core::Prompter* notify) {
@@ -30,4 +30,4 @@ bool administratorGate(const Session& session, core::Prompter& prompter) {
     return false;
 }
 
-}  // namespace tarvo::app
+}  // namespace tarvo::session

@@ -1,10 +1,10 @@
-#include "app/server_options.h"
+#include "session/server_options.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace tarvo::app {
+namespace tarvo::session {
 
 QString localServerSocket() {
     QString dir = qEnvironmentVariable("TARVO_LOCAL_DB_DIR");
@@ -78,4 +78,4 @@ StandInNames standInNamesFromEnvironment() {
     return n;
 }
 
-}  // namespace tarvo::app
+}  // namespace tarvo::session

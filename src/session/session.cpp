@@ -1,9 +1,11 @@
-#include "app/session.h"
+#include "session/session.h"
 
-#include "app/server_options.h"
+#include "session/server_options.h"
 #include "db/secondary.h"
 
-namespace tarvo::app {
+#include <QDir>
+
+namespace tarvo::session {
 
 namespace {
 // A server written as an absolute path is a local socket; "localhost" is
@@ -31,6 +33,7 @@ void Session::loadInstallationSettings(QSettings& ini) {
         {"CSALT", &CSALT},
         {"SZERVERKULCS", &registryKeyWord},
         {"SZERVERJELSZO", &registryMasterPassword},
+        {"DataRoot", &dataRoot},
         {"CEXTLOGINSERVER", &CEXTLOGINSERVER},
         {"CEXTLOGINDATABASE", &CEXTLOGINDATABASE},
         {"CEXTLOGINUSER", &CEXTLOGINUSER},
@@ -77,28 +80,28 @@ void Session::setSecondaryUser(const QString& userName) {
     }
 }
 
-db::ConnectParams Session::mainParams() const {
+core::DataRoot Installation::folders() const {
+    return core::DataRoot(dataRoot.isEmpty() ? QDir::currentPath() : dataRoot, programFolder);
+}
+
+db::ConnectParams Endpoints::mainParams() const {
     return db::ConnectParams{CSERVER, CPORT, CSOCKET, CUSER, CPASSWORD, CDATABASE};
 }
 
-db::ConnectParams Session::externalParams() {
-    CEXTSERVER = CEXTLOGINSERVER;
-    CEXTDATABASE = CEXTLOGINDATABASE;
-    CEXTUSER = CEXTLOGINUSER;
-    CEXTPASSWORD = CEXTLOGINPASSWORD;
-    return endpoint(CEXTSERVER, CEXTUSER, CEXTPASSWORD, CEXTDATABASE);
+db::ConnectParams Endpoints::externalParams(const ServiceSettings& services) const {
+    return endpoint(services.CEXTLOGINSERVER, services.CEXTLOGINUSER, services.CEXTLOGINPASSWORD,
+                    services.CEXTLOGINDATABASE);
 }
 
-db::ConnectParams Session::channelsParams() const {
+db::ConnectParams Endpoints::channelsParams() const {
     return endpoint(CCHANNELSSERVER, CCHANNELSUSER, CCHANNELSPASSWORD, CCHANNELSDATABASE);
 }
 
-db::ConnectParams Session::ticketParams() {
-    CTICKETSERVER = LDEV ? CTICKETINGTESTSERVER : CTICKETINGSERVER;
-    CTICKETDATABASE = LDEV ? CTICKETINGTESTDATABASE : CTICKETINGDATABASE;
-    CTICKETUSER = LDEV ? CTICKETINGTESTLOGINUSER : CTICKETINGLOGINUSER;
-    CTICKETPASSWORD = LDEV ? CTICKETINGTESTLOGINPASSWORD : CTICKETINGLOGINPASSWORD;
-    return endpoint(CTICKETSERVER, CTICKETUSER, CTICKETPASSWORD, CTICKETDATABASE);
+db::ConnectParams Endpoints::ticketParams(const ServiceSettings& services) const {
+    return LDEV ? endpoint(services.CTICKETINGTESTSERVER, services.CTICKETINGTESTLOGINUSER,
+                           services.CTICKETINGTESTLOGINPASSWORD, services.CTICKETINGTESTDATABASE)
+                : endpoint(services.CTICKETINGSERVER, services.CTICKETINGLOGINUSER,
+                           services.CTICKETINGLOGINPASSWORD, services.CTICKETINGDATABASE);
 }
 
-}  // namespace tarvo::app
+}  // namespace tarvo::session
