@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     editing::EditingWindowsContext editingContext{
         editing::EditingContext{session, database, prompter,
                                 core::DataRoot(QDir::currentPath(), session.programFolder),
-                                [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); },
+                                [&] { navigation.jumpToSubscriber(session.AKTPARTID.toString(), true); },
                                 {}, {}},
         editing::Pickers::fromScreens(referenceContext), {}};
     editing::registerEditingEntries(entries, editingContext);

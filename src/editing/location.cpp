@@ -15,7 +15,7 @@ core::Value idValue(const QString& id) {
 }  // namespace
 
 std::optional<Refusal> mayOpenLocation(EditingContext& ctx, const LocationForm& prefill) {
-    if (!ctx.session.AKTPARTID.trimmed().isEmpty() || !prefill.name.trimmed().isEmpty() ||
+    if (ctx.session.AKTPARTID.isValid() || !prefill.name.trimmed().isEmpty() ||
         hasId(prefill.cityId)) {
         return std::nullopt;
     }
@@ -61,7 +61,7 @@ core::Verdict<QString> HELYMENT(EditingContext& ctx, LocationForm& form, bool is
     if (auto refusal = validateLocation(form)) {
         return std::unexpected(std::move(*refusal));
     }
-    const QString subId = ctx.session.AKTPARTID.trimmed();
+    const QString subId = ctx.session.AKTPARTID.toString();
     if (subId.isEmpty()) {
         // A location without its subscriber would be lost to the desk.
         return core::refuse(QStringLiteral("Válaszd ki az ügyfelet!"), kStopTitle);

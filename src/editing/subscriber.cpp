@@ -210,7 +210,7 @@ std::expected<int, Refusal> subscriberEditLevel(EditingContext& ctx, bool isNew)
         return std::unexpected(Refusal{QStringLiteral("Önnek nincs jogosultsága, erre a funkcióra!"),
                                        {}, core::MessageKind::Info});
     }
-    if (!isNew && ctx.session.AKTPARTID.trimmed().isEmpty()) {
+    if (!isNew && !ctx.session.AKTPARTID.isValid()) {
         return std::unexpected(Refusal{QStringLiteral("Válassz ügyfelet"), kStopTitle});
     }
     return level;
@@ -289,7 +289,7 @@ core::Verdict<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
         }
     }
     f.id = id;
-    ctx.session.AKTPARTID = id;
+    ctx.session.AKTPARTID = core::SubscriberId::fromText(id);
 
     core::Outcome<QString> outcome{id, {}};
     if (!isNew && f.name != loaded.name) {

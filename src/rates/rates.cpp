@@ -25,7 +25,7 @@ core::Value nullableText(const QString& text) {
 }
 
 void event(RatesContext& ctx, const QString& area, const QString& text, const QString& type) {
-    db::ESEMENYNAPLO(ctx.db, area, text, ctx.session.AKTPARTID.trimmed(), type);
+    db::ESEMENYNAPLO(ctx.db, area, text, ctx.session.AKTPARTID.toString(), type);
 }
 
 void tellFailures(Notices& notices, const QString& heading, const QStringList& failures) {
@@ -176,7 +176,7 @@ core::Notice phoneWarning(qsizetype phones, const QString& what) {
 }
 
 core::Verdict<bool> saveNew(RatesContext& ctx, RateForm& form, const RateProduct& product, QDate today) {
-    const QString subId = ctx.session.AKTPARTID.trimmed();
+    const QString subId = ctx.session.AKTPARTID.toString();
     const bool telephone = product.itj == kTelephoneService;
     const QString package = product.extPackage.trimmed();
     if (telephone) {
@@ -307,7 +307,7 @@ core::Verdict<bool> saveEdited(RatesContext& ctx, RateForm& form, const RateProd
         "UPDATE rates SET provlocation_id = ?, product_id = ?, sub_id = ?, db = ?, eft = ?, kezdete = ?,"
         " lej = ?,%1 comment = ?, mod_reason = ?, modified = NOW() WHERE id = ?")
                              .arg(loyalty ? QStringLiteral(" huseg_lej = ?,") : QString());
-    db::Params params{form.locationId, form.productId, ctx.session.AKTPARTID.trimmed(),
+    db::Params params{form.locationId, form.productId, ctx.session.AKTPARTID.toString(),
                       form.quantity,   form.ownPrice,  form.start,
                       form.end};
     if (loyalty) {
@@ -399,7 +399,7 @@ core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId
 }
 
 std::expected<core::Outcome<Opening>, OpeningRefused> openRates(RatesContext& ctx, bool isNew) {
-    const QString subId = ctx.session.AKTPARTID.trimmed();
+    const QString subId = ctx.session.AKTPARTID.toString();
     if (subId.isEmpty()) {
         return std::unexpected(OpeningRefused{{kChooseSubscriber, kStopTitle}});
     }
@@ -518,7 +518,7 @@ core::Verdict<bool> DIJMENT(RatesContext& ctx, RateForm& form) {
     if (auto refusal = validateRate(form)) {
         return std::unexpected(std::move(*refusal));
     }
-    if (ctx.session.AKTPARTID.trimmed().isEmpty()) {
+    if (!ctx.session.AKTPARTID.isValid()) {
         return core::refuse(kChooseSubscriber, kStopTitle);
     }
     const auto product = readRateProduct(ctx.db, form.productId);

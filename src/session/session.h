@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data_root.h"
+#include "core/subscriber_id.h"
 #include "db/connection.h"
 
 #include <QSettings>
@@ -177,8 +178,8 @@ struct Session : Colours, LookupLists, CompanyData, ServiceSettings, Endpoints, 
     db::SecondaryDatabase* OCHANNELSSERVER = nullptr;
     db::SecondaryDatabase* OTICKETSERVER = nullptr;
 
-    // The subscriber the desk has selected (its id as text).
-    QString AKTPARTID;
+    // The subscriber the desk has selected; none while no row is selected.
+    core::SubscriberId AKTPARTID;
 
     // Installation values from "Tarvo.Ini" (section Telepites), overriding the
     // defaults above; secrets come only from here or from the system

@@ -58,10 +58,10 @@ protected:
         session.CDATABASE = QStringLiteral("tarvo");
         session.CEGTOMB = {QStringLiteral("Kábel Kft.")};
         entries.add(QStringLiteral("ELOFIZETO"), [this](QWidget*, const QString& a) {
-            opened.append(QStringLiteral("ELOFIZETO:") + a + u':' + session.AKTPARTID);
+            opened.append(QStringLiteral("ELOFIZETO:") + a + u':' + session.AKTPARTID.toString());
         });
         entries.add(QStringLiteral("BEFIZET"), [this](QWidget*, const QString& a) {
-            opened.append(QStringLiteral("BEFIZET:") + a + u':' + session.AKTPARTID);
+            opened.append(QStringLiteral("BEFIZET:") + a + u':' + session.AKTPARTID.toString());
         });
     }
 
@@ -106,7 +106,7 @@ TEST_F(DeskWindow, OpeningFillsTheGridAndMakesRowOneCurrent) {
     desk->open();
     auto* grid = control<QTableWidget>(desk.get(), "GridPart");
     EXPECT_EQ(column(grid, 1), (QStringList{"1", "3", "4", "5", "6", "7", "2"}));
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("1"));
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("1"));
     EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("1 / 7 sor"));
     EXPECT_EQ(control<QLabel>(desk.get(), "Label_Ids")->text(), QStringLiteral("10000016"));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Alma Anna"));
@@ -129,14 +129,14 @@ TEST_F(DeskWindow, OneResultIsSelectedUnlessTheCodeWasTyped) {
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("Gál"));
     EXPECT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->currentRow(), 0);
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("7"));
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("7"));
 
     control<QLineEdit>(desk.get(), "sName")->clear();
     grid->setCurrentCell(1, 0);
-    ASSERT_EQ(session.AKTPARTID, QStringLiteral("3"));
+    ASSERT_EQ(session.AKTPARTID.toString(), QStringLiteral("3"));
     control<QLineEdit>(desk.get(), "sId")->setText(QStringLiteral("6"));
     EXPECT_EQ(column(grid, 1), QStringList{"6"});
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("3"));  // nothing chosen for the clerk
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("3"));  // nothing chosen for the clerk
 
     // Limit 0 and "-" leave the rows alone.
     control<QLineEdit>(desk.get(), "sId")->clear();
@@ -174,7 +174,7 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     desk->registerNavigation(navigation);
     ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "sId")->text(), QStringLiteral("6"));
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("6"));
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("6"));
     // Jumping again (after an edit) shows the saved row though sId already holds the code.
     exec("UPDATE subs SET name = 'Fekete Frigyes' WHERE id = 6");
     ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
@@ -184,11 +184,11 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     // one other subscriber never becomes the current one on the way.
     control<QLineEdit>(desk.get(), "sId")->clear();
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("O'Brien"));
-    ASSERT_EQ(session.AKTPARTID, QStringLiteral("2"));
-    session.AKTPARTID = QStringLiteral("6");
-    ASSERT_TRUE(navigation.jumpToSubscriber(session.AKTPARTID, true));
+    ASSERT_EQ(session.AKTPARTID.toString(), QStringLiteral("2"));
+    session.AKTPARTID = core::SubscriberId::fromText(QStringLiteral("6"));
+    ASSERT_TRUE(navigation.jumpToSubscriber(session.AKTPARTID.toString(), true));
     EXPECT_TRUE(control<QLineEdit>(desk.get(), "sName")->text().isEmpty());
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("6"));
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("6"));
     EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->rowCount(), 1);
 
     prompter().type({QStringLiteral("NINCS"), QStringLiteral("SZ1"), QString()});
@@ -215,7 +215,7 @@ TEST_F(DeskWindow, HistoryEntersTheCurrentSubscriberAndJumpsBack) {
     desk->ONCHANGE_COMBO_HISTORY();
     EXPECT_EQ(control<QLineEdit>(desk.get(), "sId")->text(), QStringLiteral("1"));
     EXPECT_TRUE(control<QLineEdit>(desk.get(), "sName")->text().isEmpty());
-    EXPECT_EQ(session.AKTPARTID, QStringLiteral("1"));
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("1"));
 }
 
 TEST_F(DeskWindow, TheStatusDialogChangesTheRowAtOnce) {
@@ -255,12 +255,12 @@ TEST_F(DeskWindow, ALostSubscriberIsNeverReplaced) {
     auto desk = makeDesk();
     desk->open();
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("Nincs ilyen"));
-    EXPECT_TRUE(session.AKTPARTID.isEmpty());
+    EXPECT_TRUE(session.AKTPARTID.toString().isEmpty());
     desk->ADATLAP_FILL();
     EXPECT_EQ(prompter().messages(),
               QStringList{"Valahol el lett vesztve az Aktuális partner ID, kérlek jelezd a gazdának, "
                           "hogy mit csináltál..."});
-    EXPECT_TRUE(session.AKTPARTID.isEmpty());
+    EXPECT_TRUE(session.AKTPARTID.toString().isEmpty());
     EXPECT_TRUE(control<QLineEdit>(desk.get(), "Text_Name")->text().isEmpty());
     prompter().clear();
     control<QPushButton>(desk.get(), "Button_2")->click();
@@ -306,7 +306,7 @@ TEST_F(DeskWindow, RightsDecideTheButtons) {
         // Forbidden subscriber data leaves the sheet empty.
         EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(),
                   c.rights[7] == '3' ? QString() : QStringLiteral("Alma Anna"));
-        EXPECT_EQ(session.AKTPARTID, QStringLiteral("1"));
+        EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("1"));
     }
 }
 
@@ -537,7 +537,7 @@ TEST_F(DeskWindow, TicketAndNetAdminLinksOpenTheirAddresses) {
 TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
     for (const char* entry : {"EGYSZLANYOM", "HIBAFELVET", "HELYFEL", "DIJFEL", "TELFEL", "BOXFEL"}) {
         entries.add(QString::fromLatin1(entry), [this, entry](QWidget*, const QString& a) {
-            opened.append(QString::fromLatin1(entry) + u':' + a + u':' + session.AKTPARTID);
+            opened.append(QString::fromLatin1(entry) + u':' + a + u':' + session.AKTPARTID.toString());
         });
     }
     exec("INSERT INTO digit_types (id, name) VALUES (1, 'HD box')");
@@ -584,7 +584,7 @@ TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
     desk->open();
     auto* grid = control<QTableWidget>(desk.get(), "GridPart");
     grid->setCurrentCell(1, 0);
-    ASSERT_EQ(session.AKTPARTID, QStringLiteral("3"));
+    ASSERT_EQ(session.AKTPARTID.toString(), QStringLiteral("3"));
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("e"));
     ASSERT_EQ(column(grid, 1), (QStringList{"3", "4", "5", "6", "7", "2"}));
     EXPECT_EQ(grid->currentRow(), 0);

@@ -111,7 +111,7 @@ TEST_F(EditingTest, NewSubscriberIsStoredWithItsDerivedValues) {
     f.nyito = core::Money::fromForint(-1500);
     const auto id = shown(editing::PARTMENT(ctx, f, true, {}));
     ASSERT_TRUE(id.has_value());
-    EXPECT_EQ(session.AKTPARTID, *id);
+    EXPECT_EQ(session.AKTPARTID.toString(), *id);
     const db::ResultSet r = db().SQL(u"SELECT * FROM subs WHERE id = ?", {*id});
     ASSERT_EQ(r.lastRec(), 1);
     const db::Row row = r.first();
@@ -133,11 +133,11 @@ TEST_F(EditingTest, NewSubscriberIsStoredWithItsDerivedValues) {
 
 TEST_F(EditingTest, FailedInsertLeavesTheCurrentSubscriberAndOpensNothing) {
     auto ctx = context();
-    session.AKTPARTID = u"77"_s;
+    session.AKTPARTID = core::SubscriberId::fromText(u"77"_s);
     SubscriberForm f = validForm();
     f.fizStatus = u"x"_s;  // refused by the server's strict mode
     EXPECT_EQ(shown(editing::PARTMENT(ctx, f, true, {})), std::nullopt);
-    EXPECT_EQ(session.AKTPARTID, u"77"_s);
+    EXPECT_EQ(session.AKTPARTID.toString(), u"77"_s);
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_TRUE(prompter().seen()[0].text.startsWith(u"Nem sikerült a mentés!\n"_s));
     EXPECT_GT(prompter().seen()[0].text.size(), 24);  // the server's reason follows
@@ -204,9 +204,9 @@ TEST_F(EditingTest, NameChangeRemindsOfTheLocationNamesAndNothingElseDoes) {
 
     SubscriberForm renamed = loaded;
     renamed.name = u"Kovács Jánosné"_s;
-    session.AKTPARTID.clear();
+    session.AKTPARTID = {};
     ASSERT_EQ(shown(editing::PARTMENT(ctx, renamed, false, loaded)), id);
-    EXPECT_EQ(session.AKTPARTID, id);
+    EXPECT_EQ(session.AKTPARTID.toString(), id);
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen()[0].text,
               u"Név változás esetén, kérem ellenorizze a szolgáltatási helyhez tartozó elofizetoi neve(ke)t!"_s);
@@ -275,7 +275,7 @@ TEST_F(EditingTest, OpeningNeedsTheRightAndASubscriber) {
     EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, false)), std::nullopt);
     EXPECT_EQ(prompter().messages(), QStringList{u"Válassz ügyfelet"_s});
     EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, true)), 1);
-    session.AKTPARTID = u"5"_s;
+    session.AKTPARTID = core::SubscriberId::fromText(u"5"_s);
     session.AUSER.rights = u"00110022"_s;
     EXPECT_EQ(shown(editing::subscriberEditLevel(ctx, false)), 2);
     prompter().clear();
@@ -286,7 +286,7 @@ TEST_F(EditingTest, OpeningNeedsTheRightAndASubscriber) {
 
 TEST_F(EditingTest, LocationChecksWithTheirTitles) {
     auto ctx = context();
-    session.AKTPARTID = insert(u"INSERT INTO subs (name) VALUES ('A')");
+    session.AKTPARTID = core::SubscriberId::fromText(insert(u"INSERT INTO subs (name) VALUES ('A')"));
     editing::LocationForm l;
     EXPECT_FALSE(shown(editing::HELYMENT(ctx, l, true)));
     l.cityId = headTown;
@@ -307,7 +307,7 @@ TEST_F(EditingTest, LocationChecksWithTheirTitles) {
 TEST_F(EditingTest, LocationIsSavedOnTheCurrentSubscriberAndEdited) {
     auto ctx = context();
     const QString sub = insert(u"INSERT INTO subs (name) VALUES ('A')");
-    session.AKTPARTID = sub;
+    session.AKTPARTID = core::SubscriberId::fromText(sub);
     editing::LocationForm l{{}, u"Nagy 'Pista'"_s, headTown, {}, street, {}, u" 4/a "_s, u"K-12"_s};
     ASSERT_TRUE(shown(editing::HELYMENT(ctx, l, true)));
     EXPECT_EQ(treeRefreshes, 1);
@@ -335,7 +335,7 @@ TEST_F(EditingTest, LocationFormNeedsASubscriberOrAPrefill) {
     editing::LocationForm prefill;
     prefill.cityId = headTown;
     EXPECT_TRUE(shown(editing::mayOpenLocation(ctx, prefill)));
-    session.AKTPARTID = u"3"_s;
+    session.AKTPARTID = core::SubscriberId::fromText(u"3"_s);
     EXPECT_TRUE(shown(editing::mayOpenLocation(ctx, {})));
     ASSERT_EQ(prompter().seen().size(), 1);
     EXPECT_EQ(prompter().seen()[0].text, u"Válaszd ki az ügyfelet!"_s);

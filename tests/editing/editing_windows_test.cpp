@@ -82,7 +82,7 @@ TEST_F(EditingWindowsTest, NewFormStartsFromTheListsAndSavesIntoTheFirstLocation
 
     ASSERT_FALSE(w.savedId().isEmpty()) << prompter().texts().join(u'|').toStdString();
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(session.AKTPARTID, w.savedId());
+    EXPECT_EQ(session.AKTPARTID.toString(), w.savedId());
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', name, hsz, tipus, tipus2, szla_kezbesites, szulido, aktiv) "
                      u"FROM subs WHERE id = ?", {w.savedId()}),
               u"Szabó Éva|12/B 3/7|CÉG|nem lakossági|Kihordo|1980-02-29|U"_s);
@@ -210,7 +210,7 @@ TEST_F(EditingWindowsTest, EnterInAFieldPressesNoButtonAndTheContractDateMovesTo
     pressEnter(ui::control<QPushButton>(&w, "B_Mentes"));
     EXPECT_FALSE(w.savedId().isEmpty()) << prompter().texts().join(u'|').toStdString();
 
-    session.AKTPARTID = w.savedId();
+    session.AKTPARTID = core::SubscriberId::fromText(w.savedId());
     editing::LocationWindow l(c, true, {});
     l.show();
     box(&l, "T_Oszlop")->setFocus();
@@ -277,7 +277,7 @@ TEST_F(EditingWindowsTest, EditShowsTheStoredSubscriberAndViewOnlyHidesSave) {
 }
 
 TEST_F(EditingWindowsTest, LocationFormShowsThePrefillAndSaves) {
-    session.AKTPARTID = insert(u"INSERT INTO subs (name) VALUES ('A')");
+    session.AKTPARTID = core::SubscriberId::fromText(insert(u"INSERT INTO subs (name) VALUES ('A')"));
     auto c = windows();
     editing::LocationForm prefill{{}, u"Szabó Éva"_s, headTown, u"6000 Kecskemét"_s, street, u"Fő utca"_s, u"12"_s, u"B 3 7"_s};
     editing::LocationWindow w(c, true, prefill);
@@ -291,7 +291,7 @@ TEST_F(EditingWindowsTest, LocationFormShowsThePrefillAndSaves) {
     click(&w, "B_Mentem");
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', provname, city_id, street_id, hsz, oszlop, sub_id) FROM provlocations"),
-              u"Szabó Éva|"_s + plainTown + u"|"_s + street + u"|12|B 3 7|"_s + session.AKTPARTID);
+              u"Szabó Éva|"_s + plainTown + u"|"_s + street + u"|12|B 3 7|"_s + session.AKTPARTID.toString());
     EXPECT_EQ(treeRefreshes, 1);
 }
 

@@ -90,7 +90,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
 
     editing::EditingWindowsContext editingContext{
         editing::EditingContext{session, db(), prompter(), core::DataRoot(root.path(), root.path()),
-                                [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); }, {}, {}},
+                                [&] { navigation.jumpToSubscriber(session.AKTPARTID.toString(), true); }, {}, {}},
         {}, {}};
     editingContext.pickers.town = [&](QWidget*) { return QStringList{town, u"Próbafalu"_s, u"6000"_s}; };
     editingContext.pickers.street = [&](QWidget*) { return QStringList{street, u"Próba utca"_s}; };
@@ -138,7 +138,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     click(&pult, "Button_1");
     const QString subscriber = scalar(u"SELECT id FROM subs WHERE name = 'Próba Péter'"_s);
     ASSERT_FALSE(subscriber.isEmpty()) << prompter().texts().join(u" | "_s).toStdString();
-    EXPECT_EQ(session.AKTPARTID, subscriber);
+    EXPECT_EQ(session.AKTPARTID.toString(), subscriber);
 
     // Two rates through "Új díjcsomag"; the first asks to activate the new
     // subscriber.

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         EditingFixture::SetUp();
         sub = insert(u"INSERT INTO subs (name, aktiv) VALUES ('Kiss Anna', 'U')");
-        session.AKTPARTID = sub;
+        session.AKTPARTID = core::SubscriberId::fromText(sub);
         location = insert(u"INSERT INTO provlocations (sub_id, city_id, street_id, hsz) VALUES (?, ?, ?, '12')",
                           {sub, headTown, street});
         cable = insert(u"INSERT INTO products (csoport, nev, itj, ft) VALUES (1, 'Alapcsomag', '64.20.99', 3000)");

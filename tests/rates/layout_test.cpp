@@ -186,7 +186,7 @@ protected:
         session.AUSER.userName = u"admin"_s;
         session.AUSER.rights = u"00110011"_s;
         session.AUSER.computerName = u"PULT1"_s;
-        session.AKTPARTID = u"1"_s;
+        session.AKTPARTID = core::SubscriberId::fromText(u"1"_s);
         session.programFolder = root.path();
         session.TIPUSTOMB = {u"MAGÁNSZEMÉLY"_s};
         session.FIZMODTOMB = {u"KÉSZPÉNZ"_s};
@@ -263,7 +263,7 @@ TEST_F(LayoutOnScreen, EveryRegisteredWindowAndTheDesk) {
     names.sort();
     for (const QString& name : names) {
         faults += check(name, arguments.value(name));
-        session.AKTPARTID = u"1"_s;
+        session.AKTPARTID = core::SubscriberId::fromText(u"1"_s);
     }
     {
         app::ServerRegistry registry(root.filePath(u"Server.Dbf"_s), "kulcs");

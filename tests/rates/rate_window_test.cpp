@@ -193,7 +193,7 @@ TEST_F(RateWindowTest, DeleteEntryTakesTheDesksSelectedTreeItem) {
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM rates"), u"0"_s);
 
     // Without a subscriber the editor does not open.
-    session.AKTPARTID.clear();
+    session.AKTPARTID = {};
     prompter().clear();
     ASSERT_TRUE(entries.open(u"DIJFEL"_s, &desk, u"UJ"_s));
     EXPECT_EQ(prompter().messages(), QStringList{u"Válaszd ki az ügyfelet!"_s});

@@ -413,11 +413,11 @@ TEST_F(RatesTest, FailedReadStopsADeleteWithTheServersReason) {
 
 TEST_F(RatesTest, OpeningNeedsASubscriberAndWarnsAboutPendingCampaigns) {
     auto ctx = ratesContext(unset, unset);
-    session.AKTPARTID.clear();
+    session.AKTPARTID = {};
     EXPECT_FALSE(opened(ctx, true));
     EXPECT_EQ(prompter().messages(), QStringList{u"Válaszd ki az ügyfelet!"_s});
 
-    session.AKTPARTID = sub;
+    session.AKTPARTID = core::SubscriberId::fromText(sub);
     insert(u"INSERT INTO campaigns (sub_id, korlevel_tipus, processed) VALUES (?, 'KtvNelkul', 0)", {sub});
     prompter().clear();
     const auto opening = opened(ctx, true);

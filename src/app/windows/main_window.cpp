@@ -171,7 +171,7 @@ void MainWindow::endSession() {
         hooks_.logout();
     }
     session_.AUSER = {};
-    session_.AKTPARTID.clear();
+    session_.AKTPARTID = {};
     QTimer::singleShot(0, this, [this] {
         endingSession_ = false;
         if (hooks_.login && !closed_) {

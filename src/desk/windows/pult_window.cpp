@@ -117,7 +117,7 @@ Pult::Pult(DeskContext context, DeskHooks hooks, QWidget* parent)
     palette.setColor(QPalette::Window, QColor(217, 221, 162));
     setPalette(palette);
     runDialog_ = [](QDialog& dialog) { return dialog.exec(); };
-    ctx_.session.AKTPARTID.clear();
+    ctx_.session.AKTPARTID = {};
     // The deposit booking marks its own payments through this variable.
     ctx_.db.setVariable(QStringLiteral("csoportos"), QString());
     buildUpper();
@@ -459,7 +459,7 @@ void Pult::buildAccount(QWidget* page) {
             if (b->objectName() == u"Button_16") {
                 argument = QStringLiteral("UJ");
             } else if (entry == u"RFELSZ") {
-                argument = ctx_.session.AKTPARTID;
+                argument = ctx_.session.AKTPARTID.toString();
             } else if (entry == u"EGYSZLANYOMNEW") {
                 argument = QStringLiteral("1");
             } else if (entry == u"EGYSZLANYOM") {
@@ -658,7 +658,7 @@ void Pult::layOutAccount() {
 }
 
 void Pult::open() {
-    ctx_.session.AKTPARTID.clear();
+    ctx_.session.AKTPARTID = {};
     const app::Session& s = ctx_.session;
     if (hooks_.setTitle) {
         hooks_.setTitle(s.PROGNEV + QString(10, u' ') + QStringLiteral("[ ") + s.CEGTOMB.value(0) +
@@ -799,8 +799,8 @@ void Pult::PULTGRID_FILL() {
     // rows put it, or no row is highlighted: row-level actions (the status
     // change) must never act on one subscriber while showing another.
     int current = -1;
-    for (int i = 0; i < rows.size() && !ctx_.session.AKTPARTID.isEmpty(); ++i) {
-        if (rows.at(i).code == ctx_.session.AKTPARTID) {
+    for (int i = 0; i < rows.size() && ctx_.session.AKTPARTID.isValid(); ++i) {
+        if (core::SubscriberId::fromText(rows.at(i).code) == ctx_.session.AKTPARTID) {
             current = i;
             break;
         }
@@ -825,14 +825,14 @@ void Pult::updateRecordsLabel() {
 void Pult::PULTGRID_CHANGED() {
     const int row = grid_->currentRow();
     if (row < 0 || row >= grid_->rowCount()) {
-        ctx_.session.AKTPARTID.clear();
+        ctx_.session.AKTPARTID = {};
         clearPages();
         updateRecordsLabel();
         return;
     }
-    ctx_.session.AKTPARTID = cell(grid_, row, 1).trimmed();
+    ctx_.session.AKTPARTID = core::SubscriberId::fromText(cell(grid_, row, 1));
     historyTimer_->start();
-    payerId_->setText(common::SUBID2LUHN(ctx_.session.AKTPARTID.toLongLong()));
+    payerId_->setText(common::SUBID2LUHN(ctx_.session.AKTPARTID.value()));
     PULTTAB_CHANGED();
     GRIDFILL_TICKETS();
     COMBOFILL_OPENTONETADMIN();
@@ -871,7 +871,7 @@ void Pult::PULTTAB_CHANGED() {
 }
 
 void Pult::PARTHISTORYNEW() {
-    const QString current = ctx_.session.AKTPARTID;
+    const QString current = ctx_.session.AKTPARTID.toString();
     if (current.isEmpty() || (history_->count() > 0 && historyEntryId(history_->itemText(0)) == current)) {
         return;
     }
@@ -908,7 +908,7 @@ void Pult::EVENTS_ALERT() {
 }
 
 bool Pult::requireSubscriber() {
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         ctx_.prompter.message(kChooseSubscriber, QStringLiteral("!"), core::MessageKind::Warning);
         return false;
     }
@@ -922,7 +922,7 @@ bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bo
     if (!ctx_.entries.open(entry, this, argument)) {
         return false;
     }
-    if (!ctx_.session.AKTPARTID.isEmpty()) {
+    if (ctx_.session.AKTPARTID.isValid()) {
         PULTTAB_CHANGED();
     }
     return true;
@@ -930,7 +930,7 @@ bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bo
 
 void Pult::STATUSZCSERE() {
     const int row = grid_->currentRow();
-    if (row < 0 || ctx_.session.AKTPARTID.isEmpty()) {
+    if (row < 0 || !ctx_.session.AKTPARTID.isValid()) {
         ctx_.prompter.message(kChooseSubscriber, QStringLiteral("!"), core::MessageKind::Warning);
         return;
     }
@@ -966,7 +966,7 @@ void Pult::STATUSZCSERE() {
             const QString account = ui::control<QLineEdit>(this, "Text_Bankszla")->text();
             // STATUSCSEREL
             const auto changed =
-                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), letter, account);
+                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID.value(), letter, account);
             core::show(ctx_.prompter, changed);
             if (changed) {
                 if (QTableWidgetItem* item = grid_->item(row, 0)) {
@@ -1011,14 +1011,14 @@ void Pult::ONACTION_CLEARTHESEARCHFIELDS() {
 // Pages ---------------------------------------------------------------------
 
 void Pult::ADATLAP_FILL() {
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         // The current subscriber is never guessed: the sheet stays empty.
         ctx_.prompter.message(QStringLiteral("Valahol el lett vesztve az Aktuális partner ID, kérlek "
                                              "jelezd a gazdának, hogy mit csináltál..."));
         clearPages();
         return;
     }
-    const qint64 id = ctx_.session.AKTPARTID.toLongLong();
+    const qint64 id = ctx_.session.AKTPARTID.value();
     const auto sheet = readDataSheet(ctx_.db, id);
     if (!sheet) {
         ctx_.prompter.message(sheet.error().message, {}, core::MessageKind::Stop);
@@ -1135,7 +1135,7 @@ void Pult::ONCLICK_SAVEPHONENUMBER() {
             rowId = cell(phoneBook_, row, 0).toLongLong();
         }
     }
-    const auto saved = savePhone(*ctx_.ticket, rowId, ctx_.session.AKTPARTID.toLongLong(), *phone,
+    const auto saved = savePhone(*ctx_.ticket, rowId, ctx_.session.AKTPARTID.value(), *phone,
                                  phoneName_->text(), ctx_.clock);
     if (!saved) {
         ctx_.prompter.message(saved.error().message, {}, core::MessageKind::Stop);
@@ -1153,7 +1153,7 @@ void Pult::ONCLICK_DELETEPHONENUMBER() {
                ctx_.ticket) {
         deletePhone(*ctx_.ticket, cell(phoneBook_, row, 0).toLongLong());
     }
-    if (!ctx_.session.AKTPARTID.isEmpty()) {
+    if (ctx_.session.AKTPARTID.isValid()) {
         ADATLAP_FILL();
     }
 }
@@ -1166,7 +1166,7 @@ void Pult::TREETOLT() {
     warning_->clear();
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("Szolgáltatási helyek")});
     const int vat = ctx_.session.CTELEFONAFA.trimmed().toInt();
-    const auto tree = desk::TREETOLT(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), showOlds_->isChecked(),
+    const auto tree = desk::TREETOLT(ctx_.db, ctx_.session.AKTPARTID.value(), showOlds_->isChecked(),
                                      ctx_.clock.now().date(), vat);
     if (!tree) {
         ctx_.prompter.message(tree.error().message, {}, core::MessageKind::Stop);
@@ -1223,7 +1223,7 @@ void Pult::showBalance() {
     if (balanceFrame_->isHidden()) {
         return;  // the recovery state hides the line
     }
-    const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID.toLongLong());
+    const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID.value());
     if (!balance) {
         // Another subscriber's figures must never stand under this one.
         clearBalance();
@@ -1247,7 +1247,7 @@ void Pult::FOLYOSZLA() {
     if (!requireSubscriber()) {
         return;
     }
-    const qint64 id = ctx_.session.AKTPARTID.toLongLong();
+    const qint64 id = ctx_.session.AKTPARTID.value();
     const QColor red(ctx_.session.SZIN_PIROS.r, ctx_.session.SZIN_PIROS.g, ctx_.session.SZIN_PIROS.b);
     const auto paid = paymentRows(ctx_.db, id, archive_->isChecked());
     payments_->setRowCount(0);
@@ -1284,10 +1284,10 @@ void Pult::FOLYOSZLA() {
 }
 
 void Pult::SYSTEMEVENTS() {
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = systemEventRows(ctx_.db, ctx_.session.AKTPARTID.toLongLong(), showAllEvents_->isChecked());
+    const auto rows = systemEventRows(ctx_.db, ctx_.session.AKTPARTID.value(), showAllEvents_->isChecked());
     systemEvents_->setRowCount(0);
     if (!rows) {
         return;
@@ -1313,10 +1313,10 @@ void Pult::ONCLICK_SYSTEMEVENT() {
 }
 
 void Pult::USEREVENTS() {
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = faultReportRows(ctx_.db, ctx_.session.AKTPARTID.toLongLong());
+    const auto rows = faultReportRows(ctx_.db, ctx_.session.AKTPARTID.value());
     faultReports_->setRowCount(0);
     if (!rows) {
         return;
@@ -1329,10 +1329,10 @@ void Pult::USEREVENTS() {
 
 void Pult::GRIDFILL_TICKETS() {
     tickets_->setRowCount(0);
-    if (!ctx_.ticket || ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.ticket || !ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = ticketRows(*ctx_.ticket, ctx_.session.AKTPARTID.toLongLong());
+    const auto rows = ticketRows(*ctx_.ticket, ctx_.session.AKTPARTID.value());
     if (!rows) {
         return;
     }
@@ -1355,7 +1355,7 @@ void Pult::ONCLICK_OPEN_TICKETSITE() {
     if (!requireSubscriber()) {
         return;
     }
-    ctx_.shell.openUrl(subscriberTicketsUrl(ctx_.session, ctx_.session.AKTPARTID));
+    ctx_.shell.openUrl(subscriberTicketsUrl(ctx_.session, ctx_.session.AKTPARTID.toString()));
 }
 
 void Pult::COMBOFILL_OPENTONETADMIN() {
@@ -1363,10 +1363,10 @@ void Pult::COMBOFILL_OPENTONETADMIN() {
     netAdminIds_.clear();
     netAdmin_->addItem(kChooseLocation);
     netAdminIds_.append(0);
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    if (const auto rows = netAdminLocations(ctx_.db, ctx_.session.AKTPARTID.toLongLong())) {
+    if (const auto rows = netAdminLocations(ctx_.db, ctx_.session.AKTPARTID.value())) {
         for (const LocationChoice& c : *rows) {
             netAdmin_->addItem(c.text);
             netAdminIds_.append(c.id);
@@ -1383,12 +1383,12 @@ void Pult::ONCHANGE_COMBOOPENNETADMIN() {
 
 void Pult::GRIDFILL_SCANNEDPAGES() {
     documents_->setRowCount(0);
-    if (ctx_.session.AKTPARTID.isEmpty()) {
+    if (!ctx_.session.AKTPARTID.isValid()) {
         ctx_.prompter.message(QStringLiteral("Kérem válasszon ügyfelet a fenti listából."),
                               QStringLiteral("Üzenet"));
         return;
     }
-    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID.toLongLong());
+    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID.value());
     documents_->setRowCount(int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         const ScannedDocument& d = files.at(i);
@@ -1398,12 +1398,12 @@ void Pult::GRIDFILL_SCANNEDPAGES() {
 
 void Pult::SCANNED_PDFVIEW_SUB() {
     const int row = documents_->currentRow();
-    if (row < 0 || ctx_.session.AKTPARTID.isEmpty()) {
+    if (row < 0 || !ctx_.session.AKTPARTID.isValid()) {
         ctx_.prompter.message(QStringLiteral("Válassz dokumentumot!"));
         return;
     }
     // The same folder the list was read from (file systems may tell case).
-    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID.toLongLong()))
+    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID.value()))
                             .filePath(cell(documents_, row, 1)));
 }
 

@@ -494,7 +494,7 @@ void ELOFIZETO(EditingWindowsContext& context, QWidget* parent, const QString& m
     }
     LoadedSubscriber loaded;
     if (!isNew) {
-        auto read = readSubscriber(context.editing.db, context.editing.session.AKTPARTID);
+        auto read = readSubscriber(context.editing.db, context.editing.session.AKTPARTID.toString());
         if (!read) {
             context.editing.prompter.message(read.error().message, QStringLiteral("!"),
                                              core::MessageKind::Stop);
