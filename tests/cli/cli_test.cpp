@@ -1,7 +1,13 @@
+#include "app/accounts.h"
+#include "cli/command_line.h"
+#include "db/statement.h"
 #include "support/database_test.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -13,11 +19,12 @@ struct CliRun {
     QString err;
 };
 
-CliRun cli(const QStringList& args, const QMap<QString, QString>& env = {}) {
+CliRun runCli(const QStringList& args, const QMap<QString, QString>& env = {}, const QByteArray& input = {}) {
     QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     for (const QString& v : {QStringLiteral("TARVO_DB_HOST"), QStringLiteral("TARVO_DB_SOCKET"),
-                             QStringLiteral("TARVO_DB_NAME")}) {
+                             QStringLiteral("TARVO_DB_NAME"), QStringLiteral("TARVO_DB_USER"),
+                             QStringLiteral("TARVO_DB_PASSWORD")}) {
         e.remove(v);
     }
     for (auto it = env.cbegin(); it != env.cend(); ++it) {
@@ -25,25 +32,121 @@ CliRun cli(const QStringList& args, const QMap<QString, QString>& env = {}) {
     }
     p.setProcessEnvironment(e);
     p.start(QStringLiteral(TARVO_CLI), args);
-    p.waitForFinished(60000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(120000);
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+QStringList list(std::initializer_list<const char*> words) {
+    QStringList l;
+    for (const char* w : words) {
+        l.append(QString::fromUtf8(w));
+    }
+    return l;
 }
 }  // namespace
 
 TEST(Cli, FailuresGiveAMessageAndANonZeroExit) {
-    CliRun r = cli({QStringLiteral("--socket"), QStringLiteral("/nincs/ilyen.sock"), QStringLiteral("db"),
-                 QStringLiteral("status")});
+    CliRun r = runCli(list({"--socket", "/nincs/ilyen.sock", "db", "status"}));
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.startsWith(QStringLiteral("HIBA: Nem tudok kapcsolódni az SQL szerverhez: "))) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString());
 
-    r = cli({QStringLiteral("valami")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QStringLiteral("HIBA: Ismeretlen parancs. Lásd: tarvo-cli --help\n"));
+    const struct {
+        QStringList args;
+        const char* err;
+    } usage[] = {
+        {list({"valami"}), "HIBA: Ismeretlen parancs: valami. Lásd: tarvo-cli --help\n"},
+        {list({"db", "torol"}), "HIBA: Ismeretlen parancs: db torol. Lásd: tarvo-cli --help\n"},
+        {list({"db"}), "HIBA: Hiányos parancs: db. Lásd: tarvo-cli db --help\n"},
+        {list({"--port", "x", "db", "status"}), "HIBA: Hibás port: x\n"},
+        // Options belong to their command: --months is db demo's.
+        {list({"db", "status", "--months", "2"}), "HIBA: Ismeretlen kapcsoló: --months. Lásd: tarvo-cli db status --help\n"},
+        {list({"user", "add"}), "HIBA: Használat: tarvo-cli user add NÉV [kapcsolók]\n"},
+        {list({"user", "add", "kiss", "--rights"}), "HIBA: A --rights kapcsoló után adja meg: jogok\n"},
+    };
+    for (const auto& u : usage) {
+        r = runCli(u.args);
+        EXPECT_EQ(r.exitCode, 2) << u.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QString::fromUtf8(u.err));
+    }
+}
 
-    r = cli({QStringLiteral("--port"), QStringLiteral("x"), QStringLiteral("db"), QStringLiteral("status")});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, QStringLiteral("HIBA: Hibás port: x\n"));
+TEST(Cli, HelpListsTheCommandsAndEachCommandItsOwnOptions) {
+    const CliRun top = runCli(list({"--help"}));
+    EXPECT_EQ(top.exitCode, 0);
+    for (const char* line : {"  db demo          bemutató adatokkal tölti fel a fő adatbázist",
+                             "  user add NÉV     új felhasználó", "  registry add     szerver felvétele",
+                             "  --password-stdin     Az SQL jelszó a szabványos bemenet első sorából.",
+                             "  --data-root <mappa>  A kimenetek gyökérmappája (TARVO_DATA_ROOT"}) {
+        EXPECT_TRUE(top.out.contains(QString::fromUtf8(line))) << line;
+    }
+    EXPECT_FALSE(top.out.contains(QStringLiteral("--subscribers")));
+
+    const struct {
+        QStringList args;
+        const char* first;
+        QStringList has;
+        QStringList hasNot;
+    } commands[] = {
+        {list({"db", "demo", "--help"}), "Használat: tarvo-cli db demo [kapcsolók]",
+         list({"  --subscribers <db>  Előfizetők száma. (alapból 2000)", "  --months <hó>",
+               "(alapból 3)", "--if-missing"}),
+         list({"--new-password", "--host"})},
+        {list({"user", "add", "--help"}), "Használat: tarvo-cli user add NÉV [kapcsolók]",
+         list({"--new-password-stdin", "--new-password <jelszó>  A jelszó. Nem ajánlott: a folyamatlistában "
+                                       "bárki látja; helyette a --new-password-stdin.",
+               "--admin", "--rights <jogok>"}),
+         list({"--subscribers", "--server-password"})},
+        {list({"--help", "registry", "add"}), "Használat: tarvo-cli registry add [kapcsolók]",
+         list({"--server-password-stdin", "--server-password <jelszó>  SQL jelszó. Nem ajánlott"}),
+         list({"--new-password"})},
+        {list({"db", "--help"}), "Használat: tarvo-cli db PARANCS [kapcsolók]",
+         list({"  init     létrehozza", "  status   kapcsolódik"}), list({"user add"})},
+    };
+    for (const auto& c : commands) {
+        const CliRun r = runCli(c.args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out.section(u'\n', 0, 0), QString::fromUtf8(c.first));
+        for (const QString& s : c.has) {
+            EXPECT_TRUE(r.out.contains(s)) << s.toStdString() << "\n" << r.out.toStdString();
+        }
+        for (const QString& s : c.hasNot) {
+            EXPECT_FALSE(r.out.contains(s)) << s.toStdString();
+        }
+    }
+}
+
+// The frame itself, in process: a command that asks what a window would ask.
+TEST(Cli, AQuestionIsAnsweredOnlyUnderYesOtherwiseTheCommandFailsNamingIt) {
+    cli::Registry registry;
+    int worked = 0;
+    registry.add({list({"munka"}), QStringLiteral("kérdez"), {}, {}, [&](cli::Context& c) {
+                      // As logic does: a "no" just skips the step, and the
+                      // command would report success.
+                      if (c.prompter().question(QStringLiteral("Biztosan lezárja a hónapot?"), QStringLiteral("Kérdés"))) {
+                          ++worked;
+                          c.out(QStringLiteral("1 hónap lezárva"));
+                      }
+                      return 0;
+                  }});
+    QString out, err;
+    cli::Io io{[&](const QString& t) { out += t + u'\n'; }, [&](const QString& t) { err += t + u'\n'; },
+               [] { return std::optional<QString>(); }};
+
+    EXPECT_EQ(cli::run(registry, list({"munka"}), io, {}), 1);
+    EXPECT_EQ(worked, 0);
+    EXPECT_EQ(out, QString());
+    EXPECT_EQ(err, QStringLiteral("HIBA: A parancs itt kérdezne: \"Biztosan lezárja a hónapot?\" Válasz nélkül nem "
+                                  "folytatom; igen válaszhoz adja meg a --yes kapcsolót.\n"));
+
+    err.clear();
+    EXPECT_EQ(cli::run(registry, list({"munka", "--yes"}), io, {}), 0);
+    EXPECT_EQ(worked, 1);
+    EXPECT_EQ(out, QStringLiteral("1 hónap lezárva\n"));
+    EXPECT_EQ(err, QStringLiteral("Kérdés: Biztosan lezárja a hónapot? -> igen (--yes)\n"));
 }
 
 TEST(Cli, InitCreatesTheDatabasesFromTheEnvironmentOrFlags) {
@@ -56,16 +159,17 @@ TEST(Cli, InitCreatesTheDatabasesFromTheEnvironmentOrFlags) {
         {QStringLiteral("TARVO_DB_CHANNELS"), QStringLiteral("cli_ch_") + tag},
         {QStringLiteral("TARVO_DB_EXT"), QStringLiteral("cli_ext_") + tag}};
     const QString main = QStringLiteral("cli_main_") + tag;
-    CliRun r = cli({QStringLiteral("--database"), main, QStringLiteral("db"), QStringLiteral("init")}, env);
+    CliRun r = runCli({QStringLiteral("--database"), main, QStringLiteral("db"), QStringLiteral("init")}, env);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(main + QStringLiteral(": 0001_system_events.sql")));
 
-    // CliRun again: nothing left to do, still success.
-    r = cli({QStringLiteral("--database"), main, QStringLiteral("db"), QStringLiteral("migrate")}, env);
+    // Run again: nothing left to do, still success. Global options may
+    // follow the command words.
+    r = runCli({QStringLiteral("db"), QStringLiteral("migrate"), QStringLiteral("--database"), main}, env);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.out.contains(QStringLiteral("0001_system_events.sql")));
 
-    r = cli({QStringLiteral("--database"), main, QStringLiteral("db"), QStringLiteral("status")}, env);
+    r = runCli({QStringLiteral("--database"), main, QStringLiteral("db"), QStringLiteral("status")}, env);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("Adatbázis: ") + main));
 
@@ -77,4 +181,140 @@ TEST(Cli, InitCreatesTheDatabasesFromTheEnvironmentOrFlags) {
         }
     }
     admin->execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(main).toUtf8());
+}
+
+// Commands on a fresh main database of the test server, with a program
+// folder of their own (Tarvo.Ini with the salt).
+class CliOnDatabase : public test::DatabaseTest {
+protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        ASSERT_TRUE(home_.isValid());
+        QSettings ini(QDir(home_.path()).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Telepites/CSALT"), salt);
+        ini.sync();
+    }
+    CliRun run(QStringList args, const QByteArray& input = {}) {
+        args.prepend(databaseName());
+        args.prepend(QStringLiteral("--database"));
+        return runCli(args,
+                   {{QStringLiteral("TARVO_DB_SOCKET"), test::testServer().socket},
+                    {QStringLiteral("TARVO_HOME"), home_.path()}},
+                   input);
+    }
+    int count(const QString& table) {
+        return static_cast<int>(db().SQL(QStringLiteral("SELECT COUNT(*) FROM ") + table, {}).value(1, 1).toInt());
+    }
+    const QString salt = QStringLiteral("teszt-só");
+    QTemporaryDir home_;
+};
+
+TEST_F(CliOnDatabase, PasswordsAreReadFromStandardInputLineByLine) {
+    // A login with a password of its own, so the database password matters.
+    const QString login = QStringLiteral("cli_pw_%1").arg(QCoreApplication::applicationPid());
+    auto admin = rawConnection();
+    const auto escape = [&](QByteArrayView t) { return admin->escape(t); };
+    ASSERT_TRUE(admin->execute(*db::bindStatement(u"CREATE USER ?@'localhost' IDENTIFIED BY ?",
+                                                 {login, QStringLiteral("Sql-Titok 1")}, escape)).ok());
+    ASSERT_TRUE(admin->execute(QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'localhost'")
+                                   .arg(databaseName(), login).toUtf8()).ok());
+
+    CliRun r = run({QStringLiteral("--user"), login, QStringLiteral("--password-stdin"), QStringLiteral("user"),
+                    QStringLiteral("add"), QStringLiteral("kiss"), QStringLiteral("--new-password-stdin"),
+                    QStringLiteral("--rights"), QStringLiteral("0011")},
+                   "Sql-Titok 1\nÚj jelszó 2\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Felhasználó létrehozva: kiss (id "))) << r.out.toStdString();
+    EXPECT_EQ(db().SQL(u"SELECT jelszo FROM users WHERE usernev = 'kiss'", {}).value(1, 1).toString(),
+              app::SHA512SALT(QStringLiteral("Új jelszó 2"), salt));
+
+    // A wrong database password from standard input is refused by the server.
+    r = run({QStringLiteral("--user"), login, QStringLiteral("--password-stdin"), QStringLiteral("db"),
+             QStringLiteral("status")},
+            "rossz\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("HIBA: Nem tudok kapcsolódni az SQL szerverhez: "))) << r.err.toStdString();
+
+    // Standard input ran out before the password it should hold.
+    r = run({QStringLiteral("user"), QStringLiteral("passwd"), QStringLiteral("kiss"), QStringLiteral("--new-password-stdin")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("HIBA: A --new-password-stdin kapcsoló a szabványos bemenetről olvasná a jelszót, "
+                                    "de ott nincs több sor.\n"));
+    EXPECT_EQ(db().SQL(u"SELECT jelszo FROM users WHERE usernev = 'kiss'", {}).value(1, 1).toString(),
+              app::SHA512SALT(QStringLiteral("Új jelszó 2"), salt));
+
+    // An existing user is left alone under --if-missing.
+    r = run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("kiss"), QStringLiteral("--if-missing"),
+             QStringLiteral("--new-password-stdin"), QStringLiteral("--rights"), QStringLiteral("1111")},
+            "Más jelszó\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("A felhasználó már létezik: kiss\n"));
+    EXPECT_EQ(db().SQL(u"SELECT jog FROM users WHERE usernev = 'kiss'", {}).value(1, 1).toString(), QStringLiteral("0011"));
+
+    admin->execute(*db::bindStatement(u"DROP USER ?@'localhost'", {login}, escape));
+}
+
+TEST_F(CliOnDatabase, UserEnableAsksAndActsOnlyUnderYes) {
+    ASSERT_EQ(run({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("nagy"), QStringLiteral("--new-password-stdin"),
+                   QStringLiteral("--rights"), QStringLiteral("0011")},
+                  "Jelszó-1\n").exitCode, 0);
+    db().SQL(u"UPDATE users SET pw_update = '2020-01-01' WHERE usernev = 'nagy'", {});
+
+    CliRun r = run({QStringLiteral("user"), QStringLiteral("enable"), QStringLiteral("nagy")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("HIBA: A parancs itt kérdezne: \"") + app::enableLoginQuestion() +
+                         QStringLiteral("\" Válasz nélkül nem folytatom; igen válaszhoz adja meg a --yes kapcsolót.\n"));
+    EXPECT_EQ(db().SQL(u"SELECT pw_update FROM users WHERE usernev = 'nagy'", {}).value(1, 1).toDate(), QDate(2020, 1, 1));
+
+    r = run({QStringLiteral("--yes"), QStringLiteral("user"), QStringLiteral("enable"), QStringLiteral("nagy")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, app::enableLoginDone() + u'\n');
+    EXPECT_EQ(db().SQL(u"SELECT pw_update FROM users WHERE usernev = 'nagy'", {}).value(1, 1).toDate(),
+              QDate::currentDate().addDays(-95));
+}
+
+TEST_F(CliOnDatabase, DemoLoadRunsAgainAfterAnInterruptionAndAsksBeforeReplacingData) {
+    const QStringList demo = {QStringLiteral("db"), QStringLiteral("demo"), QStringLiteral("--subscribers"),
+                              QStringLiteral("40"), QStringLiteral("--months"), QStringLiteral("1")};
+    CliRun r = run(demo);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Bemutató adatok betöltve (2 állomány).\n"));
+    const int subs = count(QStringLiteral("subs")), rates = count(QStringLiteral("rates")),
+              ledger = count(QStringLiteral("invoices"));
+    EXPECT_EQ(subs, 40);
+
+    // Filled: refused without an answer, skipped under --if-missing.
+    r = run(demo);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QStringLiteral("HIBA: A parancs itt kérdezne: \"Az adatbázisban már vannak előfizetők. "
+                                                "Törli a bemutató által kitöltött táblákat, és újra betölti a "
+                                                "bemutató adatokat?\"")))
+        << r.err.toStdString();
+    r = run(demo + QStringList{QStringLiteral("--if-missing")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QStringLiteral("A bemutató adatok már megvannak.\n"));
+
+    // What a load stopped half-way leaves: its work table and part of the
+    // rows. The next run starts over without asking.
+    db().SQL(u"CREATE TABLE demo_seq (n INT UNSIGNED NOT NULL, PRIMARY KEY (n))", {});
+    db().SQL(u"DELETE FROM invoices WHERE id % 2 = 0", {});
+    r = run(demo + QStringList{QStringLiteral("--if-missing")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Bemutató adatok betöltve (2 állomány).\n"));
+    EXPECT_EQ(count(QStringLiteral("subs")), subs);
+    EXPECT_EQ(count(QStringLiteral("rates")), rates);
+    EXPECT_EQ(count(QStringLiteral("invoices")), ledger);
+
+    r = run(QStringList{QStringLiteral("--yes")} + demo);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(count(QStringLiteral("subs")), subs);
+    EXPECT_EQ(count(QStringLiteral("invoices")), ledger);
+}
+
+TEST(Cli, DemoRefusesTheProductionDatabase) {
+    const CliRun r = runCli(list({"--database", "pemra_prod", "db", "demo"}),
+                         {{QStringLiteral("TARVO_DB_SOCKET"), QStringLiteral("/nincs/ilyen.sock")}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, QStringLiteral("HIBA: A pemra_prod az éles adatbázis: bemutató adatot nem töltök bele.\n"));
 }

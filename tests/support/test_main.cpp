@@ -1,5 +1,4 @@
-// Every test program runs inside a QApplication (offscreen under ctest), so
-// window tests and logic tests share one main.
+// Window tests run inside a QApplication (offscreen under ctest).
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -4,6 +4,38 @@
 -- subscribers of part 2 and the fixed product ids of the campaign
 -- processing line up.
 
+-- A load that was interrupted is run again from the start: the tables the
+-- demo fills are emptied first (tarvo-cli asks before doing this to a
+-- database that already holds subscribers).
+DROP TABLE IF EXISTS demo_seq, demo_loc, demo_month, demo_tier, demo_inv, demo_pay, demo_tot;
+TRUNCATE TABLE koztertip;
+TRUNCATE TABLE cities;
+TRUNCATE TABLE streets;
+TRUNCATE TABLE banks;
+TRUNCATE TABLE digit_types;
+TRUNCATE TABLE products;
+TRUNCATE TABLE akcios;
+TRUNCATE TABLE product_descs;
+TRUNCATE TABLE campaign_descr;
+TRUNCATE TABLE rendszer;
+TRUNCATE TABLE subs;
+TRUNCATE TABLE provlocations;
+TRUNCATE TABLE rates;
+TRUNCATE TABLE phones;
+TRUNCATE TABLE digits;
+TRUNCATE TABLE digit_nodes;
+TRUNCATE TABLE digit_states;
+TRUNCATE TABLE invoices_archive;
+TRUNCATE TABLE cities_for_invoices;
+TRUNCATE TABLE invoiceheaders;
+TRUNCATE TABLE invoices;
+TRUNCATE TABLE bank_deposits;
+TRUNCATE TABLE nf_invoices;
+TRUNCATE TABLE events;
+TRUNCATE TABLE system_events;
+TRUNCATE TABLE recuperations;
+TRUNCATE TABLE campaigns;
+
 INSERT INTO koztertip (ktid, ktnev) VALUES
   (1, 'utca'), (2, 'út'), (3, 'tér'), (4, 'köz'), (5, 'sor'), (6, 'körút'),
   (7, 'dűlő'), (8, 'sétány'), (9, 'lakótelep'), (10, 'liget');

@@ -1,0 +1,4 @@
+#pragma once
+#include "db/database.h"
+#include <QDate>
+#include <QHash>
