@@ -110,11 +110,13 @@ void syncBoxes(RatesContext& ctx, const RateForm& form, const RateProduct& produ
         " INNER JOIN products pr ON pr.id = r.product_id"
         " INNER JOIN digit_nodes n ON n.provlocation_id = r.provlocation_id"
         " INNER JOIN digits d ON d.provlocation_id = r.provlocation_id"
-        " WHERE r.id = ? AND d.digit_type_id IN (5, 15) ORDER BY n.id, d.id");
+        " WHERE r.id = ? AND d.digit_type_id IN (?, ?) ORDER BY n.id, d.id");
+    const db::Params params{form.id, core::codeText(core::BoxType::SmartCard),
+                            core::codeText(core::BoxType::SetTopBox)};
     if (ctx.log) {
-        ctx.log->sqlLog(statement + QStringLiteral(" [") + form.id + QStringLiteral("]"));
+        ctx.log->sqlLog(db::loggableStatement(statement, params));
     }
-    const db::ResultSet boxes = ctx.db.SQL(statement, {form.id});
+    const db::ResultSet boxes = ctx.db.SQL(statement, params);
     QStringList failures;
     if (!boxes.ok()) {
         failures.append(boxes.error());

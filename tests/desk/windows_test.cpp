@@ -338,6 +338,28 @@ TEST_F(DeskWindow, TheAccountPageShowsTheBalanceOrTheRecoveryState) {
     EXPECT_EQ(opened, QStringList{"BEFIZET:UJ:1"});
 }
 
+TEST_F(DeskWindow, TheBalanceLineNeverShowsAnotherSubscribersFigures) {
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(2);
+    ASSERT_EQ(control<QLabel>(desk.get(), "L_Egyenleg")->text(), QStringLiteral("        500"));
+    // A search that finds nobody: no current subscriber, an empty line.
+    control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("Nincs ilyen"));
+    ASSERT_TRUE(session.AKTPARTID.toString().isEmpty());
+    for (const char* name : {"L_Nyito", "L_Szamla", "L_Befiz", "L_Ir", "L_Egyenleg"}) {
+        EXPECT_TRUE(control<QLabel>(desk.get(), name)->text().isEmpty()) << name;
+    }
+    // Back to the subscriber, then a balance that cannot be read.
+    control<QLineEdit>(desk.get(), "sName")->clear();
+    ASSERT_EQ(control<QLabel>(desk.get(), "L_Egyenleg")->text(), QStringLiteral("        500"));
+    exec("RENAME TABLE invoices TO invoices_el");
+    desk->FOLYOSZLA();
+    for (const char* name : {"L_Nyito", "L_Szamla", "L_Befiz", "L_Ir", "L_Egyenleg"}) {
+        EXPECT_TRUE(control<QLabel>(desk.get(), name)->text().isEmpty()) << name;
+    }
+    exec("RENAME TABLE invoices_el TO invoices");
+}
+
 TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
     auto desk = makeDesk();
     desk->open();

@@ -299,7 +299,7 @@ TEST_F(DigitalRatesTest, EndedPackageIsMarkedEndedOnlyWhenTheServiceConfirms) {
               u"A digitális csomag kezelése a HFC szerveren nem sikerült:\nSerial: SC-1 - "_s + answer);
     EXPECT_EQ(prompter().waits(), (QStringList{u"Kommunikáció a HFC szerverével... / Kommunikáció a HFC szerverével..."_s,
                                                u"Kommunikáció a HFC szerverével... / deauthorizeNode. Serial: #SC-1"_s}));
-    EXPECT_TRUE(readLog(u"sql.log"_s).contains(u"d.digit_type_id IN (5, 15)"_s));
+    EXPECT_TRUE(readLog(u"sql.log"_s).contains(u"d.digit_type_id IN ('5', '15')"_s));
 
     auto ctx = ratesContext(fake, fake);
     db().SQL(u"DELETE FROM system_events");
