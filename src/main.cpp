@@ -20,6 +20,7 @@
 #include "db/secondary.h"
 #include "desk/windows/pult_window.h"
 #include "editing/windows/editing_windows.h"
+#include "net/http.h"
 #include "promo/windows/recipe_window.h"
 #include "provisioning/services.h"
 #include "rates/windows/rate_window.h"
@@ -29,6 +30,7 @@
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 #include "ui/navigation.h"
+#include "ui/services.h"
 #include "ui/screen_fit.h"
 
 #include <QApplication>
@@ -82,10 +84,30 @@ int main(int argc, char** argv) {
     session.OCHANNELSSERVER = &channels;
     session.OTICKETSERVER = &ticket;
 
+    // The services every windows library registers from, built once. The
+    // main window exists before the entries that use it.
     ui::EntryRegistry entries;
     ui::Shell shell;
-    app::registerShellEntries(entries, session, prompter, shell, host);
+    ui::Navigation navigation;
+    ui::QtPrintService printing;
+    QSettings workstationSettings(QStringLiteral("Orsel"), QStringLiteral("Tarvo"));
+    // Every exchange with an outside service, secrets masked by the transport.
+    net::CurlTransport http([&log](const net::Exchange& e) {
+        log.append(QStringLiteral("http.log"),
+                   QStringLiteral("%1 %2 -> %3%4\n%5\n%6")
+                       .arg(e.method, e.url)
+                       .arg(e.status)
+                       .arg(e.error.isEmpty() ? QString() : QStringLiteral(" ") + e.error,
+                            e.requestText, e.responseText));
+    });
+    app::MainWindow window(session, prompter, entries, shell, host, {});
+    prompter.setParent(&window);
+    const ui::Services services{session,      database, ticket,  prompter, clock,
+                                log,          workstationSettings, printing, http,
+                                entries,      shell,    navigation, host.computerName,
+                                [&window] { window.endSession(); }};
 
+    app::registerShellEntries(entries, session, prompter, shell, host);
     app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
                                  core::toCp1250(session.registryKeyWord));
     // Another workstation holds the registry: say so; the answer is the wait.
@@ -101,26 +123,14 @@ int main(int argc, char** argv) {
         app::JELSZOCSERE(accounts, parent);
     });
 
-    app::MainWindow* mainWindow = nullptr;
-
-    // Reference screens and the product catalogue; the catalogue remembers
-    // its filters in the workstation's settings.
-    ui::QtPrintService referencePrinting;
-    QSettings workstationSettings(QStringLiteral("Orsel"), QStringLiteral("Tarvo"));
-    refdata::ScreenContext referenceContext{
-        session, database, prompter, clock, referencePrinting,
-        common::ExportTarget{session.programFolder, &shell, &clock}, &workstationSettings,
-        [&entries](QWidget* parent, const QString& id, const QString& name) {
-            entries.open(QStringLiteral("AKCIORECEPT"), parent,
-                         ui::EntryArgument::of(promo::RecipeProduct{id, name}));
-        }};
-    refdata::registerReferenceEntries(entries, referenceContext);
-
-    // Promotion recipes, opened from the catalogue's "Akciók".
-    const promo::RecipeContext recipeContext{
-        database, prompter, referencePrinting,
-        QDir(session.programFolder).filePath(QStringLiteral("Kepek/ceglogo.bmp"))};
-    promo::registerPromoEntries(entries, recipeContext);
+    // Reference screens and the product catalogue, whose "Akciók" opens the
+    // promotion recipe of the product.
+    refdata::registerReferenceEntries(services, [&entries](QWidget* parent, const QString& id,
+                                                           const QString& name) {
+        entries.open(QStringLiteral("AKCIORECEPT"), parent,
+                     ui::EntryArgument::of(promo::RecipeProduct{id, name}));
+    });
+    promo::registerPromoEntries(services);
 
     // System parameters: the editor after the administrator re-authentication,
     // company data and service settings after login.
@@ -128,59 +138,43 @@ int main(int argc, char** argv) {
     parameterHooks.reauthenticate = [&] {
         session.LSUDO = false;
         if (session.AUSER.admin == 1) {
-            app::GETPASSWDFORSUDO(accounts, mainWindow);
+            app::GETPASSWDFORSUDO(accounts, &window);
         }
         return session.LSUDO;
     };
     parameterHooks.companyChanged = [&] {
-        mainWindow->setWindowTitle(session.PROGNEV + QString(10, QLatin1Char(' ')) +
-                                   QStringLiteral("[ ") + session.CEGTOMB.value(0) +
-                                   QStringLiteral(" ]"));
+        window.setWindowTitle(session.PROGNEV + QString(10, QLatin1Char(' ')) + QStringLiteral("[ ") +
+                              session.CEGTOMB.value(0) + QStringLiteral(" ]"));
     };
     app::registerParameterEntries(entries, session, database, prompter, parameterHooks);
     const auto loadParameters = [&] {
         app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
         app::loadServiceSettings(session, database, log);
     };
+
+    // Subscriber and service-location editing; rates of the service
+    // locations. The telephone carrier and the conditional-access service are
+    // not set up yet: their requests are refused, so nothing is reported as
+    // sent.
+    editing::registerEditingEntries(services);
+    provisioning::NotConfigured outsideServices;
+    rates::registerRateEntries(services, outsideServices, outsideServices);
+
     // The subscriber desk, placed in the main window after login.
-    ui::Navigation navigation;
     const auto openDesk = [&] {
         desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
-                                  host.computerName,
-                                  core::DataRoot(QDir::currentPath(), session.programFolder),
+                                  host.computerName, session.folders(),
                                   QDir(session.programFolder).absolutePath()};
         desk::DeskHooks deskHooks;
-        deskHooks.setAlertVisible = [&](bool visible) { mainWindow->setAlertVisible(visible); };
-        deskHooks.setTitle = [&](const QString& title) { mainWindow->setWindowTitle(title); };
-        deskHooks.showBanner = [&](const QString& text) { mainWindow->setBanner(text); };
-        deskHooks.logout = [&] { mainWindow->endSession(); };
-        desk::Pult* pult = desk::PULT(context, deskHooks, mainWindow);
-        mainWindow->setDesk(pult);
+        deskHooks.setAlertVisible = [&](bool visible) { window.setAlertVisible(visible); };
+        deskHooks.setTitle = [&](const QString& title) { window.setWindowTitle(title); };
+        deskHooks.showBanner = [&](const QString& text) { window.setBanner(text); };
+        deskHooks.logout = [&] { window.endSession(); };
+        desk::Pult* pult = desk::PULT(context, deskHooks, &window);
+        window.setDesk(pult);
         pult->registerNavigation(navigation);
         pult->open();
     };
-
-    // Subscriber and service-location editing; after a subscriber save the
-    // desk jumps to it (the desk refreshes its tree itself after an entry).
-    // The phone provisioning sets the business-flag hook when it lands.
-    editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, database, prompter,
-                                core::DataRoot(QDir::currentPath(), session.programFolder),
-                                [&] { navigation.jumpToSubscriber(session.AKTPARTID.toString(), true); },
-                                {}, {}},
-        editing::Pickers::fromScreens(referenceContext), {}};
-    editing::registerEditingEntries(entries, editingContext);
-
-    // Rates of the service locations. The telephone carrier and the
-    // conditional-access service are not set up yet: their requests are
-    // refused, so nothing is reported as sent.
-    provisioning::NotConfigured outsideServices;
-    rates::RateWindowsContext rateContext{
-        rates::RatesContext{session, database, prompter, clock, outsideServices, outsideServices, &log,
-                            [&] { mainWindow->endSession(); },
-                            {}},
-        [&](QWidget* parent, const QString& preset) { return refdata::CIKK(referenceContext, parent, preset); }};
-    rates::registerRateEntries(entries, rateContext);
 
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {
@@ -193,34 +187,32 @@ int main(int argc, char** argv) {
                 app::SZERVEREK(session, registry, prompter, session.registryMasterPassword, parent,
                                [&](app::ServerRegistryWindow& editor) {
                                    editor.exec();
-                                   if (auto* window = qobject_cast<app::LoginWindow*>(parent)) {
-                                       window->refreshServers();
+                                   if (auto* loginWindow = qobject_cast<app::LoginWindow*>(parent)) {
+                                       loginWindow->refreshServers();
                                    }
                                });
             },
-            clock, mainWindow);
+            clock, &window);
         if (login.exec() != QDialog::Accepted) {
-            mainWindow->close();
+            window.close();
             return;
         }
         app::completeLogin(session, database, prompter, clock, loadParameters,
-                           [&] { app::JELSZOCSERE(accounts, mainWindow); });
+                           [&] { app::JELSZOCSERE(accounts, &window); });
         if (session.AUSER.isEmpty()) {
             return;  // the server went away meanwhile: the login comes again
         }
         openDesk();
     };
     hooks.logout = [&] { app::LOGOUT(database, session); };
+    window.setHooks(hooks);
     // A lost server logs the user out; before a login there is nobody to log out.
     database.setLogoutHandler([&] {
-        if (!session.AUSER.isEmpty() && mainWindow) {
-            mainWindow->endSession();
+        if (!session.AUSER.isEmpty()) {
+            window.endSession();
         }
     });
 
-    app::MainWindow window(session, prompter, entries, shell, host, hooks);
-    mainWindow = &window;
-    prompter.setParent(&window);
     // Position 0, 0 and the size of the desktop, even without a window manager.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         window.setGeometry(screen->availableGeometry());

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <any>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -52,9 +54,13 @@ public:
     QStringList names() const { return entries_.keys(); }
     // Runs the entry; false when no module has registered it yet.
     bool open(const QString& name, QWidget* parent, const EntryArgument& argument = {}) const;
+    // Keeps what the entries work with (a windows library's context) alive
+    // as long as the registry.
+    void keep(std::shared_ptr<const void> owned) { kept_.push_back(std::move(owned)); }
 
 private:
     QHash<QString, Entry> entries_;
+    std::vector<std::shared_ptr<const void>> kept_;
 };
 
 // Opening files and addresses with the system's own handler.

@@ -27,6 +27,9 @@ public:
     MainWindow(Session& session, core::Prompter& prompter, ui::EntryRegistry& entries,
                ui::Shell& shell, HostInfo host, Hooks hooks, QWidget* parent = nullptr);
 
+    // The open and close actions, set before the window is shown (the
+    // window exists before the entries that use it).
+    void setHooks(Hooks hooks) { hooks_ = std::move(hooks); }
     // Places a caption-less panel (the subscriber desk) under the button strip.
     void setDesk(QWidget* desk);
     QWidget* desk() const { return desk_; }

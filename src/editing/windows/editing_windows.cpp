@@ -1,5 +1,7 @@
 #include "editing/windows/editing_windows.h"
 
+#include "refdata/windows/entries.h"
+
 #include "common/windows/pickers.h"
 #include "core/formats.h"
 #include "ui/named.h"
@@ -545,6 +547,22 @@ void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& c
     entries.add(QStringLiteral("ELOFIZETOTOROL"), [&context](QWidget*, const QString&) {
         core::show(context.editing.prompter, ELOFIZETOTOROL());
     });
+}
+
+void registerEditingEntries(const ui::Services& services) {
+    const auto screens = refdata::screenContext(services);
+    session::Session& session = services.session;
+    ui::Navigation& navigation = services.navigation;
+    auto context = std::make_shared<EditingWindowsContext>(EditingWindowsContext{
+        EditingContext{session, services.db, services.prompter, session.folders(),
+                       [&session, &navigation] {
+                           navigation.jumpToSubscriber(session.AKTPARTID.toString(), true);
+                       },
+                       {}, {}},
+        Pickers::fromScreens(*screens), {}});
+    services.entries.keep(screens);
+    services.entries.keep(context);
+    registerEditingEntries(services.entries, *context);
 }
 
 }  // namespace tarvo::editing

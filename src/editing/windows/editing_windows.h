@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include "editing/location.h"
 #include "refdata/windows/screen.h"
 #include "ui/entry_registry.h"
@@ -106,5 +108,8 @@ TreeItem treeItemOf(const ui::EntryArgument& argument);
 // ELOFIZETO, HELYFEL, HELYTOROL (with the desk's selected tree item) and
 // ELOFIZETOTOROL.
 void registerEditingEntries(ui::EntryRegistry& entries, EditingWindowsContext& context);
+// The same from the program's services: after a subscriber save the desk
+// jumps to it; the pickers are the reference screens'.
+void registerEditingEntries(const ui::Services& services);
 
 }  // namespace tarvo::editing

@@ -1,5 +1,7 @@
 #include "promo/windows/recipe_window.h"
 
+#include <QDir>
+
 #include "ui/named.h"
 
 #include <QCloseEvent>
@@ -288,6 +290,14 @@ void registerPromoEntries(ui::EntryRegistry& entries, const RecipeContext& conte
         AKCIORECEPT(context, parent,
                     argument.value<RecipeProduct>().value_or(RecipeProduct{argument.text(), {}}));
     });
+}
+
+void registerPromoEntries(const ui::Services& services) {
+    const auto context = std::make_shared<const RecipeContext>(RecipeContext{
+        services.db, services.prompter, services.printing,
+        QDir(services.session.programFolder).filePath(QStringLiteral("Kepek/ceglogo.bmp"))});
+    services.entries.keep(context);
+    registerPromoEntries(services.entries, *context);
 }
 
 }  // namespace tarvo::promo

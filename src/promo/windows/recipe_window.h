@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include "core/prompter.h"
 #include "db/database.h"
 #include "documents/print_service.h"
@@ -73,5 +75,8 @@ struct RecipeProduct {
 void AKCIORECEPT(const RecipeContext& context, QWidget* parent, const RecipeProduct& product);
 
 void registerPromoEntries(ui::EntryRegistry& entries, const RecipeContext& context);
+// The same from the program's services; the printed recipe carries the
+// logo of the program folder's Kepek.
+void registerPromoEntries(const ui::Services& services);
 
 }  // namespace tarvo::promo

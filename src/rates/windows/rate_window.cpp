@@ -1,5 +1,8 @@
 #include "rates/windows/rate_window.h"
 
+#include "refdata/windows/entries.h"
+#include "refdata/windows/catalogue_window.h"
+
 #include "editing/windows/editing_windows.h"
 #include "refdata/windows/screen.h"
 #include "ui/named.h"
@@ -284,6 +287,18 @@ void registerRateEntries(ui::EntryRegistry& entries, RateWindowsContext& context
     entries.add(QStringLiteral("DIJTOROL"), [&context](QWidget*, const ui::EntryArgument& argument) {
         core::show(context.rates.prompter, DIJTOROL(context.rates, editing::treeItemOf(argument)));
     });
+}
+
+void registerRateEntries(const ui::Services& services, provisioning::PhoneCarrier& carrier,
+                         provisioning::ConditionalAccess& access) {
+    const auto screens = refdata::screenContext(services);
+    auto context = std::make_shared<RateWindowsContext>(RateWindowsContext{
+        RatesContext{services.session, services.db, services.prompter, services.clock, carrier, access,
+                     &services.log, services.endSession, {}},
+        [screens](QWidget* parent, const QString& preset) { return refdata::CIKK(*screens, parent, preset); }});
+    services.entries.keep(screens);
+    services.entries.keep(context);
+    registerRateEntries(services.entries, *context);
 }
 
 }  // namespace tarvo::rates

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/services.h"
+
 #include "rates/rates.h"
 #include "ui/entry_registry.h"
 
@@ -67,5 +69,10 @@ void DIJFEL(RateWindowsContext& context, QWidget* parent, const QString& argumen
 
 // DIJFEL and DIJTOROL (with the desk's selected tree item).
 void registerRateEntries(ui::EntryRegistry& entries, RateWindowsContext& context);
+// The same from the program's services and the outside services that take
+// the carrier's and the conditional-access requests; a location list that
+// cannot be read ends the clerk's session.
+void registerRateEntries(const ui::Services& services, provisioning::PhoneCarrier& carrier,
+                         provisioning::ConditionalAccess& access);
 
 }  // namespace tarvo::rates

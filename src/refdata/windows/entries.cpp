@@ -27,4 +27,17 @@ void registerReferenceEntries(ui::EntryRegistry& entries, const ScreenContext& c
     });
 }
 
+std::shared_ptr<const ScreenContext> screenContext(const ui::Services& services, OpenRecipe openRecipe) {
+    return std::make_shared<const ScreenContext>(ScreenContext{
+        services.session, services.db, services.prompter, services.clock, services.printing,
+        common::ExportTarget{services.session.programFolder, &services.shell, &services.clock},
+        &services.settings, std::move(openRecipe)});
+}
+
+void registerReferenceEntries(const ui::Services& services, OpenRecipe openRecipe) {
+    const auto context = screenContext(services, std::move(openRecipe));
+    services.entries.keep(context);
+    registerReferenceEntries(services.entries, *context);
+}
+
 }  // namespace tarvo::refdata
