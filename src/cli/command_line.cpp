@@ -170,6 +170,17 @@ std::optional<QString> AnswerPolicyPrompter::input(const QString& prompt, const 
     return std::nullopt;
 }
 
+std::optional<QString> AnswerPolicyPrompter::path(const core::PathChoice& choice) {
+    if (path_) {
+        return path_;
+    }
+    refused_.append(choice.title);
+    io_.err(QStringLiteral("HIBA: A parancs itt fájlt vagy mappát kérne: \"%1\" A parancssorban a "
+                           "parancs kapcsolójával adható meg.")
+                .arg(choice.title));
+    return std::nullopt;
+}
+
 void Registry::add(Command command) { commands_.append(std::move(command)); }
 
 QString Context::value(const QString& option) const {

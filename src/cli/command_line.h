@@ -39,12 +39,21 @@ public:
     void message(const QString& text, const QString& title, core::MessageKind kind) override;
     bool question(const QString& text, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, bool secret) override;
+    // A file or folder the command's own option named answers the chooser;
+    // without one it is refused like an input.
+    std::optional<QString> openFile(const core::PathChoice& choice) override { return path(choice); }
+    std::optional<QString> saveFile(const core::PathChoice& choice) override { return path(choice); }
+    std::optional<QString> chooseFolder(const core::PathChoice& choice) override { return path(choice); }
+    void setPath(const QString& path) { path_ = path; }
     // The questions and inputs left without an answer, in order.
     const QStringList& refused() const { return refused_; }
 
 private:
+    std::optional<QString> path(const core::PathChoice& choice);
+
     const Io& io_;
     bool yes_;
+    std::optional<QString> path_;
     QStringList refused_;
 };
 
