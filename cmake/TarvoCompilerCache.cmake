@@ -14,6 +14,7 @@ if(TARVO_CCACHE AND TARVO_CCACHE_PROGRAM)
   # A plain "ccache" from the environment (CMAKE_CXX_COMPILER_LAUNCHER) is
   # replaced by the same program with these settings.
   set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
+  set(TARVO_USING_CCACHE ON)
 elseif(NOT TARVO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER "")
 endif()

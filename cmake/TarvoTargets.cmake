@@ -6,9 +6,9 @@
 #
 # Build speed: moc runs only for the windows libraries and the toolkit
 # boundary (the only places with Q_OBJECT); a moc step waiting for the
-# libraries below it would serialise the build. Every target reuses one of a
-# few precompiled headers of Qt and standard headers (never our own headers,
-# so a change in src/ does not rebuild the header).
+# libraries below it would serialise the build. Without ccache every target
+# reuses one of a few precompiled headers of Qt and standard headers (never
+# our own headers, so a change in src/ does not rebuild the header).
 
 set(TARVO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # Test code is compiled without optimisation: it builds faster and its run
@@ -22,7 +22,15 @@ set(TARVO_PCH_WIDGETS ${TARVO_PCH_CORE}
   <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QPushButton>
   <QTableWidget> <QVBoxLayout> <QWidget>)
 
-option(TARVO_PCH "Precompiled headers" ON)
+# With ccache the precompiled headers are off by default: ccache hashes the
+# whole header image (160-220 MB with debug information) for every
+# compilation, so a cache hit cost 0.83 s of CPU instead of 0.05 s, which
+# outweighed what the headers saved on a cold build (bench/README.md).
+if(TARVO_USING_CCACHE)
+  option(TARVO_PCH "Precompiled headers" OFF)
+else()
+  option(TARVO_PCH "Precompiled headers" ON)
+endif()
 
 # The precompiled headers live in small targets of their own that the other
 # targets reuse; a header is valid only for the same flags, so tests (built
