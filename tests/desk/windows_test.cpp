@@ -650,7 +650,7 @@ TEST_F(DeskWindow, LostServerAnsweredNoEndsInTheLoginWindowWithNothingLeftAsking
         }
     });
     DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
-                        QStringLiteral("PULT1"), root.path(), root.path()};
+                        QStringLiteral("PULT1"), core::DataRoot(root.path(), root.path()), root.path()};
     DeskHooks deskHooks;
     deskHooks.logout = [&] { window.endSession(); };
     QPointer<Pult> desk = new Pult(context, deskHooks);

@@ -244,7 +244,7 @@ TEST_F(LayoutOnScreen, EveryRegisteredWindowAndTheDesk) {
     parameterHooks.reauthenticate = [] { return true; };
     app::registerParameterEntries(entries, session, db(), prompter(), parameterHooks);
     editing::EditingWindowsContext editingContext{
-        editing::EditingContext{session, db(), prompter(), root.path(), {}, {}, {}},
+        editing::EditingContext{session, db(), prompter(), core::DataRoot(root.path(), root.path()), {}, {}, {}},
         editing::Pickers::fromScreens(reference), {}};
     editing::registerEditingEntries(entries, editingContext);
     provisioning::NotConfigured services;
@@ -278,7 +278,7 @@ TEST_F(LayoutOnScreen, EveryRegisteredWindowAndTheDesk) {
     window.setFixedSize(window.screen()->availableGeometry().size());
     window.show();
     desk::DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
-                              u"PULT1"_s, root.path(), root.path()};
+                              u"PULT1"_s, core::DataRoot(root.path(), root.path()), root.path()};
     auto* desk = new desk::Pult(context, {});
     desk->setDialogRunner([](QDialog&) { return 0; });
     window.setDesk(desk);
