@@ -351,6 +351,8 @@ TEST_F(DeskWindow, TheBalanceLineNeverShowsAnotherSubscribersFigures) {
     }
     // Back to the subscriber, then a balance that cannot be read.
     control<QLineEdit>(desk.get(), "sName")->clear();
+    control<QTableWidget>(desk.get(), "GridPart")->setCurrentCell(0, 0);
+    ASSERT_EQ(session.AKTPARTID.toString(), QStringLiteral("1"));
     ASSERT_EQ(control<QLabel>(desk.get(), "L_Egyenleg")->text(), QStringLiteral("        500"));
     exec("RENAME TABLE invoices TO invoices_el");
     desk->FOLYOSZLA();
