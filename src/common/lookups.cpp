@@ -33,9 +33,9 @@ QStringList TABLETOARRAY(db::Database& db, const QString& table, const QString& 
     return out;
 }
 
-QStringList UGYFELADAT(db::Database& db, const QString& subscriberId) {
+QStringList UGYFELADAT(db::Database& db, core::SubscriberId subscriberId) {
     QStringList out(14);
-    if (!isId(subscriberId)) {
+    if (!subscriberId.isValid()) {
         return out;
     }
     const db::ResultSet r = db.SQL(
@@ -43,7 +43,7 @@ QStringList UGYFELADAT(db::Database& db, const QString& subscriberId) {
         u"s.fizmod, s.tel, s.bankszla, s.adoszam FROM subs s "
         u"LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id "
         u"WHERE s.id = ?",
-        {subscriberId.trimmed().toLongLong()});
+        {subscriberId});
     if (r.size() == 0) {
         return out;
     }
@@ -68,8 +68,8 @@ QStringList UGYFELADAT(db::Database& db, const QString& subscriberId) {
     return out;
 }
 
-QStringList ELOFIZETOCIM(db::Database& db, const QString& subscriberId) {
-    if (!isId(subscriberId)) {
+QStringList ELOFIZETOCIM(db::Database& db, core::SubscriberId subscriberId) {
+    if (!subscriberId.isValid()) {
         return {};
     }
     const db::ResultSet r = db.SQL(
@@ -77,7 +77,7 @@ QStringList ELOFIZETOCIM(db::Database& db, const QString& subscriberId) {
         u"st.kozterulet_tipusa, s.hsz, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, s.hrsz "
         u"FROM subs s LEFT JOIN cities c ON c.id = s.city_id "
         u"LEFT JOIN streets st ON st.id = s.street_id WHERE s.id = ?",
-        {subscriberId.trimmed().toLongLong()});
+        {subscriberId});
     if (r.size() == 0) {
         return {};
     }
@@ -88,12 +88,8 @@ QStringList ELOFIZETOCIM(db::Database& db, const QString& subscriberId) {
     return out;
 }
 
-QString GETSUBRECORD(db::Database& db, const QString& subscriberId) {
-    const QString id =
-        subscriberId.trimmed().isEmpty() ? QStringLiteral("0") : subscriberId.trimmed();
-    if (!NUMERIKUS(id)) {
-        return {};
-    }
+QString GETSUBRECORD(db::Database& db, core::SubscriberId subscriberId) {
+    const qint64 id = subscriberId.value();
     const db::ResultSet r = db.SQL(
         u"SELECT s.name, c.name AS town, st.name AS street, s.hsz FROM subs s "
         u"LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id "
@@ -108,16 +104,16 @@ QString GETSUBRECORD(db::Database& db, const QString& subscriberId) {
            core::HU_WIN(row[u"hsz"]);
 }
 
-Locations HELYFELGYUJT(db::Database& db, const QString& subscriberId) {
+Locations HELYFELGYUJT(db::Database& db, core::SubscriberId subscriberId) {
     Locations out;
-    if (!isId(subscriberId)) {
+    if (!subscriberId.isValid()) {
         return out;
     }
     const db::ResultSet r = db.SQL(
         u"SELECT p.id, c.name AS town, st.name AS street, p.hsz FROM provlocations p "
         u"LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id "
         u"WHERE p.sub_id = ? ORDER BY p.id",
-        {subscriberId.trimmed().toLongLong()});
+        {subscriberId});
     if (!r.ok()) {
         out.ok = false;
         out.error = r.error();
@@ -133,7 +129,7 @@ Locations HELYFELGYUJT(db::Database& db, const QString& subscriberId) {
     return out;
 }
 
-QStringList HELYKOD(db::Database& db, const QString& subscriberId) {
+QStringList HELYKOD(db::Database& db, core::SubscriberId subscriberId) {
     return HELYFELGYUJT(db, subscriberId).ids;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/subscriber_id.h"
+
 #include "db/database.h"
 
 #include <QString>
@@ -18,17 +20,17 @@ QStringList TABLETOARRAY(db::Database& db, const QString& table, const QString& 
 // number, id, name, second name, postcode, town, street, house number, type,
 // payment method, telephone, bank account, tax number); all empty when the
 // id is empty, not all digits or not found.
-QStringList UGYFELADAT(db::Database& db, const QString& subscriberId);
+QStringList UGYFELADAT(db::Database& db, core::SubscriberId subscriberId);
 
 // ELOFIZETOCIM: 15 texts of a subscriber's own address (id, name, second
 // name, postcode, district, town, street name, street type, composed house
 // number, house number, building, staircase, floor, door, land-register
 // number); empty when not found.
-QStringList ELOFIZETOCIM(db::Database& db, const QString& subscriberId);
+QStringList ELOFIZETOCIM(db::Database& db, core::SubscriberId subscriberId);
 
 // GETSUBRECORD: "name • town, street house-number" of a subscriber (the
 // empty id means 0).
-QString GETSUBRECORD(db::Database& db, const QString& subscriberId);
+QString GETSUBRECORD(db::Database& db, core::SubscriberId subscriberId);
 
 // HELYFELGYUJT: the subscriber's service locations, ids and labels
 // ("town, street house-number"). ok is false when the statement failed.
@@ -40,9 +42,9 @@ struct Locations {
     // What the caller shows before logging out when the statement failed.
     QString message() const { return QStringLiteral("DijFel Szolg hely SQL hiba: ") + error; }
 };
-Locations HELYFELGYUJT(db::Database& db, const QString& subscriberId);
+Locations HELYFELGYUJT(db::Database& db, core::SubscriberId subscriberId);
 // HELYKOD: the ids of the subscriber's service locations.
-QStringList HELYKOD(db::Database& db, const QString& subscriberId);
+QStringList HELYKOD(db::Database& db, core::SubscriberId subscriberId);
 
 // DIGIT_CSOPORT: the box type of the device with that serial (the last one
 // found), or 0.

@@ -100,9 +100,9 @@ QString GETNUMFROMLUHN(const QString& digits) {
     return digits.isEmpty() ? QString() : LUHN(digits.chopped(1));
 }
 
-QString SUBID2LUHN(qint64 subscriberId) {
+QString SUBID2LUHN(core::SubscriberId subscriberId) {
     return LUHN(QStringLiteral("1") +
-                QStringLiteral("%1").arg(subscriberId, 6, 10, QLatin1Char('0')));
+                subscriberId.padded());
 }
 
 namespace {

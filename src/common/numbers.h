@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/subscriber_id.h"
+
 #include "core/money.h"
 #include "core/value.h"
 
@@ -38,7 +40,7 @@ bool CHECKLUHN(const QString& digits);
 QString GETNUMFROMLUHN(const QString& digits);
 // SUBID2LUHN: the payer identifier, "1", the id zero-padded to six digits
 // and the check digit of those seven: 123 gives "10001236".
-QString SUBID2LUHN(qint64 subscriberId);
+QString SUBID2LUHN(core::SubscriberId subscriberId);
 
 // FTKI: a whole forint amount in Hungarian words as printed on invoices
 // ("tizenkettőezer-háromszáznegyvenöt"); billions are not read.

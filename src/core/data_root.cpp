@@ -113,8 +113,8 @@ QStringList DataRoot::files(Folder folder, const QStringList& patterns) const {
     return out;
 }
 
-QString DataRoot::subscriberFolder(qint64 subscriberId) const {
-    return path(Folder::Subscribers, QStringLiteral("%1").arg(subscriberId, 6, 10, QLatin1Char('0')));
+QString DataRoot::subscriberFolder(core::SubscriberId subscriberId) const {
+    return path(Folder::Subscribers, subscriberId.padded());
 }
 
 QList<Folder> DataRoot::startupFolders() {

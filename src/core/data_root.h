@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/subscriber_id.h"
+
 #include "core/result.h"
 
 #include <QString>
@@ -54,7 +56,7 @@ public:
     QStringList files(Folder folder, const QStringList& patterns) const;
 
     // A subscriber's document folder: "subs/000123".
-    QString subscriberFolder(qint64 subscriberId) const;
+    QString subscriberFolder(core::SubscriberId subscriberId) const;
     // The working folders that start-up makes in the program folder.
     static QList<Folder> startupFolders();
 

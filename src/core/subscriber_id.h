@@ -6,12 +6,13 @@
 
 namespace tarvo::core {
 
-// A subscriber's id (subs.id); none is 0. Text from a grid cell or a form
-// becomes one only when it is a plain positive number.
+// A subscriber's id (subs.id); none is 0. A number converts to it; text
+// from a grid cell or a form becomes one only through fromText, when it is a
+// plain positive number.
 class SubscriberId {
 public:
     constexpr SubscriberId() = default;
-    constexpr explicit SubscriberId(qint64 id) : id_(id > 0 ? id : 0) {}
+    constexpr SubscriberId(qint64 id) : id_(id > 0 ? id : 0) {}
     static SubscriberId fromText(QStringView text) {
         const QStringView t = text.trimmed();
         if (t.isEmpty() || t.size() > 18) {

@@ -10,7 +10,7 @@ QString historyEntryId(const QString& entry) {
     return (at < 0 ? entry : entry.left(at)).trimmed();
 }
 
-core::Result<void> touchHistory(db::Database& db, const QString& userName, qint64 subscriberId,
+core::Result<void> touchHistory(db::Database& db, const QString& userName, core::SubscriberId subscriberId,
                                 const core::Clock& clock) {
     // The unique key on (name, sub_id) keeps two workstations of the same
     // user from inserting the pair twice.
@@ -79,7 +79,7 @@ const QList<StatusChoice>& statusChoices() {
     return choices;
 }
 
-core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
+core::Result<bool> VANERECUPREKORD(db::Database& db, core::SubscriberId subscriberId) {
     return db::SQLKERES(db, QStringLiteral("recuperations"),
                         QStringLiteral("sub_id = ? AND status IN ('felhivni', 'felhivva', 'atadni',"
                                        " 'atadva', 'levelben_ertesitve', 'levelet_atvette',"
@@ -87,7 +87,7 @@ core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId) {
                         {subscriberId});
 }
 
-core::Verdict<bool> STATUSCSEREL(db::Database& db, qint64 subscriberId, QChar letter,
+core::Verdict<bool> STATUSCSEREL(db::Database& db, core::SubscriberId subscriberId, QChar letter,
                                  const QString& bankAccount) {
     core::Outcome<bool> outcome{true, {}};
     if (letter == u'A') {

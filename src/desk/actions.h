@@ -25,7 +25,7 @@ QString historyEntryId(const QString& entry);
 // PARTHISTORYNEW's write: the user's row for the subscriber gets searched =
 // now, or is created. One row per user and subscriber, whichever
 // workstation writes.
-core::Result<void> touchHistory(db::Database& db, const QString& userName, qint64 subscriberId,
+core::Result<void> touchHistory(db::Database& db, const QString& userName, core::SubscriberId subscriberId,
                                 const core::Clock& clock);
 // COMBO_PARTHISTORY_FILLNEW: the user's entries, most recently searched
 // first, at most kHistorySize.
@@ -55,13 +55,13 @@ struct StatusChoice {
 const QList<StatusChoice>& statusChoices();
 
 // VANERECUPREKORD: an open debt-recovery case exists for the subscriber.
-core::Result<bool> VANERECUPREKORD(db::Database& db, qint64 subscriberId);
+core::Result<bool> VANERECUPREKORD(db::Database& db, core::SubscriberId subscriberId);
 
 // STATUSCSEREL: sets the subscriber's status. Activation is refused while a
 // recovery case is open; a bank account shared with other subscribers is
 // logged and told, and the change goes ahead. Refused when the status did
 // not change.
-core::Verdict<bool> STATUSCSEREL(db::Database& db, qint64 subscriberId, QChar letter,
+core::Verdict<bool> STATUSCSEREL(db::Database& db, core::SubscriberId subscriberId, QChar letter,
                                  const QString& bankAccount);
 
 }  // namespace tarvo::desk

@@ -27,7 +27,7 @@ QString chopRight(QString s) {
 
 }  // namespace
 
-core::Result<std::optional<DataSheet>> readDataSheet(db::Database& db, qint64 subscriberId) {
+core::Result<std::optional<DataSheet>> readDataSheet(db::Database& db, core::SubscriberId subscriberId) {
     // bank_id holds the bank's id plus one (the direct-debit screens' rule).
     const db::ResultSet r = db.SQL(
         u"SELECT subs.*, cities.irsz AS c_irsz, cities.name AS c_name, streets.name AS s_name,"
@@ -89,7 +89,7 @@ QString contactNumberText(const QString& phone) {
 }
 
 core::Result<QList<PhoneBookRow>> phoneBook(db::Database& db, db::SecondaryDatabase* ticket,
-                                            qint64 subscriberId) {
+                                            core::SubscriberId subscriberId) {
     QList<PhoneBookRow> rows;
     const db::ResultSet own = db.SQL(
         u"SELECT id, telszam, beszerelve, netfone_package FROM phones WHERE sub_id = ?"
@@ -150,7 +150,7 @@ std::optional<QString> composePhone(const PhoneParts& parts) {
 }
 
 core::Result<void> savePhone(db::SecondaryDatabase& ticket, std::optional<qint64> rowId,
-                             qint64 subscriberId, const QString& phone, const QString& name,
+                             core::SubscriberId subscriberId, const QString& phone, const QString& name,
                              const core::Clock& clock) {
     const db::ResultSet r =
         rowId ? ticket.SQL(u"UPDATE phonebooks SET phone = ?, Name = ? WHERE id = ?",
@@ -238,7 +238,7 @@ TreeLocation& locationFor(QMap<qint64, TreeLocation>& locations, const db::Row& 
 
 }  // namespace
 
-core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool showExpired,
+core::Result<ServiceTree> TREETOLT(db::Database& db, core::SubscriberId subscriberId, bool showExpired,
                                    QDate today, int phoneVatPercent) {
     QMap<qint64, TreeLocation> locations;
     const QString locationFrom = QStringLiteral(
@@ -392,7 +392,7 @@ std::optional<TreeTarget> treeTarget(QChar kind, qint64 id) {
     }
 }
 
-core::Result<QList<PaymentRow>> paymentRows(db::Database& db, qint64 subscriberId, bool archive) {
+core::Result<QList<PaymentRow>> paymentRows(db::Database& db, core::SubscriberId subscriberId, bool archive) {
     const QString one = QStringLiteral(
         "SELECT MIN(datum) AS datum, biz, SUM(db * ft) AS osszeg, MAX(megj) AS megj,"
         " MAX(storno) AS storno, MIN(db_time) AS db_time, MAX(id) AS id FROM %1"
@@ -425,7 +425,7 @@ core::Result<QList<PaymentRow>> paymentRows(db::Database& db, qint64 subscriberI
     return rows;
 }
 
-core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, qint64 subscriberId, bool archive) {
+core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, core::SubscriberId subscriberId, bool archive) {
     const QString one = QStringLiteral(
         "SELECT MIN(i.datum) AS datum, i.biz, SUM(i.db * i.ft) AS osszeg,"
         " MAX(i.nyomtatva) AS nyomtatva, MAX(i.storno) AS storno,"
@@ -460,14 +460,14 @@ core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, qint64 subscriberI
     return rows;
 }
 
-core::Result<QList<SystemEventRow>> systemEventRows(db::Database& db, qint64 subscriberId,
+core::Result<QList<SystemEventRow>> systemEventRows(db::Database& db, core::SubscriberId subscriberId,
                                                     bool showAll) {
     const db::ResultSet r = db.SQL(
         showAll ? u"SELECT `date`, modul, `user`, msg, `type` FROM system_events WHERE sub_id = ?"
                   u" AND (`type` <> 'hidden' OR `date` > '2019-07-01') ORDER BY id DESC"
                 : u"SELECT `date`, modul, `user`, msg, `type` FROM system_events WHERE sub_id = ?"
                   u" AND `type` <> 'hidden' ORDER BY id DESC",
-        {QString::number(subscriberId)});
+        {subscriberId.toString()});
     if (r.netErr()) {
         return std::unexpected(sqlError(QStringLiteral("SQL SELECT hiba: "), r));
     }
@@ -480,7 +480,7 @@ core::Result<QList<SystemEventRow>> systemEventRows(db::Database& db, qint64 sub
     return rows;
 }
 
-core::Result<QList<QStringList>> faultReportRows(db::Database& db, qint64 subscriberId) {
+core::Result<QList<QStringList>> faultReportRows(db::Database& db, core::SubscriberId subscriberId) {
     const db::ResultSet r = db.SQL(
         u"SELECT id, datum, ora, panasz, panaszkat, hibaleir, c1, c2, c3, elharleir FROM events"
         u" WHERE sub_id = ? ORDER BY id DESC",
@@ -500,7 +500,7 @@ core::Result<QList<QStringList>> faultReportRows(db::Database& db, qint64 subscr
     return rows;
 }
 
-core::Result<QList<QStringList>> ticketRows(db::SecondaryDatabase& ticket, qint64 subscriberId) {
+core::Result<QList<QStringList>> ticketRows(db::SecondaryDatabase& ticket, core::SubscriberId subscriberId) {
     const db::ResultSet r = ticket.SQL(
         u"SELECT t.id, t.name, ow.name AS owner, op.name AS opener, st.name AS state, q.name AS queue,"
         u" (SELECT GROUP_CONCAT(sv.name ORDER BY sv.id) FROM tickets_services ts"
@@ -536,15 +536,15 @@ QString ticketUrl(const app::Session& session, const QString& ticketId) {
     return ticketServer(session) + session.CTICKETINGEDITDIR + ticketId;
 }
 
-QString subscriberTicketsUrl(const app::Session& session, const QString& subscriberId) {
-    return ticketServer(session) + session.CTICKETINGINDEXDIR + subscriberId;
+QString subscriberTicketsUrl(const app::Session& session, core::SubscriberId subscriberId) {
+    return ticketServer(session) + session.CTICKETINGINDEXDIR + subscriberId.toString();
 }
 
 QString netAdminUrl(const app::Session& session, qint64 locationId) {
     return session.CNETADMINURL + QStringLiteral("?by_prov_id=") + QString::number(locationId);
 }
 
-core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, qint64 subscriberId) {
+core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, core::SubscriberId subscriberId) {
     const db::ResultSet r = db.SQL(
         u"SELECT p.id, p.provname, c.name AS town, s.name AS street, p.hsz FROM provlocations p"
         u" LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets s ON s.id = p.street_id"
@@ -588,7 +588,7 @@ QString scannedDocumentDescription(const QString& fileName) {
     return description;
 }
 
-QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId) {
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, core::SubscriberId subscriberId) {
     const QString folder = folders.subscriberFolder(subscriberId);
     QDir().mkpath(folder);
     QDir dir(folder);

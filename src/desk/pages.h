@@ -25,7 +25,7 @@ struct DataSheet {
     core::Money opening;
 };
 // The subscriber's row for ADATLAP_FILL; no value when there is none.
-core::Result<std::optional<DataSheet>> readDataSheet(db::Database& db, qint64 subscriberId);
+core::Result<std::optional<DataSheet>> readDataSheet(db::Database& db, core::SubscriberId subscriberId);
 
 // Phone book ---------------------------------------------------------------
 
@@ -43,7 +43,7 @@ QString contactNumberText(const QString& phone);
 // The operator's numbers of the subscriber, then the contact numbers kept in
 // the ticketing database (most recently called first).
 core::Result<QList<PhoneBookRow>> phoneBook(db::Database& db, db::SecondaryDatabase* ticket,
-                                            qint64 subscriberId);
+                                            core::SubscriberId subscriberId);
 
 struct PhoneParts {
     QString country, area, number;
@@ -59,7 +59,7 @@ inline const QString kPhoneRefused = QStringLiteral("NINCS MENTVE!\\rHibás a me
     "tartalmaz!\\rA telefonszám csak számokat tartalmazhat!");
 // ONCLICK_SAVEPHONENUMBER's write: updates the row (with an id) or adds one.
 core::Result<void> savePhone(db::SecondaryDatabase& ticket, std::optional<qint64> rowId,
-                             qint64 subscriberId, const QString& phone, const QString& name,
+                             core::SubscriberId subscriberId, const QString& phone, const QString& name,
                              const core::Clock& clock);
 core::Result<void> deletePhone(db::SecondaryDatabase& ticket, qint64 rowId);
 
@@ -111,7 +111,7 @@ struct ServiceTree {
 };
 // TREETOLT: the locations with their packages, phones and boxes, and the
 // consistency warnings of the telephone service.
-core::Result<ServiceTree> TREETOLT(db::Database& db, qint64 subscriberId, bool showExpired,
+core::Result<ServiceTree> TREETOLT(db::Database& db, core::SubscriberId subscriberId, bool showExpired,
                                    QDate today, int phoneVatPercent);
 
 // TREEVISSZA: the editor entry and id of a tree item's kind ("H" location,
@@ -135,30 +135,30 @@ struct InvoiceRow {
     QString slip;
 };
 inline constexpr int kRecentInvoices = 40;
-core::Result<QList<PaymentRow>> paymentRows(db::Database& db, qint64 subscriberId, bool archive);
-core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, qint64 subscriberId, bool archive);
+core::Result<QList<PaymentRow>> paymentRows(db::Database& db, core::SubscriberId subscriberId, bool archive);
+core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, core::SubscriberId subscriberId, bool archive);
 
 // Event log and fault reports ---------------------------------------------
 
 struct SystemEventRow {
     QString date, module, user, message, type;
 };
-core::Result<QList<SystemEventRow>> systemEventRows(db::Database& db, qint64 subscriberId,
+core::Result<QList<SystemEventRow>> systemEventRows(db::Database& db, core::SubscriberId subscriberId,
                                                     bool showAll);
-core::Result<QList<QStringList>> faultReportRows(db::Database& db, qint64 subscriberId);
+core::Result<QList<QStringList>> faultReportRows(db::Database& db, core::SubscriberId subscriberId);
 
 // Tickets ------------------------------------------------------------------
 
-core::Result<QList<QStringList>> ticketRows(db::SecondaryDatabase& ticket, qint64 subscriberId);
+core::Result<QList<QStringList>> ticketRows(db::SecondaryDatabase& ticket, core::SubscriberId subscriberId);
 QString ticketUrl(const app::Session& session, const QString& ticketId);
-QString subscriberTicketsUrl(const app::Session& session, const QString& subscriberId);
+QString subscriberTicketsUrl(const app::Session& session, core::SubscriberId subscriberId);
 QString netAdminUrl(const app::Session& session, qint64 locationId);
 inline const QString kChooseLocation = QStringLiteral("- Kérem válasszon! -");
 struct LocationChoice {
     qint64 id = 0;
     QString text;
 };
-core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, qint64 subscriberId);
+core::Result<QList<LocationChoice>> netAdminLocations(db::Database& db, core::SubscriberId subscriberId);
 
 // Documents ----------------------------------------------------------------
 
@@ -169,6 +169,6 @@ struct ScannedDocument {
 };
 // GRIDFILL_SCANNEDPAGES: the PDFs of the subscriber's folder, which is
 // created when missing.
-QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, qint64 subscriberId);
+QList<ScannedDocument> scannedDocuments(const core::DataRoot& folders, core::SubscriberId subscriberId);
 
 }  // namespace tarvo::desk

@@ -302,7 +302,7 @@ core::Verdict<QString> PARTMENT(EditingContext& ctx, SubscriberForm& f, bool isN
         QDir().mkpath(ctx.folders.subscriberFolder(id.toLongLong()));
     }
     if ((isNew || f.tipus != loaded.tipus) && ctx.businessFlag) {
-        ctx.businessFlag(id);
+        ctx.businessFlag(core::SubscriberId::fromText(id));
     }
     if (!others.isEmpty()) {
         const QString text =

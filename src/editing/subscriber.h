@@ -28,7 +28,7 @@ struct EditingContext {
     // After a location save or delete: rebuild the desk's tree.
     std::function<void()> locationsChanged;
     // TELCEGES: refresh the business flag of the subscriber's phone numbers.
-    std::function<void(const QString& subscriberId)> businessFlag;
+    std::function<void(core::SubscriberId subscriberId)> businessFlag;
 };
 
 // The subscriber form as the clerk sees it. Picked references keep their id

@@ -4,7 +4,7 @@
 
 namespace tarvo::ledger {
 
-core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId, std::optional<QDate> until) {
+core::Result<Balance> EGYENLEG(db::Database& db, core::SubscriberId subscriberId, std::optional<QDate> until) {
     // One statement, so the three sums come from the same moment.
     const QString dateCondition =
         until ? QStringLiteral(" AND datum <= ?") : QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/subscriber_id.h"
+
 #include "core/money.h"
 #include "core/result.h"
 #include "db/database.h"
@@ -22,7 +24,7 @@ struct Balance {
 // EGYENLEG: the balance of a subscriber, optionally counting only the
 // documents dated on or before the given day. Cancelled rows never count;
 // the archive of earlier years is already in the opening balance.
-core::Result<Balance> EGYENLEG(db::Database& db, qint64 subscriberId,
+core::Result<Balance> EGYENLEG(db::Database& db, core::SubscriberId subscriberId,
                                std::optional<QDate> until = std::nullopt);
 
 }  // namespace tarvo::ledger

@@ -393,11 +393,11 @@ core::Result<RateForm> readRate(db::Database& db, const QString& id) {
     return f;
 }
 
-core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId) {
+core::Result<bool> campaignPending(db::Database& db, core::SubscriberId subscriberId) {
     return db::SQLKERES(db, QStringLiteral("campaigns"),
                         QStringLiteral("sub_id = ? AND processed = 0 AND korlevel_tipus IN "
                                        "('Altalanos', 'KtvNelkul')"),
-                        {subscriberId.trimmed()});
+                        {subscriberId});
 }
 
 std::expected<core::Outcome<Opening>, OpeningRefused> openRates(RatesContext& ctx, bool isNew) {
@@ -405,13 +405,13 @@ std::expected<core::Outcome<Opening>, OpeningRefused> openRates(RatesContext& ct
     if (subId.isEmpty()) {
         return std::unexpected(OpeningRefused{{kChooseSubscriber, kStopTitle}});
     }
-    const common::Locations locations = common::HELYFELGYUJT(ctx.db, subId);
+    const common::Locations locations = common::HELYFELGYUJT(ctx.db, ctx.session.AKTPARTID);
     if (!locations.ok) {
         return std::unexpected(OpeningRefused{{locations.message(), kStopTitle}, true});
     }
     core::Outcome<Opening> outcome{Opening{locations.ids, locations.labels}, {}};
     if (isNew) {
-        const auto pending = campaignPending(ctx.db, subId);
+        const auto pending = campaignPending(ctx.db, ctx.session.AKTPARTID);
         if (!pending) {
             return std::unexpected(OpeningRefused{{pending.error().message, kStopTitle}});
         }
@@ -453,12 +453,12 @@ std::optional<QDate> LEJDATUMBEALLIT(int code, QDate today) {
 }
 
 core::Result<std::optional<LoyaltyFollowUp>> loyaltyFollowUp(db::Database& db,
-                                                             const QString& subscriberId, QDate today) {
+                                                             core::SubscriberId subscriberId, QDate today) {
     const auto r = db.query(
         u"SELECT r.huseg_lej FROM rates r INNER JOIN products pr ON pr.id = r.product_id"
         u" WHERE r.sub_id = ? AND pr.itj = '64.20' AND r.kezdete <= ? AND r.huseg_lej >= ?"
         u" ORDER BY r.id LIMIT 1",
-        {subscriberId.trimmed(), today, today});
+        {subscriberId, today, today});
     if (!r) {
         return std::unexpected(r.error());
     }

@@ -88,7 +88,7 @@ inline const QString kCampaignWarning = QStringLiteral(
     "Az előfizető szerepel a kapmánytáblában és szkenneléssel lesznek feldolgozva a tételei.\r\n"
     "Kérem ne rögzítsen szolgáltatási díjtételt illetve csak indokolt esetben.");
 // The subscriber waits for the campaign's scanned forms.
-core::Result<bool> campaignPending(db::Database& db, const QString& subscriberId);
+core::Result<bool> campaignPending(db::Database& db, core::SubscriberId subscriberId);
 
 // HUSEGIDOMUTATREJT: what a chosen product shows and presets.
 struct ProductView {
@@ -113,7 +113,7 @@ struct LoyaltyFollowUp {
     QDate start, date;
 };
 core::Result<std::optional<LoyaltyFollowUp>> loyaltyFollowUp(db::Database& db,
-                                                             const QString& subscriberId, QDate today);
+                                                             core::SubscriberId subscriberId, QDate today);
 
 // The location's telephone package: the distinct carrier packages of the
 // telephone rates current on the day. An error when it could not be read, so

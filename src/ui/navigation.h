@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/subscriber_id.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,12 +11,12 @@ namespace tarvo::ui {
 // windows call it instead of touching the desk's controls.
 class Navigation {
 public:
-    using Jump = std::function<void(const QString& subscriberId, bool clearSearch)>;
+    using Jump = std::function<void(core::SubscriberId subscriberId, bool clearSearch)>;
 
     void setJumpToSubscriber(Jump jump) { jump_ = std::move(jump); }
     // False when no desk is open. clearSearch first empties the desk's
     // search fields, so the subscriber is found whatever was searched.
-    bool jumpToSubscriber(const QString& subscriberId, bool clearSearch = false) const {
+    bool jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch = false) const {
         if (!jump_) {
             return false;
         }

@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(Lookups, SubscriberDataByIdText) {
-    EXPECT_EQ(UGYFELADAT(db(), QStringLiteral("42")),
+    EXPECT_EQ(UGYFELADAT(db(), core::SubscriberId::fromText(QStringLiteral("42"))),
               (QStringList{
                   QStringLiteral("6000 Kecskemét"), QStringLiteral("Fő utca 12/A"),
                   QStringLiteral("42"), QStringLiteral("Kovács Ödön"), QStringLiteral("Kft."),
@@ -42,24 +42,24 @@ TEST_F(Lookups, SubscriberDataByIdText) {
                   QStringLiteral("+3676123"), QStringLiteral("11773"), QStringLiteral("1234-5")}));
     // Empty, not all digits (also an injection attempt), and unknown ids.
     for (const char* id : {"", "42 OR 1=1", "4x2", "43"}) {
-        EXPECT_EQ(UGYFELADAT(db(), QString::fromLatin1(id)), QStringList(14)) << id;
-        EXPECT_TRUE(ELOFIZETOCIM(db(), QString::fromLatin1(id)).isEmpty()) << id;
-        EXPECT_TRUE(HELYKOD(db(), QString::fromLatin1(id)).isEmpty()) << id;
+        EXPECT_EQ(UGYFELADAT(db(), core::SubscriberId::fromText(QString::fromLatin1(id))), QStringList(14)) << id;
+        EXPECT_TRUE(ELOFIZETOCIM(db(), core::SubscriberId::fromText(QString::fromLatin1(id))).isEmpty()) << id;
+        EXPECT_TRUE(HELYKOD(db(), core::SubscriberId::fromText(QString::fromLatin1(id))).isEmpty()) << id;
     }
     EXPECT_EQ(
-        ELOFIZETOCIM(db(), QStringLiteral("42")),
+        ELOFIZETOCIM(db(), core::SubscriberId::fromText(QStringLiteral("42"))),
         (QStringList{QStringLiteral("42"), QStringLiteral("Kovács Ödön"), QStringLiteral("Kft."),
                      QStringLiteral("6000"), QStringLiteral("III"), QStringLiteral("Kecskemét"),
                      QStringLiteral("Fő"), QStringLiteral("utca"), QStringLiteral("12/A"),
                      QStringLiteral("12"), QStringLiteral("B"), QString(), QString(), QString(),
                      QStringLiteral("77/1")}));
-    EXPECT_EQ(GETSUBRECORD(db(), QStringLiteral("42")),
+    EXPECT_EQ(GETSUBRECORD(db(), core::SubscriberId::fromText(QStringLiteral("42"))),
               QStringLiteral("Kovács Ödön • Kecskemét, Fő utca 12/A"));
-    EXPECT_EQ(GETSUBRECORD(db(), QString()), QString());
+    EXPECT_EQ(GETSUBRECORD(db(), core::SubscriberId::fromText(QString())), QString());
 }
 
 TEST_F(Lookups, LocationsProductsDevicesAndLastInsert) {
-    const Locations places = HELYFELGYUJT(db(), QStringLiteral("42"));
+    const Locations places = HELYFELGYUJT(db(), core::SubscriberId::fromText(QStringLiteral("42")));
     EXPECT_TRUE(places.ok);
     EXPECT_EQ(places.ids, (QStringList{QStringLiteral("7"), QStringLiteral("9")}));
     EXPECT_EQ(places.labels, (QStringList{QStringLiteral("Győr, Petőfi tér 3"),

@@ -287,7 +287,7 @@ TEST_F(DeskPages, EventLogFaultsTicketsAndLocations) {
     EXPECT_EQ(ticketUrl(session, QStringLiteral("50")),
               QStringLiteral("https://ticketing.localhost/ticketing/admin/tickets/edit/50"));
     session.LDEV = true;
-    EXPECT_EQ(subscriberTicketsUrl(session, QStringLiteral("1")),
+    EXPECT_EQ(subscriberTicketsUrl(session, core::SubscriberId(1)),
               QStringLiteral("https://ticketing-test.localhost/ticketing/admin/subs/set_sub/1"));
 }
 

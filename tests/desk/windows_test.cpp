@@ -172,12 +172,12 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     desk->open();
     ui::Navigation navigation;
     desk->registerNavigation(navigation);
-    ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
+    ASSERT_TRUE(navigation.jumpToSubscriber(core::SubscriberId(6)));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "sId")->text(), QStringLiteral("6"));
     EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("6"));
     // Jumping again (after an edit) shows the saved row though sId already holds the code.
     exec("UPDATE subs SET name = 'Fekete Frigyes' WHERE id = 6");
-    ASSERT_TRUE(navigation.jumpToSubscriber(QStringLiteral("6")));
+    ASSERT_TRUE(navigation.jumpToSubscriber(core::SubscriberId(6)));
     EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->item(0, 2)->text(), QStringLiteral("Fekete Frigyes"));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Fekete Frigyes"));
     // After a save the jump clears the search first: a name that matches
@@ -186,7 +186,7 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("O'Brien"));
     ASSERT_EQ(session.AKTPARTID.toString(), QStringLiteral("2"));
     session.AKTPARTID = core::SubscriberId::fromText(QStringLiteral("6"));
-    ASSERT_TRUE(navigation.jumpToSubscriber(session.AKTPARTID.toString(), true));
+    ASSERT_TRUE(navigation.jumpToSubscriber(session.AKTPARTID, true));
     EXPECT_TRUE(control<QLineEdit>(desk.get(), "sName")->text().isEmpty());
     EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("6"));
     EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->rowCount(), 1);

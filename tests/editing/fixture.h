@@ -55,7 +55,7 @@ protected:
                                   core::DataRoot(folders.path(), folders.path()), {}, {}, {}};
         c.subscriberSaved = [this] { ++deskRefreshes; };
         c.locationsChanged = [this] { ++treeRefreshes; };
-        c.businessFlag = [this](const QString& id) { flagged.append(id); };
+        c.businessFlag = [this](core::SubscriberId id) { flagged.append(id.toString()); };
         return c;
     }
 

@@ -90,7 +90,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
 
     editing::EditingWindowsContext editingContext{
         editing::EditingContext{session, db(), prompter(), core::DataRoot(root.path(), root.path()),
-                                [&] { navigation.jumpToSubscriber(session.AKTPARTID.toString(), true); }, {}, {}},
+                                [&] { navigation.jumpToSubscriber(session.AKTPARTID, true); }, {}, {}},
         {}, {}};
     editingContext.pickers.town = [&](QWidget*) { return QStringList{town, u"Próbafalu"_s, u"6000"_s}; };
     editingContext.pickers.street = [&](QWidget*) { return QStringList{street, u"Próba utca"_s}; };

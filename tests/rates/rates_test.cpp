@@ -405,7 +405,7 @@ TEST_F(RatesTest, FailedReadStopsADeleteWithTheServersReason) {
     EXPECT_TRUE(prompter().messages().value(0).contains(u"phones' doesn't exist"_s));
     EXPECT_EQ(scalar(u"SELECT lej FROM rates WHERE id = ?", {tel}), u"2050-01-02"_s);
     ASSERT_TRUE(db().SQL(u"RENAME TABLE phones_away TO phones, rates TO rates_away").ok());
-    const auto followUp = rates::loyaltyFollowUp(db(), sub, clock_.today());
+    const auto followUp = rates::loyaltyFollowUp(db(), core::SubscriberId::fromText(sub), clock_.today());
     ASSERT_FALSE(followUp);
     EXPECT_TRUE(followUp.error().message.contains(u"rates' doesn't exist"_s));
     ASSERT_TRUE(db().SQL(u"RENAME TABLE rates_away TO rates").ok());
@@ -463,12 +463,12 @@ TEST(RateDates, ProductDefaultsAndEndDateButtons) {
 }
 
 TEST_F(RatesTest, LoyaltyFollowUpStartsAfterTheCurrentLoyaltyMonth) {
-    const auto none = rates::loyaltyFollowUp(db(), sub, clock_.today());
+    const auto none = rates::loyaltyFollowUp(db(), core::SubscriberId::fromText(sub), clock_.today());
     ASSERT_TRUE(none);
     EXPECT_FALSE(*none);
     const QString id = rate(loyalty, u"2025-03-01"_s, u"2050-01-01"_s);
     db().SQL(u"UPDATE rates SET huseg_lej = '2027-02-14' WHERE id = ?", {id});
-    const auto next = rates::loyaltyFollowUp(db(), sub, clock_.today());
+    const auto next = rates::loyaltyFollowUp(db(), core::SubscriberId::fromText(sub), clock_.today());
     ASSERT_TRUE(next && *next);
     EXPECT_EQ((*next)->start, QDate(2027, 3, 1));
     EXPECT_EQ((*next)->date, QDate(2028, 2, 29));

@@ -690,10 +690,11 @@ void Pult::open() {
 }
 
 void Pult::registerNavigation(ui::Navigation& navigation) {
-    navigation.setJumpToSubscriber([this](const QString& id, bool clearSearch) { jumpToSubscriber(id, clearSearch); });
+    navigation.setJumpToSubscriber(
+        [this](core::SubscriberId id, bool clearSearch) { jumpToSubscriber(id, clearSearch); });
 }
 
-void Pult::jumpToSubscriber(const QString& subscriberId, bool clearSearch) {
+void Pult::jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch) {
     if (clearSearch) {
         setSearchQuietly([this] {
             for (QLineEdit* f : searchFields_) {
@@ -701,7 +702,7 @@ void Pult::jumpToSubscriber(const QString& subscriberId, bool clearSearch) {
             }
         });
     }
-    setSubscriberCode(subscriberId.trimmed());
+    setSubscriberCode(subscriberId.toString());
     if (grid_->rowCount() > 0) {
         grid_->setCurrentCell(0, 0);
         PULTGRID_CHANGED();
@@ -832,7 +833,7 @@ void Pult::PULTGRID_CHANGED() {
     }
     ctx_.session.AKTPARTID = core::SubscriberId::fromText(cell(grid_, row, 1));
     historyTimer_->start();
-    payerId_->setText(common::SUBID2LUHN(ctx_.session.AKTPARTID.value()));
+    payerId_->setText(common::SUBID2LUHN(ctx_.session.AKTPARTID));
     PULTTAB_CHANGED();
     GRIDFILL_TICKETS();
     COMBOFILL_OPENTONETADMIN();
@@ -896,7 +897,7 @@ void Pult::ONCHANGE_COMBO_HISTORY() {
     if (id.isEmpty()) {
         return;
     }
-    jumpToSubscriber(id, true);
+    jumpToSubscriber(core::SubscriberId::fromText(id), true);
 }
 
 void Pult::EVENTS_ALERT() {
@@ -966,7 +967,7 @@ void Pult::STATUSZCSERE() {
             const QString account = ui::control<QLineEdit>(this, "Text_Bankszla")->text();
             // STATUSCSEREL
             const auto changed =
-                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID.value(), letter, account);
+                STATUSCSEREL(ctx_.db, ctx_.session.AKTPARTID, letter, account);
             core::show(ctx_.prompter, changed);
             if (changed) {
                 if (QTableWidgetItem* item = grid_->item(row, 0)) {
@@ -1018,7 +1019,7 @@ void Pult::ADATLAP_FILL() {
         clearPages();
         return;
     }
-    const qint64 id = ctx_.session.AKTPARTID.value();
+    const core::SubscriberId id = ctx_.session.AKTPARTID;
     const auto sheet = readDataSheet(ctx_.db, id);
     if (!sheet) {
         ctx_.prompter.message(sheet.error().message, {}, core::MessageKind::Stop);
@@ -1135,7 +1136,7 @@ void Pult::ONCLICK_SAVEPHONENUMBER() {
             rowId = cell(phoneBook_, row, 0).toLongLong();
         }
     }
-    const auto saved = savePhone(*ctx_.ticket, rowId, ctx_.session.AKTPARTID.value(), *phone,
+    const auto saved = savePhone(*ctx_.ticket, rowId, ctx_.session.AKTPARTID, *phone,
                                  phoneName_->text(), ctx_.clock);
     if (!saved) {
         ctx_.prompter.message(saved.error().message, {}, core::MessageKind::Stop);
@@ -1166,7 +1167,7 @@ void Pult::TREETOLT() {
     warning_->clear();
     auto* root = new QTreeWidgetItem(tree_, {QStringLiteral("Szolgáltatási helyek")});
     const int vat = ctx_.session.CTELEFONAFA.trimmed().toInt();
-    const auto tree = desk::TREETOLT(ctx_.db, ctx_.session.AKTPARTID.value(), showOlds_->isChecked(),
+    const auto tree = desk::TREETOLT(ctx_.db, ctx_.session.AKTPARTID, showOlds_->isChecked(),
                                      ctx_.clock.now().date(), vat);
     if (!tree) {
         ctx_.prompter.message(tree.error().message, {}, core::MessageKind::Stop);
@@ -1223,7 +1224,7 @@ void Pult::showBalance() {
     if (balanceFrame_->isHidden()) {
         return;  // the recovery state hides the line
     }
-    const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID.value());
+    const auto balance = ledger::EGYENLEG(ctx_.db, ctx_.session.AKTPARTID);
     if (!balance) {
         // Another subscriber's figures must never stand under this one.
         clearBalance();
@@ -1247,7 +1248,7 @@ void Pult::FOLYOSZLA() {
     if (!requireSubscriber()) {
         return;
     }
-    const qint64 id = ctx_.session.AKTPARTID.value();
+    const core::SubscriberId id = ctx_.session.AKTPARTID;
     const QColor red(ctx_.session.SZIN_PIROS.r, ctx_.session.SZIN_PIROS.g, ctx_.session.SZIN_PIROS.b);
     const auto paid = paymentRows(ctx_.db, id, archive_->isChecked());
     payments_->setRowCount(0);
@@ -1287,7 +1288,7 @@ void Pult::SYSTEMEVENTS() {
     if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = systemEventRows(ctx_.db, ctx_.session.AKTPARTID.value(), showAllEvents_->isChecked());
+    const auto rows = systemEventRows(ctx_.db, ctx_.session.AKTPARTID, showAllEvents_->isChecked());
     systemEvents_->setRowCount(0);
     if (!rows) {
         return;
@@ -1316,7 +1317,7 @@ void Pult::USEREVENTS() {
     if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = faultReportRows(ctx_.db, ctx_.session.AKTPARTID.value());
+    const auto rows = faultReportRows(ctx_.db, ctx_.session.AKTPARTID);
     faultReports_->setRowCount(0);
     if (!rows) {
         return;
@@ -1332,7 +1333,7 @@ void Pult::GRIDFILL_TICKETS() {
     if (!ctx_.ticket || !ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    const auto rows = ticketRows(*ctx_.ticket, ctx_.session.AKTPARTID.value());
+    const auto rows = ticketRows(*ctx_.ticket, ctx_.session.AKTPARTID);
     if (!rows) {
         return;
     }
@@ -1355,7 +1356,7 @@ void Pult::ONCLICK_OPEN_TICKETSITE() {
     if (!requireSubscriber()) {
         return;
     }
-    ctx_.shell.openUrl(subscriberTicketsUrl(ctx_.session, ctx_.session.AKTPARTID.toString()));
+    ctx_.shell.openUrl(subscriberTicketsUrl(ctx_.session, ctx_.session.AKTPARTID));
 }
 
 void Pult::COMBOFILL_OPENTONETADMIN() {
@@ -1366,7 +1367,7 @@ void Pult::COMBOFILL_OPENTONETADMIN() {
     if (!ctx_.session.AKTPARTID.isValid()) {
         return;
     }
-    if (const auto rows = netAdminLocations(ctx_.db, ctx_.session.AKTPARTID.value())) {
+    if (const auto rows = netAdminLocations(ctx_.db, ctx_.session.AKTPARTID)) {
         for (const LocationChoice& c : *rows) {
             netAdmin_->addItem(c.text);
             netAdminIds_.append(c.id);
@@ -1388,7 +1389,7 @@ void Pult::GRIDFILL_SCANNEDPAGES() {
                               QStringLiteral("Üzenet"));
         return;
     }
-    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID.value());
+    const auto files = scannedDocuments(ctx_.folders, ctx_.session.AKTPARTID);
     documents_->setRowCount(int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         const ScannedDocument& d = files.at(i);
@@ -1403,7 +1404,7 @@ void Pult::SCANNED_PDFVIEW_SUB() {
         return;
     }
     // The same folder the list was read from (file systems may tell case).
-    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID.value()))
+    ctx_.shell.openPath(QDir(ctx_.folders.subscriberFolder(ctx_.session.AKTPARTID))
                             .filePath(cell(documents_, row, 1)));
 }
 

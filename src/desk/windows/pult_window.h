@@ -67,7 +67,7 @@ public:
     void registerNavigation(ui::Navigation& navigation);
     // Writes the id into sId and selects row 1 of GridPart; clearSearch
     // first empties the other search fields without refilling for each.
-    void jumpToSubscriber(const QString& subscriberId, bool clearSearch = false);
+    void jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch = false);
 
     // Modal dialogs run through this (tests answer them without an event loop).
     void setDialogRunner(std::function<int(QDialog&)> runner) { runDialog_ = std::move(runner); }

@@ -556,7 +556,7 @@ void registerEditingEntries(const ui::Services& services) {
     auto context = std::make_shared<EditingWindowsContext>(EditingWindowsContext{
         EditingContext{session, services.db, services.prompter, session.folders(),
                        [&session, &navigation] {
-                           navigation.jumpToSubscriber(session.AKTPARTID.toString(), true);
+                           navigation.jumpToSubscriber(session.AKTPARTID, true);
                        },
                        {}, {}},
         Pickers::fromScreens(*screens), {}});

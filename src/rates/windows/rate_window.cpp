@@ -212,7 +212,7 @@ void RateWindow::LEJDATUMBEALLIT(int code, const QString&, const QString& field)
     QDateEdit* target = field == u"Huseg" ? loyalty_ : end_;
     const QDate today = c_.rates.clock.today();
     if (code == 3) {
-        const auto next = loyaltyFollowUp(c_.rates.db, c_.rates.session.AKTPARTID.toString(), today);
+        const auto next = loyaltyFollowUp(c_.rates.db, c_.rates.session.AKTPARTID, today);
         if (!next) {
             core::show(c_.rates.prompter, core::refusalOf(next.error()));
         } else if (*next) {
