@@ -89,12 +89,11 @@ QStringList ELOFIZETOCIM(db::Database& db, core::SubscriberId subscriberId) {
 }
 
 QString GETSUBRECORD(db::Database& db, core::SubscriberId subscriberId) {
-    const qint64 id = subscriberId.value();
     const db::ResultSet r = db.SQL(
         u"SELECT s.name, c.name AS town, st.name AS street, s.hsz FROM subs s "
         u"LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id "
         u"WHERE s.id = ?",
-        {id.toLongLong()});
+        {subscriberId.value()});
     if (r.size() == 0) {
         return {};
     }
