@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     if (!db.SQL_CONNECT() || !db.SQL_DATABASE_CONNECT()) {
         return 1;
     }
-    db.SQL(u"DELETE FROM phones");
+    if (!db.SQL(u"DELETE FROM phones").ok()) {
+        return 1;
+    }
     QElapsedTimer timer;
     timer.start();
     const auto fresh =

@@ -8,6 +8,7 @@
 #include "app/accounts.h"
 #include "app/server_registry.h"
 #include "app/windows/account_windows.h"
+#include "app/windows/entries.h"
 #include "app/windows/login_window.h"
 #include "app/windows/main_window.h"
 #include "app/windows/registry_window.h"
@@ -107,20 +108,13 @@ int main(int argc, char** argv) {
                                 entries,      shell,    navigation, host.computerName,
                                 [&window] { window.endSession(); }};
 
-    app::registerShellEntries(entries, session, prompter, shell, host);
+    const app::AccountContext accounts = app::registerApplicationEntries(services, window, host);
     app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
                                  core::toCp1250(session.registryKeyWord));
     // Another workstation holds the registry: say so; the answer is the wait.
     registry.setLockWait([&prompter](int attempt, bool record) {
         prompter.message(app::lockWaitText(QStringLiteral("Server"), record, attempt),
                          QStringLiteral("Info"), core::MessageKind::Info);
-    });
-    const app::AccountContext accounts{session, database, prompter, clock, host.computerName};
-    entries.add(QStringLiteral("USERS"), [&accounts](QWidget* parent, const QString&) {
-        app::USERS(accounts, parent);
-    });
-    entries.add(QStringLiteral("JELSZOCSERE"), [&accounts](QWidget* parent, const QString&) {
-        app::JELSZOCSERE(accounts, parent);
     });
 
     // Reference screens and the product catalogue, whose "Akciók" opens the
@@ -132,21 +126,7 @@ int main(int argc, char** argv) {
     });
     promo::registerPromoEntries(services);
 
-    // System parameters: the editor after the administrator re-authentication,
-    // company data and service settings after login.
-    app::ParameterEntryHooks parameterHooks;
-    parameterHooks.reauthenticate = [&] {
-        session.LSUDO = false;
-        if (session.AUSER.admin == 1) {
-            app::GETPASSWDFORSUDO(accounts, &window);
-        }
-        return session.LSUDO;
-    };
-    parameterHooks.companyChanged = [&] {
-        window.setWindowTitle(session.PROGNEV + QString(10, QLatin1Char(' ')) + QStringLiteral("[ ") +
-                              session.CEGTOMB.value(0) + QStringLiteral(" ]"));
-    };
-    app::registerParameterEntries(entries, session, database, prompter, parameterHooks);
+    // Company data and service settings after login.
     const auto loadParameters = [&] {
         app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
         app::loadServiceSettings(session, database, log);
