@@ -1,15 +1,12 @@
 #include "core/money.h"
 
+#include "core/rounding.h"
+
 namespace tarvo::core {
 
 namespace {
-std::int64_t divRoundHalfAway(std::int64_t value, std::int64_t divisor) {
-    const std::int64_t q = value / divisor;
-    const std::int64_t r = value % divisor;
-    if (2 * (r < 0 ? -r : r) >= divisor) {
-        return q + (value < 0 ? -1 : 1);
-    }
-    return q;
+std::int64_t roundedQuotient(std::int64_t value, std::int64_t divisor) {
+    return static_cast<std::int64_t>(divRoundHalfAway(value, divisor));
 }
 }  // namespace
 
@@ -57,9 +54,9 @@ std::optional<Money> Money::parse(QStringView text) {
     return Money(negative ? -filler : filler);
 }
 
-std::int64_t Money::roundedForint() const { return divRoundHalfAway(filler_, 100); }
+std::int64_t Money::roundedForint() const { return roundedQuotient(filler_, 100); }
 
-Money Money::roundToFive() const { return fromForint(divRoundHalfAway(filler_, 500) * 5); }
+Money Money::roundToFive() const { return fromForint(roundedQuotient(filler_, 500) * 5); }
 
 QString Money::toSqlText() const {
     const std::int64_t a = filler_ < 0 ? -filler_ : filler_;

@@ -2,18 +2,6 @@
 
 namespace tarvo::core {
 
-namespace {
-// value / divisor, half away from zero (divisor > 0).
-WideInt divRound(WideInt value, WideInt divisor) {
-    const WideInt q = value / divisor;
-    const WideInt r = value % divisor;
-    if (2 * (r < 0 ? -r : r) >= divisor) {
-        return q + (value < 0 ? -1 : 1);
-    }
-    return q;
-}
-}  // namespace
-
 Quantity Quantity::fromDecimal(const Decimal& d) {
     WideInt units = d.units;
     if (d.scale <= 3) {
@@ -26,7 +14,7 @@ Quantity Quantity::fromDecimal(const Decimal& d) {
     for (int i = 3; i < d.scale; ++i) {
         divisor *= 10;
     }
-    return Quantity(static_cast<std::int64_t>(divRound(units, divisor)));
+    return Quantity(static_cast<std::int64_t>(divRoundHalfAway(units, divisor)));
 }
 
 std::optional<Quantity> Quantity::parse(QStringView text) {
@@ -42,7 +30,7 @@ std::optional<Quantity> Quantity::parse(QStringView text) {
 }
 
 Decimal Quantity::toHundredths() const {
-    return Decimal{static_cast<std::int64_t>(divRound(milli_, 10)), 2};
+    return Decimal{static_cast<std::int64_t>(divRoundHalfAway(milli_, 10)), 2};
 }
 
 QString Quantity::toString() const {
@@ -61,7 +49,7 @@ QString Quantity::toString() const {
 
 Money operator*(Quantity q, Money price) {
     const WideInt exact = static_cast<WideInt>(q.milli()) * price.filler();
-    return Money::fromFiller(static_cast<std::int64_t>(divRound(exact, Quantity::kScale)));
+    return Money::fromFiller(static_cast<std::int64_t>(divRoundHalfAway(exact, Quantity::kScale)));
 }
 
 }  // namespace tarvo::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/money.h"
+#include "core/rounding.h"
 #include "core/value.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace tarvo::core {
-
-// 128 bits: products of amounts and quantities never overflow on the way.
-__extension__ typedef __int128 WideInt;
 
 // An exact quantity with three decimals, as the quantity columns store it:
 // call minutes come in fractions, batch lines are count × months.

@@ -1,23 +1,8 @@
 #include "core/vat.h"
 
-#include <numeric>
-
 namespace tarvo::core::vat {
 
 namespace {
-WideInt divRound(WideInt value, WideInt divisor) {
-    if (divisor < 0) {
-        value = -value;
-        divisor = -divisor;
-    }
-    const WideInt q = value / divisor;
-    const WideInt r = value % divisor;
-    if (2 * (r < 0 ? -r : r) >= divisor) {
-        return q + (value < 0 ? -1 : 1);
-    }
-    return q;
-}
-
 WideInt gcd128(WideInt a, WideInt b) {
     a = a < 0 ? -a : a;
     b = b < 0 ? -b : b;
@@ -35,13 +20,13 @@ Money netUnitPrice(Money grossUnit, int vatPercent) {
         return {};
     }
     return Money::fromFiller(
-        static_cast<std::int64_t>(divRound(static_cast<WideInt>(grossUnit.filler()) * 100,
+        static_cast<std::int64_t>(divRoundHalfAway(static_cast<WideInt>(grossUnit.filler()) * 100,
                                            100 + vatPercent)));
 }
 
 Money grossUnitPrice(Money netUnit, int vatPercent) {
     return Money::fromFiller(static_cast<std::int64_t>(
-        divRound(static_cast<WideInt>(netUnit.filler()) * (100 + vatPercent), 100)));
+        divRoundHalfAway(static_cast<WideInt>(netUnit.filler()) * (100 + vatPercent), 100)));
 }
 
 LineAmounts lineAmounts(Quantity quantity, Money grossUnit, int vatPercent) {
@@ -59,7 +44,7 @@ Money reportNet(Money grossSum, int vatPercent) {
     }
     // fillér × 100 / (100 + VAT) gives fillér; whole forints are that / 100.
     return Money::fromForint(static_cast<std::int64_t>(
-        divRound(static_cast<WideInt>(grossSum.filler()) * 100, (100 + vatPercent) * 100)));
+        divRoundHalfAway(static_cast<WideInt>(grossSum.filler()) * 100, (100 + vatPercent) * 100)));
 }
 
 void ExactTotals::add(Quantity quantity, Money grossUnit, int vatPercent) {
@@ -75,7 +60,7 @@ void ExactTotals::add(Quantity quantity, Money grossUnit, int vatPercent) {
 }
 
 Money ExactTotals::gross() const {
-    return Money::fromFiller(static_cast<std::int64_t>(divRound(grossMilliFiller_, Quantity::kScale)));
+    return Money::fromFiller(static_cast<std::int64_t>(divRoundHalfAway(grossMilliFiller_, Quantity::kScale)));
 }
 
 std::pair<WideInt, WideInt> ExactTotals::exactNet() const {
@@ -99,27 +84,25 @@ std::pair<WideInt, WideInt> ExactTotals::exactNet() const {
 
 Money ExactTotals::net() const {
     const auto [num, den] = exactNet();
-    return Money::fromFiller(static_cast<std::int64_t>(divRound(num, den)));
+    return Money::fromFiller(static_cast<std::int64_t>(divRoundHalfAway(num, den)));
+}
+
+std::pair<WideInt, WideInt> ExactTotals::exactVat() const {
+    // gross(exact) − net(exact) in fillér, as one fraction.
+    const auto [num, den] = exactNet();
+    const WideInt grossDen = Quantity::kScale;
+    const WideInt g = gcd128(den, grossDen);
+    return {grossMilliFiller_ * (den / g) - num * (grossDen / g), den / g * grossDen};
 }
 
 Money ExactTotals::vatContent() const {
-    const auto [num, den] = exactNet();
-    // gross(exact) − net(exact), rounded once.
-    const WideInt grossNum = grossMilliFiller_;
-    const WideInt grossDen = Quantity::kScale;
-    const WideInt g = gcd128(den, grossDen);
-    const WideInt d = den / g * grossDen;
-    const WideInt n = grossNum * (den / g) - num * (grossDen / g);
-    return Money::fromFiller(static_cast<std::int64_t>(divRound(n, d)));
+    const auto [num, den] = exactVat();
+    return Money::fromFiller(static_cast<std::int64_t>(divRoundHalfAway(num, den)));
 }
 
 std::int64_t ExactTotals::vatContentForintsTruncated() const {
-    const auto [num, den] = exactNet();
-    const WideInt grossDen = Quantity::kScale;
-    const WideInt g = gcd128(den, grossDen);
-    const WideInt d = den / g * grossDen * 100;  // in forints
-    const WideInt n = grossMilliFiller_ * (den / g) - num * (grossDen / g);
-    return static_cast<std::int64_t>(n / d);
+    const auto [num, den] = exactVat();
+    return static_cast<std::int64_t>(num / (den * 100));
 }
 
 Money cashAmount(Money amount) { return amount.roundToFive(); }

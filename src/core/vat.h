@@ -49,8 +49,9 @@ private:
     // Σ per rate of quantity(milli) × gross(fillér).
     QList<std::pair<int, WideInt>> perRate_;
     WideInt grossMilliFiller_ = 0;
-    // The exact net in fillér as numerator / denominator.
+    // The exact net and VAT content in fillér as numerator / denominator.
     std::pair<WideInt, WideInt> exactNet() const;
+    std::pair<WideInt, WideInt> exactVat() const;
 };
 
 // Cash at the counter: the amount to collect (to 5 forints) and the

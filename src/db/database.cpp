@@ -43,16 +43,14 @@ bool Database::SQL_CONNECT() {
 bool Database::setUpSession() {
     const ResultSet names = connection_->execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     if (names.netErr()) {
-        prompter_.message(names.error() + QStringLiteral("\nNem tudom beállítani az UTF8-at"), {},
-                          core::MessageKind::Stop);
+        notify(names.error() + QStringLiteral("\nNem tudom beállítani az UTF8-at"), {},
+               core::MessageKind::Stop);
     }
     // Without the strict mode a bad value would be stored truncated instead
     // of refused: a session that cannot have it is not used.
     const ResultSet mode = connection_->execute(kSqlMode);
     if (mode.netErr()) {
-        log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
-                          .arg(mode.errorCode())
-                          .arg(mode.error(), QString::fromLatin1(kSqlMode)));
+        logFailure(mode, QString::fromLatin1(kSqlMode));
         connection_->close();
         return false;
     }
@@ -61,9 +59,7 @@ bool Database::setUpSession() {
         const auto s = bindStatement(statement, {value}, escape);
         const ResultSet r = s ? connection_->execute(*s) : ResultSet::failure(-1, s.error().message);
         if (r.netErr()) {
-            log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
-                              .arg(r.errorCode())
-                              .arg(r.error(), loggableStatement(statement, {value})));
+            logFailure(r, loggableStatement(statement, {value}));
         }
         return r.ok();
     };
@@ -198,15 +194,17 @@ ResultSet Database::send(QStringView statement, const Params& params) {
 void Database::reportFailure(const ResultSet& r, QStringView statement, const Params& params) {
     lastError_ = true;
     lastErrorCode_ = r.errorCode();
-    log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3")
-                      .arg(r.errorCode())
-                      .arg(r.error(), loggableStatement(statement, params)));
+    logFailure(r, loggableStatement(statement, params));
     if (inTransaction() && isRetryableConflict(r.errorCode())) {
         failTransaction(r.errorCode(),
                         QStringLiteral("Ütköző egyidejű módosítás miatt a művelet nem fejeződött "
                                        "be; semmi sem került mentésre. (") +
                             r.error() + u')');
     }
+}
+
+void Database::logFailure(const ResultSet& r, const QString& shownStatement) {
+    log_.errorLog(QStringLiteral("SQL hiba [%1] %2 | %3").arg(r.errorCode()).arg(r.error(), shownStatement));
 }
 
 void Database::failTransaction(int code, const QString& reason) {

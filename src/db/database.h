@@ -103,6 +103,8 @@ private:
     void reportFailure(const ResultSet& r, QStringView statement, const Params& params);
     void runLogout();
     void failTransaction(int code, const QString& reason);
+    // One line of the error log for a failed statement.
+    void logFailure(const ResultSet& r, const QString& shownStatement);
     // A message for the clerk; unattended connections only log it.
     void notify(const QString& text, const QString& title = {},
                 core::MessageKind kind = core::MessageKind::Info);

@@ -51,7 +51,6 @@ core::Result<std::unique_ptr<LeaseLock>> LeaseLock::acquire(const ConnectParams&
     }
     (void)conn->execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
-    const int ttlSeconds = std::max(1, (times.ttlMs + 999) / 1000);
     // Two takers may meet (a duplicate key, or a certification failure on a
     // cluster): the loser reads the row again and is told who won.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -75,14 +74,14 @@ core::Result<std::unique_ptr<LeaseLock>> LeaseLock::acquire(const ConnectParams&
                         u"INSERT INTO named_locks (name, token, owner_user, owner_computer, "
                         u"owner_process, acquired_at, heartbeat_at, expires_at) VALUES "
                         u"(?, ?, ?, ?, ?, NOW(6), NOW(6), NOW(6) + INTERVAL ? SECOND)",
-                        {name, token, owner.user, owner.computer, owner.process, ttlSeconds});
+                        {name, token, owner.user, owner.computer, owner.process, times.ttlSeconds()});
         } else if (held.value(1, 5).toInt() == 1) {
             // The holder stopped renewing (killed, or its link is gone).
             taken = run(*conn,
                         u"UPDATE named_locks SET token = ?, owner_user = ?, owner_computer = ?, "
                         u"owner_process = ?, acquired_at = NOW(6), heartbeat_at = NOW(6), "
                         u"expires_at = NOW(6) + INTERVAL ? SECOND WHERE name = ?",
-                        {token, owner.user, owner.computer, owner.process, ttlSeconds, name});
+                        {token, owner.user, owner.computer, owner.process, times.ttlSeconds(), name});
         } else {
             (void)conn->execute("ROLLBACK");
             const db::Row h = held.first();
@@ -123,7 +122,6 @@ LeaseLock::LeaseLock(std::unique_ptr<Connection> conn, ConnectParams params, QSt
 LeaseLock::~LeaseLock() { release(); }
 
 bool LeaseLock::renew() {
-    const int ttlSeconds = std::max(1, (times_.ttlMs + 999) / 1000);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!conn_->isOpen()) {
             if (!conn_->open(params_) || !conn_->selectDatabase(params_.database)) {
@@ -134,7 +132,7 @@ bool LeaseLock::renew() {
                                 u"UPDATE named_locks SET heartbeat_at = NOW(6), "
                                 u"expires_at = NOW(6) + INTERVAL ? SECOND "
                                 u"WHERE name = ? AND token = ? AND expires_at > NOW(6)",
-                                {ttlSeconds, name_, token_});
+                                {times_.ttlSeconds(), name_, token_});
         if (r.ok()) {
             if (r.affectedRows() == 0) {
                 // Lapsed and maybe taken by another: never take it back silently.

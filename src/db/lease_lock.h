@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -23,6 +24,8 @@ struct LockOwner {
 struct LeaseTimes {
     int ttlMs = 60000;        // a holder that stops renewing loses the lock after this
     int heartbeatMs = 15000;  // renewal period; well below ttlMs
+    // The lease as the server counts it: whole seconds, at least one.
+    int ttlSeconds() const { return std::max(1, (ttlMs + 999) / 1000); }
 };
 
 // A named lock across workstations, kept as a lease row in `named_locks`.
