@@ -21,6 +21,7 @@
 #include "db/secondary.h"
 #include "desk/windows/pult_window.h"
 #include "editing/windows/editing_windows.h"
+#include "invoicing/windows/invoice_window.h"
 #include "net/http.h"
 #include "promo/windows/recipe_window.h"
 #include "provisioning/services.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
     editing::registerEditingEntries(services);
     provisioning::NotConfigured outsideServices;
     rates::registerRateEntries(services, outsideServices, outsideServices);
+    // The single invoice, cancellation and credit notes of the desk's account page.
+    invoicing::registerInvoiceEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {

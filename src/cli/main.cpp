@@ -4,6 +4,7 @@
 #include "app/commands/commands.h"
 #include "app/server_options.h"
 #include "cli/command_line.h"
+#include "invoicing/commands/commands.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
 
     cli::Registry registry;
     app::registerCommands(registry);
+    invoicing::registerCommands(registry);
 
     cli::Io io = cli::processIo();
     return cli::run(registry, QCoreApplication::arguments().mid(1), io, app::serverFromEnvironment());

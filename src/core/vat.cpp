@@ -105,6 +105,13 @@ std::int64_t ExactTotals::vatContentForintsTruncated() const {
     return static_cast<std::int64_t>(num / (den * 100));
 }
 
+std::strong_ordering ExactTotals::compareVatContent(Money limit) const {
+    const auto [num, den] = exactVat();  // den > 0
+    const WideInt bound = static_cast<WideInt>(limit.filler()) * den;
+    return num < bound ? std::strong_ordering::less
+                       : (num > bound ? std::strong_ordering::greater : std::strong_ordering::equal);
+}
+
 Money cashAmount(Money amount) { return amount.roundToFive(); }
 
 std::int64_t cashRoundingForints(Money amount) {

@@ -4,6 +4,7 @@
 #include "core/quantity.h"
 
 #include <QList>
+#include <compare>
 #include <utility>
 
 namespace tarvo::core::vat {
@@ -44,6 +45,8 @@ public:
     Money vatContent() const; // gross − exact net, to the fillér
     // The VAT content in whole forints, truncated (the entry window's figure).
     std::int64_t vatContentForintsTruncated() const;
+    // The exact VAT content against a limit (a fraction above it counts).
+    std::strong_ordering compareVatContent(Money limit) const;
 
 private:
     // Σ per rate of quantity(milli) × gross(fillér).

@@ -3,6 +3,7 @@
 #include "app/accounts.h"
 #include "app/commands/demo.h"
 #include "app/server_options.h"
+#include "app/rendszer.h"
 #include "app/server_registry.h"
 #include "app/session.h"
 #include "core/clock.h"
@@ -178,6 +179,26 @@ int withUser(Context& c, const std::function<int(db::Database&, const Session&, 
     const int id = found->lastRec() > 0 ? static_cast<int>(found->value(1, 1).toInt()) : 0;
     return work(database, session, id, name);
 }
+
+}  // namespace
+
+int withDatabase(Context& c, const std::function<int(db::Database&, Session&)>& work) {
+    Session session = installation(c);
+    core::SystemClock clock;
+    core::TextLog log(session.programFolder, clock);
+    db::Database database(db::createMariaDbConnection(), c.prompter(), log);
+    database.setInteractive(false);
+    database.setParams(c.server());
+    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
+        return cli::exitFailure;
+    }
+    database.setUserName(QStringLiteral("tarvo-cli"));
+    session.AUSER.userName = QStringLiteral("tarvo-cli");
+    SQLTOMBTOLT(session, database, QStringLiteral("1"));
+    return work(database, session);
+}
+
+namespace {
 
 const QString notRecommended = QStringLiteral(
     " Nem ajánlott: a folyamatlistában bárki látja; helyette a --%1-stdin.");

@@ -464,6 +464,12 @@ void Pult::buildAccount(QWidget* page) {
                 argument = QStringLiteral("1");
             } else if (entry == u"EGYSZLANYOM") {
                 argument = QStringLiteral("2");
+            } else if (entry == u"SZLASTORNO" || entry == u"JOVAIR") {
+                // The invoice as the grid shows it; none without a selection.
+                if (const auto selected = selectedInvoice()) {
+                    openEntry(entry, ui::EntryArgument::of(*selected, selected->number));
+                    return;
+                }
             }
             openEntry(entry, argument);
         });
@@ -914,6 +920,20 @@ bool Pult::requireSubscriber() {
         return false;
     }
     return true;
+}
+
+std::optional<ledger::InvoiceRef> Pult::selectedInvoice() const {
+    const int row = invoices_->currentRow();
+    if (row < 0 || !invoices_->item(row, 1) || !invoices_->item(row, 1)->isSelected()) {
+        return std::nullopt;
+    }
+    const QString number = invoices_->item(row, 1)->text().trimmed();
+    if (number.isEmpty()) {
+        return std::nullopt;
+    }
+    const bool cancelled = invoices_->item(row, 4) && invoices_->item(row, 4)->checkState() == Qt::Checked;
+    return ledger::InvoiceRef{number, ctx_.session.AKTPARTID,
+                              cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live};
 }
 
 bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bool needsSubscriber) {

@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "db/secondary.h"
 #include "desk/search.h"
+#include "ledger/invoice_ref.h"
 #include "ui/entry_registry.h"
 #include "ui/navigation.h"
 
@@ -133,6 +134,8 @@ private:
     bool openEntry(const QString& entry, const ui::EntryArgument& argument = {},
                    bool needsSubscriber = true);
     void showRecoveryState(bool recovery);
+    // The invoice selected in Grid_Szamla, as shown.
+    std::optional<ledger::InvoiceRef> selectedInvoice() const;
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
     // A button that opens a module's entry with a fixed argument.

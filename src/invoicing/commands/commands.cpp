@@ -1,0 +1,159 @@
+#include "invoicing/commands/commands.h"
+
+#include "app/commands/commands.h"
+#include "core/clock.h"
+#include "invoicing/invoice.h"
+
+namespace tarvo::invoicing {
+
+namespace {
+
+using cli::Context;
+using cli::Option;
+
+std::optional<core::SubscriberId> subscriberOption(Context& c) {
+    const core::SubscriberId id = core::SubscriberId::fromText(c.value(QStringLiteral("subscriber")));
+    if (!id.isValid()) {
+        c.fail(QStringLiteral("Hibás előfizető-azonosító: ") + c.value(QStringLiteral("subscriber")));
+        return std::nullopt;
+    }
+    return id;
+}
+
+std::optional<QDate> dateOption(Context& c, const QString& name, QDate fallback) {
+    if (!c.isSet(name)) {
+        return fallback;
+    }
+    const QDate date = QDate::fromString(c.value(name).trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) {
+        c.fail(QStringLiteral("Hibás dátum (ÉÉÉÉ-HH-NN): ") + c.value(name));
+        return std::nullopt;
+    }
+    return date;
+}
+
+int refused(Context& c, const core::Refusal& refusal) { return c.fail(refusal.text); }
+
+std::optional<QString> numberOption(Context& c) {
+    const QString number = c.value(QStringLiteral("number")).trimmed();
+    if (number.isEmpty()) {
+        c.fail(QStringLiteral("Hiányzik a számla sorszáma (--number)."));
+        return std::nullopt;
+    }
+    return number;
+}
+
+int create(Context& c) {
+    const auto subscriber = subscriberOption(c);
+    if (!subscriber) {
+        return cli::exitUsage;
+    }
+    core::SystemClock clock;
+    const QDateTime now = clock.now();
+    const auto fulfilment = dateOption(c, QStringLiteral("date"), now.date());
+    const auto due = dateOption(c, QStringLiteral("due"), now.date());
+    if (!fulfilment || !due) {
+        return cli::exitUsage;
+    }
+    return app::withDatabase(c, [&](db::Database& db, app::Session& session) {
+        const auto lines = collectInvoiceLines(db, {*subscriber}, now.date());
+        if (!lines) {
+            return c.fail(lines.error().message);
+        }
+        SingleInvoice invoice;
+        invoice.subscriberId = *subscriber;
+        invoice.lines = *lines;
+        invoice.collectedChargeIds = chargeIdsOf(*lines);
+        invoice.fulfilment = *fulfilment;
+        invoice.issue = now.date();
+        invoice.due = *due;
+        invoice.remark = c.value(QStringLiteral("remark"));
+        invoice.user = session.AUSER.userName;
+        invoice.companyBankAccount = session.CEGTOMB.value(3);
+        const auto verdict = SZLAMENT(db, c.prompter(), invoice, now);
+        if (!verdict) {
+            return refused(c, verdict.error());
+        }
+        if (!verdict->value) {
+            return cli::exitFailure;  // a question was refused; the policy said which
+        }
+        c.out(verdict->value->number);
+        return 0;
+    });
+}
+
+int cancel(Context& c) {
+    const auto subscriber = subscriberOption(c);
+    if (!subscriber || !numberOption(c)) {
+        return cli::exitUsage;
+    }
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& db, app::Session&) {
+        const auto verdict =
+            SZLASTORNO(db, c.prompter(), SelectedInvoice{c.value(QStringLiteral("number")), *subscriber, {}},
+                       clock.today());
+        if (!verdict) {
+            return refused(c, verdict.error());
+        }
+        if (!verdict->value) {
+            return cli::exitFailure;
+        }
+        c.out(*verdict->value == core::Cancellation::Cancelled ? QStringLiteral("rontott") : QStringLiteral("élő"));
+        return 0;
+    });
+}
+
+int credit(Context& c) {
+    const auto subscriber = subscriberOption(c);
+    if (!subscriber || !numberOption(c)) {
+        return cli::exitUsage;
+    }
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& db, app::Session& session) {
+        const QString number = c.value(QStringLiteral("number")).trimmed();
+        const auto verdict = JOVAIR(db, c.prompter(),
+                                    CreditRequest{number, *subscriber, true, session.AUSER.userName, clock.now()});
+        if (!verdict) {
+            return refused(c, verdict.error());
+        }
+        if (!verdict->value) {
+            return cli::exitFailure;
+        }
+        if (*verdict->value == u"0") {
+            return c.fail(QStringLiteral("A számlának nincs tétele, jóváíró számla nem készült: ") + number);
+        }
+        c.out(*verdict->value);
+        return 0;
+    });
+}
+
+}  // namespace
+
+void registerCommands(cli::Registry& registry) {
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+    const Option subscriber{QStringLiteral("subscriber"), QStringLiteral("ID"), QStringLiteral("az előfizető azonosítója"),
+                            {}};
+    const Option number{QStringLiteral("number"), QStringLiteral("N"), QStringLiteral("a számla sorszáma"), {}};
+    registry.add({words("invoice create"),
+                  QStringLiteral("számla az előfizető mai tételeiből (kérdez: --yes); kiírja a számla sorszámát"),
+                  {},
+                  {subscriber,
+                   {QStringLiteral("date"), QStringLiteral("ÉÉÉÉ-HH-NN"),
+                    QStringLiteral("teljesítés kelte (alapértelmezés: ma; a számla kelte mindig a mai nap)"), {}},
+                   {QStringLiteral("due"), QStringLiteral("ÉÉÉÉ-HH-NN"),
+                    QStringLiteral("fizetési határidő (alapértelmezés: ma)"), {}},
+                   {QStringLiteral("remark"), QStringLiteral("SZÖVEG"), QStringLiteral("a számla megjegyzése"), {}}},
+                  create});
+    registry.add({words("invoice cancel"),
+                  QStringLiteral("számla rontása vagy visszaállítása (kérdez: --yes); kiírja az új állapotot"),
+                  {},
+                  {number, subscriber},
+                  cancel});
+    registry.add({words("invoice credit"),
+                  QStringLiteral("jóváíró számla egy számláról (kérdez: --yes); kiírja az új sorszámot"),
+                  {},
+                  {number, subscriber},
+                  credit});
+}
+
+}  // namespace tarvo::invoicing

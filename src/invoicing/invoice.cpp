@@ -1,0 +1,609 @@
+#include "invoicing/invoice.h"
+
+#include "core/formats.h"
+#include "core/vat.h"
+#include "db/transaction.h"
+#include "ledger/counters.h"
+
+namespace tarvo::invoicing {
+
+namespace {
+
+using core::codeText;
+
+QString cancelledText(core::Cancellation c) { return codeText(c); }
+
+const QString kChooseInvoiceCancel = QStringLiteral("Válassz számlát!");
+const QString kArchive = QStringLiteral("Az ARCHIVBAN nem javíthat!");
+
+// The columns of a ledger row that a credit note copies, the id left out.
+const QStringList kLineColumns{
+    QStringLiteral("sub_id"),   QStringLiteral("provlocation_id"),   QStringLiteral("product_id"),
+    QStringLiteral("cikk"),     QStringLiteral("biz"),               QStringLiteral("datum"),
+    QStringLiteral("db"),       QStringLiteral("ft"),                QStringLiteral("afa"),
+    QStringLiteral("megj"),     QStringLiteral("sztelj"),            QStringLiteral("szhido"),
+    QStringLiteral("fizmod"),   QStringLiteral("jel"),               QStringLiteral("tipus"),
+    QStringLiteral("storno"),   QStringLiteral("itj"),               QStringLiteral("me"),
+    QStringLiteral("forras"),   QStringLiteral("nev"),               QStringLiteral("nev1"),
+    QStringLiteral("irsz"),     QStringLiteral("varos"),             QStringLiteral("kerulet"),
+    QStringLiteral("utca"),     QStringLiteral("hsz"),               QStringLiteral("kozterulet_neve"),
+    QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),  QStringLiteral("epulet"),
+    QStringLiteral("lepcsohaz"), QStringLiteral("szint"),            QStringLiteral("ajto"),
+    QStringLiteral("hrsz"),     QStringLiteral("adoszam"),           QStringLiteral("comment"),
+    QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"),     QStringLiteral("db_time"),
+    QStringLiteral("create_user"), QStringLiteral("kerekites")};
+
+const QStringList kHeaderColumns{
+    QStringLiteral("sub_id"),  QStringLiteral("bizszam"),   QStringLiteral("megjegyzes"),
+    QStringLiteral("telj"),    QStringLiteral("kelt"),      QStringLiteral("fizhat"),
+    QStringLiteral("nev"),     QStringLiteral("nev1"),      QStringLiteral("irsz"),
+    QStringLiteral("varos"),   QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"),
+    QStringLiteral("hazszam"), QStringLiteral("epulet"),    QStringLiteral("lepcsohaz"),
+    QStringLiteral("szint"),   QStringLiteral("ajto"),      QStringLiteral("hrsz"),
+    QStringLiteral("adoszam"), QStringLiteral("fizmod"),    QStringLiteral("storno"),
+    QStringLiteral("jel"),     QStringLiteral("tipus"),     QStringLiteral("nyomtatva"),
+    QStringLiteral("db"),      QStringLiteral("brutto"),    QStringLiteral("netto"),
+    QStringLiteral("finished"), QStringLiteral("create_user"), QStringLiteral("created"),
+    QStringLiteral("madetype"), QStringLiteral("cities_for_invoices_id"), QStringLiteral("szla_kezbesites"),
+    QStringLiteral("keszites_mod"), QStringLiteral("ceg_bankszla")};
+
+// "(?, ?, ?)" for one row of n values.
+QString rowPlaceholders(qsizetype n) { return QStringLiteral("(") + placeholders(n) + QStringLiteral(")"); }
+
+core::Error failed(const QString& message, const core::Error& e) {
+    return core::Error{message + QStringLiteral(" ") + e.message, e.detail, e.code};
+}
+
+struct StoredInvoice {
+    bool found = false;
+    bool archived = false;
+    core::SubscriberId subscriberId;
+    QDate date;
+    core::Cancellation state = core::Cancellation::Live;
+};
+
+// The invoice's first line, by number and (when given) subscriber: the
+// current ledger first, then the archive.
+core::Result<StoredInvoice> findInvoice(db::Database& db, const QString& number, core::SubscriberId subscriber,
+                                        bool lock = false) {
+    for (const bool archive : {false, true}) {
+        QString statement = QStringLiteral("SELECT sub_id, datum, storno FROM ") +
+                            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+                            QStringLiteral(" WHERE biz = ? AND jel = ?");
+        db::Params params{number, codeText(core::RowKind::InvoiceLine)};
+        if (subscriber.isValid()) {
+            statement += QStringLiteral(" AND sub_id = ?");
+            params.append(subscriber);
+        }
+        statement += QStringLiteral(" ORDER BY id LIMIT 1");
+        if (lock && !archive) {
+            statement += QStringLiteral(" FOR UPDATE");
+        }
+        const auto r = db.query(statement, params);
+        if (!r) {
+            return std::unexpected(failed(QStringLiteral("A számla nem olvasható."), r.error()));
+        }
+        if (r->size() > 0) {
+            StoredInvoice found;
+            found.found = true;
+            found.archived = archive;
+            found.subscriberId = core::SubscriberId(r->value(1, 1).toInt());
+            found.date = r->value(1, 2).toDate();
+            found.state = core::cancellationOf(r->value(1, 3).toString());
+            return found;
+        }
+    }
+    return StoredInvoice{};
+}
+
+QString notFound(const QString& number) { return QStringLiteral("Nincs ilyen számla: ") + number; }
+
+}  // namespace
+
+VatCheck SZLAVEGFT(const QList<Line>& lines) {
+    core::vat::ExactTotals totals;
+    for (const Line& line : lines) {
+        totals.add(line.quantity, line.grossUnit, line.vatPercent);
+    }
+    VatCheck check;
+    check.gross = totals.gross();
+    check.vatContent = totals.vatContent();
+    check.vatForintsShown = totals.vatContentForintsTruncated();
+    check.overLimit = totals.compareVatContent(core::Money::fromForint(kVatContentLimitForints)) > 0;
+    return check;
+}
+
+QString vatContentMessage(const VatCheck& check) {
+    const QString figure = QStringLiteral("ÁFA tartalom: ") + QString::number(check.vatForintsShown) +
+                           QStringLiteral(" Ft");
+    if (check.overLimit) {
+        return QStringLiteral(
+                   "Az ÁFA tartalom nagyobb mint 100 eFt. Változtass a számlán, hogy 100 eFt alá "
+                   "kerüljön!\r\n") +
+               figure;
+    }
+    return figure;
+}
+
+QString vatContentRefusal(const VatCheck& check) {
+    return QStringLiteral("Nem tudom a számlát menteni, mert az ÁFA tartalma több mint 100 eFt.\r\nÁFA tartalom: ") +
+           QString::number(check.vatForintsShown) + QStringLiteral(" Ft") + QStringLiteral("\r\n") +
+           QStringLiteral(" Kérem módosítsa a számla tartalmát.");
+}
+
+core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId) {
+    const auto r = db.query(
+        u"SELECT s.name, s.name2, c.irsz, c.name AS town, s.kerulet, st.name AS street, s.hsz, "
+        u"st.kozterulet_neve, st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, "
+        u"s.hrsz, s.adoszam, s.fizmod, s.szla_kezbesites "
+        u"FROM subs s LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id "
+        u"WHERE s.id = ?",
+        {subscriberId});
+    if (!r) {
+        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
+    }
+    if (r->size() == 0) {
+        return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriberId.toString());
+    }
+    const db::Row row = r->first();
+    Buyer b;
+    b.name = row.text(u"name");
+    b.name2 = row.text(u"name2");
+    b.postcode = row.text(u"irsz");
+    b.town = row.text(u"town");
+    b.district = row.text(u"kerulet");
+    b.street = row.text(u"street");
+    b.houseNumberText = row.text(u"hsz");
+    b.streetName = row.text(u"kozterulet_neve");
+    b.streetType = row.text(u"kozterulet_tipusa");
+    b.houseNumber = row.text(u"hazszam");
+    b.building = row.text(u"epulet");
+    b.staircase = row.text(u"lepcsohaz");
+    b.floor = row.text(u"szint");
+    b.door = row.text(u"ajto");
+    b.parcel = row.text(u"hrsz");
+    b.taxNumber = row.text(u"adoszam");
+    b.paymentMode = row.text(u"fizmod");
+    b.delivery = row.text(u"szla_kezbesites");
+    return b;
+}
+
+core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId subscriberId,
+                                          const QList<Line>& lines, const InvoiceOptions& options) {
+    if (lines.isEmpty()) {
+        return core::fail(QStringLiteral("A számlának nincs tétele, nem menthető."));
+    }
+    return db::withTransaction<WrittenInvoice>(db, [&]() -> core::Result<WrittenInvoice> {
+        const auto buyer = readBuyer(db, subscriberId);
+        if (!buyer) {
+            return std::unexpected(buyer.error());
+        }
+        auto number = ledger::SZLASZAM(db);
+        if (!number) {
+            return std::unexpected(number.error());
+        }
+        const QString paymentMode = options.paymentMode.value_or(buyer->paymentMode);
+        const core::Value created = options.now.isValid() ? core::Value(core::dateTimeText(options.now))
+                                                          : core::Value();
+        const auto header = db.query(
+            QStringLiteral("INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, "
+                           "irsz, varos, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, "
+                           "ajto, hrsz, adoszam, fizmod, storno, jel, tipus, nyomtatva, db, brutto, netto, "
+                           "finished, create_user, created, madetype, cities_for_invoices_id, szla_kezbesites, "
+                           "keszites_mod, ceg_bankszla) VALUES ") +
+                rowPlaceholders(29) .chopped(1) + QStringLiteral(", COALESCE(?, NOW()), ?, ?, ?, ?, ?)"),
+            {subscriberId, *number, options.remark, options.fulfilment, options.issue, options.due, buyer->name,
+             buyer->name2, buyer->postcode, buyer->town, buyer->streetName, buyer->streetType,
+             buyer->houseNumber, buyer->building, buyer->staircase, buyer->floor, buyer->door, buyer->parcel,
+             buyer->taxNumber, paymentMode, codeText(core::Cancellation::Live),
+             codeText(core::RowKind::InvoiceLine), codeText(core::DocumentType::Invoice), 0, 0, 0, 0, 0,
+             options.user, created, QStringLiteral("normal"), options.jobId, buyer->delivery,
+             codeText(options.mode), options.companyBankAccount});
+        if (!header) {
+            return std::unexpected(failed(QStringLiteral("A számla fejléce nem menthető."), header.error()));
+        }
+        const qint64 headerId = static_cast<qint64>(header->insertId());
+        if (headerId == 0) {
+            return core::fail(QStringLiteral("A számla fejléce nem menthető."),
+                              QStringLiteral("no insert id for the invoice header"));
+        }
+
+        static const QStringList lineColumns{
+            QStringLiteral("sub_id"), QStringLiteral("provlocation_id"), QStringLiteral("product_id"),
+            QStringLiteral("cikk"), QStringLiteral("biz"), QStringLiteral("datum"), QStringLiteral("db"),
+            QStringLiteral("ft"), QStringLiteral("afa"), QStringLiteral("megj"), QStringLiteral("sztelj"),
+            QStringLiteral("szhido"), QStringLiteral("fizmod"), QStringLiteral("jel"), QStringLiteral("tipus"),
+            QStringLiteral("storno"), QStringLiteral("itj"), QStringLiteral("me"), QStringLiteral("forras"),
+            QStringLiteral("nev"), QStringLiteral("nev1"), QStringLiteral("irsz"), QStringLiteral("varos"),
+            QStringLiteral("kerulet"), QStringLiteral("utca"), QStringLiteral("hsz"),
+            QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),
+            QStringLiteral("epulet"), QStringLiteral("lepcsohaz"), QStringLiteral("szint"),
+            QStringLiteral("ajto"), QStringLiteral("hrsz"), QStringLiteral("adoszam"), QStringLiteral("comment"),
+            QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"), QStringLiteral("create_user")};
+        QString statement = QStringLiteral("INSERT INTO invoices (") + lineColumns.join(QStringLiteral(", ")) +
+                            QStringLiteral(") VALUES ");
+        db::Params params;
+        core::vat::ExactTotals totals;
+        core::Quantity quantitySum;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const Line& l = lines.at(i);
+            statement += (i == 0 ? QString() : QStringLiteral(", ")) + rowPlaceholders(lineColumns.size());
+            params << subscriberId << l.locationId << l.productId << l.text << *number << options.issue
+                   << l.quantity.toDecimal() << l.grossUnit << l.vatPercent << options.remark << options.fulfilment
+                   << options.due << paymentMode << codeText(core::RowKind::InvoiceLine)
+                   << codeText(core::DocumentType::Invoice) << codeText(core::Cancellation::Live) << l.serviceCode
+                   << l.unit << l.source << buyer->name << buyer->name2 << buyer->postcode << buyer->town
+                   << buyer->district << buyer->street << buyer->houseNumberText << buyer->streetName
+                   << buyer->streetType << buyer->houseNumber << buyer->building << buyer->staircase
+                   << buyer->floor << buyer->door << buyer->parcel << buyer->taxNumber
+                   << (l.comment.trimmed().isEmpty() ? core::Value() : core::Value(l.comment))
+                   << options.companyBankAccount << 0
+                   << (options.userOnLines ? core::Value(options.user) : core::Value());
+            totals.add(l.quantity, l.grossUnit, l.vatPercent);
+            quantitySum += l.quantity;
+        }
+        const auto written = db.query(statement, params);
+        if (!written) {
+            return std::unexpected(failed(QStringLiteral("A számla tételei nem menthetők."), written.error()));
+        }
+
+        if (!options.chargeIds.isEmpty()) {
+            db::Params marks;
+            QString mark = QStringLiteral("UPDATE nf_invoices SET szlazva = 'I'");
+            if (options.numberOnCharges) {
+                mark += QStringLiteral(", invoice_biz = ?");
+                marks.append(*number);
+            }
+            mark += QStringLiteral(" WHERE sub_id = ? AND szlazva IS NULL AND id IN (") +
+                    placeholders(options.chargeIds.size()) + QStringLiteral(")");
+            marks.append(subscriberId);
+            for (qint64 id : options.chargeIds) {
+                marks.append(id);
+            }
+            const auto marked = db.query(mark, marks);
+            if (!marked) {
+                return std::unexpected(
+                    failed(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak."), marked.error()));
+            }
+            if (marked->affectedRows() != static_cast<quint64>(options.chargeIds.size())) {
+                return core::fail(QStringLiteral("A telefonos forgalom egy részét közben egy másik számla már "
+                                                 "kiszámlázta, ezért a számla nem készült el. Kérem, nyissa meg "
+                                                 "újra a számlát."));
+            }
+        }
+
+        const auto finished = db.query(
+            u"UPDATE invoiceheaders SET db = ?, netto = ?, brutto = ?, finished = 1 WHERE id = ?",
+            {quantitySum.toDecimal(), totals.net(), totals.gross(), headerId});
+        if (!finished) {
+            return std::unexpected(failed(QStringLiteral("A számla végösszege nem menthető."), finished.error()));
+        }
+        return WrittenInvoice{*number, headerId};
+    });
+}
+
+core::Verdict<std::optional<WrittenInvoice>> SZLAMENT(db::Database& db, core::Prompter& prompter,
+                                                      const SingleInvoice& invoice, const QDateTime& now) {
+    const VatCheck check = SZLAVEGFT(invoice.lines);
+    if (check.overLimit) {
+        return core::refuse(vatContentRefusal(check), {});
+    }
+    if (invoice.lines.isEmpty()) {
+        return core::refuse(QStringLiteral("A számlának nincs tétele, nem menthető."), QStringLiteral("Hiba"));
+    }
+    if (invoice.fulfilment.daysTo(invoice.issue) > 15 &&
+        !prompter.question(QStringLiteral("A teljesítés és a számla kelte dátumok közötti különbség\rmeghaladja a "
+                                          "megengedett maximális 15 napot\r\n\r\nBiztos, hogy folytatja a számla "
+                                          "kiállítását?"),
+                           QStringLiteral("Hiba"))) {
+        return core::Outcome<std::optional<WrittenInvoice>>{};
+    }
+    if (invoice.issue != now.date()) {
+        return core::refuse(QStringLiteral("Visszadátumozva nem készíthet számlát, csak a mai napra!"),
+                            QStringLiteral("Hiba"));
+    }
+    if (!prompter.question(QStringLiteral("Mehet a számla mentése ?"), QStringLiteral("!"))) {
+        return core::Outcome<std::optional<WrittenInvoice>>{};
+    }
+    InvoiceOptions options;
+    options.remark = invoice.remark;
+    options.fulfilment = invoice.fulfilment;
+    options.issue = invoice.issue;
+    options.due = invoice.due;
+    if (!invoice.paymentMode.trimmed().isEmpty()) {
+        options.paymentMode = invoice.paymentMode;
+    }
+    options.mode = core::MakeMode::Single;
+    options.user = invoice.user;
+    options.chargeIds = invoice.collectedChargeIds;
+    options.companyBankAccount = invoice.companyBankAccount;
+    options.now = now;
+    const auto written = writeInvoice(db, invoice.subscriberId, invoice.lines, options);
+    if (!written) {
+        return core::refuse(written.error());
+    }
+    return core::Outcome<std::optional<WrittenInvoice>>{*written, {}};
+}
+
+core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(db::Database& db, core::Prompter& prompter,
+                                                            const std::optional<SelectedInvoice>& selected,
+                                                            QDate today) {
+    if (!selected || selected->number.trimmed().isEmpty()) {
+        return core::refuse(kChooseInvoiceCancel, QStringLiteral("!"), core::MessageKind::Warning);
+    }
+    const QString number = selected->number.trimmed();
+    const auto found = findInvoice(db, number, selected->subscriberId);
+    if (!found) {
+        return core::refuse(found.error());
+    }
+    if (!found->found) {
+        return core::refuse(notFound(number), QStringLiteral("Hiba"));
+    }
+    if (found->archived || found->date.year() != today.year()) {
+        return core::refuse(kArchive, {});
+    }
+    if (!prompter.question(QStringLiteral("Biztosan javít?"), QStringLiteral("?"))) {
+        return core::Outcome<std::optional<core::Cancellation>>{};
+    }
+    const auto toggled = db::withTransaction<core::Cancellation>(db, [&]() -> core::Result<core::Cancellation> {
+        const auto now = findInvoice(db, number, selected->subscriberId, true);
+        if (!now) {
+            return std::unexpected(now.error());
+        }
+        if (!now->found || now->archived) {
+            return core::fail(notFound(number));
+        }
+        // The toggle acts on the state the clerk saw: changed meanwhile by
+        // someone else, it does nothing.
+        if (selected->seen && *selected->seen != now->state) {
+            return core::fail(QStringLiteral("A számla állapotát közben valaki megváltoztatta, ezért nem "
+                                             "javítottam. Kérem, nézze meg újra a számlát."));
+        }
+        const core::Cancellation target = now->state == core::Cancellation::Live ? core::Cancellation::Cancelled
+                                                                                 : core::Cancellation::Live;
+        const auto lines = db.query(u"UPDATE invoices SET storno = ? WHERE jel = ? AND biz = ? AND sub_id = ?",
+                                    {cancelledText(target), codeText(core::RowKind::InvoiceLine), number,
+                                     now->subscriberId});
+        if (!lines) {
+            return std::unexpected(lines.error());
+        }
+        const auto header = db.query(u"UPDATE invoiceheaders SET storno = ? WHERE bizszam = ? AND sub_id = ?",
+                                     {cancelledText(target), number, now->subscriberId});
+        if (!header) {
+            return std::unexpected(header.error());
+        }
+        return target;
+    });
+    if (!toggled) {
+        return core::refuse(toggled.error());
+    }
+    return core::Outcome<std::optional<core::Cancellation>>{*toggled, {}};
+}
+
+core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& prompter,
+                                             const std::optional<CreditRequest>& request) {
+    using Made = core::Outcome<std::optional<QString>>;
+    const QString none = QStringLiteral("0");
+    if (!request || request->number.trimmed().isEmpty()) {
+        if (request && !request->interactive) {
+            return Made{none, {}};
+        }
+        return core::refuse(kChooseInvoiceCancel, QStringLiteral("Hiba"));
+    }
+    const QString number = request->number.trimmed();
+    const auto found = findInvoice(db, number, request->subscriberId);
+    if (!found) {
+        return core::refuse(found.error());
+    }
+    if (!found->found) {
+        if (!request->interactive) {
+            return Made{none, {}};
+        }
+        return core::refuse(notFound(number), QStringLiteral("Hiba"));
+    }
+    const QDate today = request->now.date();
+    if (found->archived || found->date.year() != today.year()) {
+        if (!request->interactive) {
+            return Made{none, {}};
+        }
+        return core::refuse(kArchive, {});
+    }
+    const core::SubscriberId subscriber = found->subscriberId;
+    const QString remark = number + QStringLiteral(" sz. számla jóváírása");
+    const auto earlier = db.query(
+        u"SELECT bizszam FROM invoiceheaders WHERE sub_id = ? AND tipus = ? AND storno <> ? AND megjegyzes = ? "
+        u"ORDER BY id",
+        {subscriber, codeText(core::DocumentType::CreditNote), codeText(core::Cancellation::Cancelled), remark});
+    if (!earlier) {
+        return core::refuse(earlier.error());
+    }
+    if (request->interactive) {
+        if (!prompter.question(QStringLiteral("A jelenlegi alapján jóváíró számla készítése"), QStringLiteral("?"))) {
+            return Made{};
+        }
+        if (earlier->size() > 0) {
+            QStringList numbers;
+            for (qsizetype i = 1; i <= earlier->size(); ++i) {
+                numbers.append(earlier->value(i, 1).toString());
+            }
+            if (!prompter.question(QStringLiteral("Figyelem! A(z) ") + number +
+                                       QStringLiteral(" számú számlához már készült jóváíró számla (") +
+                                       numbers.join(QStringLiteral(", ")) +
+                                       QStringLiteral("). Biztosan készít még egyet?"),
+                                   QStringLiteral("Figyelem"))) {
+                return Made{};
+            }
+        }
+    } else if (earlier->size() > 0) {
+        return Made{none, {}};
+    }
+
+    const auto made = db::withTransaction<QString>(db, [&]() -> core::Result<QString> {
+        const auto count = db.query(u"SELECT COUNT(*) FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ?",
+                                    {codeText(core::RowKind::InvoiceLine), number, subscriber});
+        if (!count) {
+            return std::unexpected(count.error());
+        }
+        if (count->value(1, 1).toInt() == 0) {
+            return none;
+        }
+        auto fresh = ledger::SZLASZAM(db);
+        if (!fresh) {
+            return std::unexpected(fresh.error());
+        }
+        QStringList selected;
+        db::Params params;
+        for (const QString& column : kLineColumns) {
+            if (column == u"biz") {
+                selected.append(QStringLiteral("?"));
+                params.append(*fresh);
+            } else if (column == u"datum") {
+                selected.append(QStringLiteral("?"));
+                params.append(today);
+            } else if (column == u"db") {
+                selected.append(QStringLiteral("-db"));
+            } else if (column == u"tipus") {
+                selected.append(QStringLiteral("?"));
+                params.append(codeText(core::DocumentType::CreditNote));
+            } else if (column == u"megj") {
+                selected.append(QStringLiteral("?"));
+                params.append(remark);
+            } else if (column == u"nyomtatva") {
+                selected.append(QStringLiteral("0"));
+            } else if (column == u"db_time") {
+                selected.append(QStringLiteral("COALESCE(?, NOW())"));
+                params.append(request->now.isValid() ? core::Value(core::dateTimeText(request->now))
+                                                      : core::Value());
+            } else {
+                selected.append(column);
+            }
+        }
+        params << codeText(core::RowKind::InvoiceLine) << number << subscriber;
+        const auto lines = db.query(QStringLiteral("INSERT INTO invoices (") + kLineColumns.join(QStringLiteral(", ")) +
+                                        QStringLiteral(") SELECT ") + selected.join(QStringLiteral(", ")) +
+                                        QStringLiteral(" FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ? "
+                                                       "ORDER BY id"),
+                                    params);
+        if (!lines) {
+            return std::unexpected(failed(QStringLiteral("A jóváíró számla tételei nem menthetők."), lines.error()));
+        }
+        QStringList headerSelected;
+        db::Params headerParams;
+        for (const QString& column : kHeaderColumns) {
+            if (column == u"bizszam") {
+                headerSelected.append(QStringLiteral("?"));
+                headerParams.append(*fresh);
+            } else if (column == u"db" || column == u"netto" || column == u"brutto") {
+                headerSelected.append(QStringLiteral("-") + column);
+            } else if (column == u"tipus") {
+                headerSelected.append(QStringLiteral("?"));
+                headerParams.append(codeText(core::DocumentType::CreditNote));
+            } else if (column == u"megjegyzes") {
+                headerSelected.append(QStringLiteral("?"));
+                headerParams.append(remark);
+            } else if (column == u"nyomtatva") {
+                headerSelected.append(QStringLiteral("0"));
+            } else if (column == u"created") {
+                headerSelected.append(QStringLiteral("COALESCE(?, NOW())"));
+                headerParams.append(request->now.isValid() ? core::Value(core::dateTimeText(request->now))
+                                                           : core::Value());
+            } else if (column == u"create_user" && !request->user.isEmpty()) {
+                headerSelected.append(QStringLiteral("?"));
+                headerParams.append(request->user);
+            } else {
+                headerSelected.append(column);
+            }
+        }
+        headerParams << number << subscriber;
+        const auto header = db.query(QStringLiteral("INSERT INTO invoiceheaders (") +
+                                         kHeaderColumns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                                         headerSelected.join(QStringLiteral(", ")) +
+                                         QStringLiteral(" FROM invoiceheaders WHERE bizszam = ? AND sub_id = ?"),
+                                     headerParams);
+        if (!header) {
+            return std::unexpected(failed(QStringLiteral("A jóváíró számla fejléce nem menthető."), header.error()));
+        }
+        if (header->affectedRows() != 1) {
+            return core::fail(QStringLiteral("A jóváírandó számla fejléce nem található: ") + number);
+        }
+        return *fresh;
+    });
+    if (!made) {
+        return core::refuse(made.error());
+    }
+    return Made{*made, {}};
+}
+
+core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number, core::SubscriberId subscriberId) {
+    QList<PrintLine> out;
+    for (const bool archive : {false, true}) {
+        QString statement =
+            QStringLiteral("SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, i.sztelj, "
+                           "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, i.forras, "
+                           "i.comment, i.nyomtatva, c.name AS town, st.name AS street, p.hsz FROM ") +
+            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+            QStringLiteral(" i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
+                           "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id "
+                           "WHERE i.biz = ? AND i.jel = ?");
+        db::Params params{number, codeText(core::RowKind::InvoiceLine)};
+        if (subscriberId.isValid()) {
+            statement += QStringLiteral(" AND i.sub_id = ?");
+            params.append(subscriberId);
+        }
+        statement += QStringLiteral(" ORDER BY i.id");
+        const auto r = db.query(statement, params);
+        if (!r) {
+            return std::unexpected(failed(QStringLiteral("A számla tételei nem olvashatók."), r.error()));
+        }
+        for (qsizetype i = 1; i <= r->size(); ++i) {
+            const db::Row row = r->row(i);
+            PrintLine l;
+            l.id = row[u"id"].toInt();
+            l.subscriberId = core::SubscriberId(row[u"sub_id"].toInt());
+            l.locationId = row[u"provlocation_id"].toInt();
+            l.productId = row[u"product_id"].toInt();
+            l.text = row.text(u"cikk");
+            l.number = row.text(u"biz");
+            l.date = row[u"datum"].toDate();
+            l.fulfilment = row[u"sztelj"].toDate();
+            l.due = row[u"szhido"].toDate();
+            l.quantity = row[u"db"].toQuantity();
+            l.grossUnit = row[u"ft"].toMoney();
+            l.vatPercent = static_cast<int>(row[u"afa"].toDecimal().rounded());
+            l.remark = row.text(u"megj");
+            l.paymentMode = row.text(u"fizmod");
+            l.type = row.text(u"tipus");
+            l.cancelled = row.text(u"storno");
+            l.serviceCode = row.text(u"itj");
+            l.unit = row.text(u"me");
+            l.source = row.text(u"forras");
+            l.comment = row.text(u"comment");
+            l.printed = static_cast<int>(row[u"nyomtatva"].toInt());
+            l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") + QStringLiteral(" ") +
+                                row.text(u"hsz");
+            out.append(l);
+        }
+        if (!out.isEmpty()) {
+            break;
+        }
+    }
+    return out;
+}
+
+core::Result<void> NYOMTATVA(db::Database& db, const QString& number) {
+    for (const bool archive : {false, true}) {
+        const auto r = db.query(QStringLiteral("UPDATE ") +
+                                    (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+                                    QStringLiteral(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = ?"),
+                                {number, codeText(core::RowKind::InvoiceLine)});
+        if (!r) {
+            return std::unexpected(failed(QStringLiteral("A nyomtatás nem jegyezhető fel."), r.error()));
+        }
+        if (r->affectedRows() > 0) {
+            return {};
+        }
+    }
+    return {};
+}
+
+}  // namespace tarvo::invoicing

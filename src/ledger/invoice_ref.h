@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/codes.h"
+#include "core/subscriber_id.h"
+
+#include <QString>
+#include <optional>
+
+namespace tarvo::ledger {
+
+// An invoice as a list showed it to the clerk: its number, its subscriber
+// (old numbers repeat across subscribers) and the state the list showed,
+// so an action acts on what the clerk saw.
+struct InvoiceRef {
+    QString number;
+    core::SubscriberId subscriberId;
+    std::optional<core::Cancellation> seen;
+};
+
+}  // namespace tarvo::ledger
