@@ -10,6 +10,7 @@
 #include "db/secondary.h"
 #include "desk/search.h"
 #include "desk/windows/pult_window.h"
+#include "invoicing/windows/invoice_window.h"
 #include "ui/named.h"
 
 #include <QApplication>
@@ -157,6 +158,31 @@ int main(int argc, char** argv) {
         }
         std::printf("  page %d %-28s median %6.1f ms  max %6.1f ms\n", page + 1,
                     qPrintable(tabs->tabText(page)), median(times),
+                    *std::max_element(times.begin(), times.end()));
+    }
+
+    // The single-invoice window for the busiest subscribers: the most
+    // current rates plus unbilled call rows.
+    const db::ResultSet busy = database.SQL(
+        u"SELECT p.sub_id, COUNT(*) + (SELECT COUNT(*) FROM nf_invoices n WHERE n.sub_id = p.sub_id AND "
+        u"n.szlazva IS NULL) AS items FROM provlocations p JOIN rates r ON r.provlocation_id = p.id "
+        u"WHERE r.kezdete <= CURDATE() AND r.lej > CURDATE() GROUP BY p.sub_id ORDER BY items DESC LIMIT 5");
+    invoicing::InvoiceWindowsContext invoices{session, database, prompter, clock, {}, {}};
+    std::printf("Opening UjSzla (collection, grid, totals), %d runs each:\n", runs);
+    for (qsizetype i = 1; i <= busy.size(); ++i) {
+        session.AKTPARTID = core::SubscriberId(busy.value(i, 1).toInt());
+        std::vector<double> times;
+        qsizetype lines = 0;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            invoicing::InvoiceWindow window(invoices);
+            window.load();
+            times.push_back(t.nsecsElapsed() / 1e6);
+            lines = window.lines().size();
+        }
+        std::printf("  subscriber %-7s lines %3lld  median %6.1f ms  max %6.1f ms\n",
+                    qPrintable(session.AKTPARTID.toString()), static_cast<long long>(lines), median(times),
                     *std::max_element(times.begin(), times.end()));
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "app/accounts.h"
 #include "cli/command_line.h"
 #include "db/statement.h"
+#include "desk/pages.h"
 #include "support/database_test.h"
 
 #include <QCoreApplication>
@@ -317,4 +318,66 @@ TEST(Cli, DemoRefusesTheProductionDatabase) {
                          {{QStringLiteral("TARVO_DB_SOCKET"), QStringLiteral("/nincs/ilyen.sock")}});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, QStringLiteral("HIBA: A pemra_prod az éles adatbázis: bemutató adatot nem töltök bele.\n"));
+}
+
+TEST_F(CliOnDatabase, InvoiceCommandsCreateCancelAndCreditOnTheSameRules) {
+    const QDate today = QDate::currentDate();
+    db().SQL(u"INSERT INTO cities (id, name, irsz) VALUES (1, 'Kecskemét', '6000')");
+    db().SQL(u"INSERT INTO streets (id, name, kozterulet_neve, kozterulet_tipusa) VALUES (1, 'Fő utca', 'Fő', 'utca')");
+    db().SQL(u"INSERT INTO subs (id, name, city_id, street_id, hazszam, fizmod, aktiv) "
+             u"VALUES (1, 'Kovács János', 1, 1, '12', 'CSEKK', 'A')");
+    db().SQL(u"INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz) VALUES (10, 1, 1, 1, '12')");
+    db().SQL(u"INSERT INTO products (id, csoport, nev, itj, afa, me, ft) VALUES (1, 1, 'KTV alap', '61.10.1', 27, 'hó', 3000)");
+    db().SQL(u"INSERT INTO rates (provlocation_id, product_id, sub_id, db, kezdete, lej) VALUES (10, 1, 1, 1, ?, '2050-01-01')",
+             {today.addDays(-10)});
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'CegBankSzla', '11732002-20000000', '')");
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+
+    // The last question is answered yes only under --yes.
+    CliRun r = run(words("invoice create --subscriber 1"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Mehet a számla mentése ?"))) << r.err.toStdString();
+    EXPECT_EQ(count(QStringLiteral("invoiceheaders")), 0);
+
+    r = run(QStringList{QStringLiteral("invoice"), QStringLiteral("create"), QStringLiteral("--subscriber"),
+                        QStringLiteral("1"), QStringLiteral("--date"), today.addDays(-2).toString(Qt::ISODate),
+                        QStringLiteral("--yes")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1\n"));
+    EXPECT_EQ(db().SQL(u"SELECT CONCAT_WS('|', telj, kelt, fizmod, brutto, ceg_bankszla, keszites_mod) FROM invoiceheaders",
+                       {}).value(1, 1).toString(),
+              today.addDays(-2).toString(Qt::ISODate) + u'|' + today.toString(Qt::ISODate) +
+                  QStringLiteral("|CSEKK|3000.00|11732002-20000000|egyedi"));
+    // The desk's account page lists it.
+    const auto listed = desk::invoiceRows(db(), 1, false);
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1);
+    EXPECT_EQ(listed->at(0).number, QStringLiteral("1"));
+
+    r = run(words("invoice cancel --number 1 --subscriber 1 --yes"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("rontott\n"));
+    r = run(words("invoice cancel --number 1 --subscriber 1 --yes"));
+    EXPECT_EQ(r.out, QStringLiteral("élő\n"));
+    r = run(words("invoice credit --number 1 --subscriber 1 --yes"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2\n"));
+
+    const struct {
+        const char* args;
+        int exit;
+        const char* err;
+    } wrong[] = {
+        {"invoice create --subscriber x1", 2, "HIBA: Hibás előfizető-azonosító: x1\n"},
+        {"invoice create --subscriber 1 --date 2026-13-01", 2, "HIBA: Hibás dátum (ÉÉÉÉ-HH-NN): 2026-13-01\n"},
+        {"invoice cancel --subscriber 1", 2, "HIBA: Hiányzik a számla sorszáma (--number).\n"},
+        {"invoice cancel --number 1 --subscriber 7 --yes", 1, "HIBA: Nincs ilyen számla: 1\n"},
+        {"invoice create --subscriber 7 --yes", 1, "HIBA: A számlának nincs tétele, nem menthető.\n"},
+    };
+    for (const auto& w : wrong) {
+        r = run(words(w.args));
+        EXPECT_EQ(r.exitCode, w.exit) << w.args;
+        EXPECT_EQ(r.err, QString::fromUtf8(w.err)) << w.args;
+    }
+    EXPECT_EQ(count(QStringLiteral("invoiceheaders")), 2);
 }
