@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "ledger/invoice_ref.h"
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -336,6 +337,31 @@ TEST_F(DeskWindow, TheAccountPageShowsTheBalanceOrTheRecoveryState) {
     desk->FOLYOSZLA();
     control<QPushButton>(desk.get(), "Button_16")->click();
     EXPECT_EQ(opened, QStringList{"BEFIZET:UJ:1"});
+}
+
+TEST_F(DeskWindow, CancelAndCreditHandOverTheSelectedInvoiceAsShown) {
+    QStringList handed;
+    for (const char* entry : {"SZLASTORNO", "JOVAIR"}) {
+        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*, const ui::EntryArgument& a) {
+            const auto ref = a.value<ledger::InvoiceRef>();
+            handed.append(QString::fromLatin1(entry) + u':' +
+                          (ref ? ref->number + u':' + ref->subscriberId.toString() + u':' +
+                                     core::codeText(ref->seen.value_or(core::Cancellation::Live))
+                               : QStringLiteral("-")));
+        });
+    }
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(2);
+    auto* invoices = control<QTableWidget>(desk.get(), "Grid_Szamla");
+    invoices->clearSelection();
+    invoices->setCurrentCell(-1, -1);
+    control<QPushButton>(desk.get(), "Button_22")->click();  // nothing selected
+    invoices->setCurrentCell(0, 1);                           // SZ2, cancelled
+    control<QPushButton>(desk.get(), "Button_22")->click();
+    invoices->setCurrentCell(1, 1);
+    control<QPushButton>(desk.get(), "Button_21")->click();
+    EXPECT_EQ(handed, (QStringList{"SZLASTORNO:-", "SZLASTORNO:SZ2:1:F", "JOVAIR:SZ1:1: "}));
 }
 
 TEST_F(DeskWindow, TheBalanceLineNeverShowsAnotherSubscribersFigures) {
