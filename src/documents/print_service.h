@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "documents/document.h"
 
 #include <QString>
@@ -29,6 +30,12 @@ public:
     // Shows the document in the print preview of the printer, from which
     // the user prints or closes.
     virtual void preview(const Document& document, const QString& printer) = 0;
+    // Prints straight to the named printer; a printer that cannot start is
+    // a failure with the reason (nothing counts as printed then).
+    virtual core::Result<void> print(const Document& document, const QString& printer) {
+        (void)document;
+        return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") + printer + QStringLiteral(" nyomtatón."));
+    }
 };
 
 }  // namespace tarvo::documents

@@ -27,6 +27,7 @@ QFont qfont(const documents::Font& f, double dotsPerInch) {
     font.setPixelSize(std::max(1, qRound(f.size * dotsPerInch / 72.0)));
     font.setBold(f.bold);
     font.setItalic(f.italic);
+    font.setUnderline(f.underline);
     font.setKerning(false);
     return font;
 }
@@ -87,14 +88,14 @@ bool writePng(const documents::Document& document, int pageIndex, const QString&
     return renderPage(document, pageIndex, dotsPerInch).save(path, "PNG");
 }
 
-void printDocument(const documents::Document& document, QPrinter& printer) {
+bool printDocument(const documents::Document& document, QPrinter& printer) {
     printer.setDocName(document.jobName());
     printer.setPageOrientation(document.orientation() == documents::Orientation::Portrait
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        return;
+        return false;
     }
     const double dpi = printer.resolution();
     // Positions are from the paper's corner, not from the printable area.
@@ -109,7 +110,7 @@ void printDocument(const documents::Document& document, QPrinter& printer) {
         paintPage(painter, document.page(i), dpi);
         painter.restore();
     }
-    painter.end();
+    return painter.end();
 }
 
 documents::PrinterList NYOMTATOVAL() {
@@ -131,6 +132,25 @@ std::optional<QString> QtPrintService::choosePrinter(const QString& jobName) {
         return std::nullopt;
     }
     return printer.printerName();
+}
+
+core::Result<void> QtPrintService::print(const documents::Document& document, const QString& printerName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    if (!printer.isValid()) {
+        return core::fail(QStringLiteral("A nyomtató nem található: ") + printerName);
+    }
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    printer.setDocName(document.jobName());
+    printer.setPageOrientation(document.orientation() == documents::Orientation::Portrait
+                                   ? QPageLayout::Portrait
+                                   : QPageLayout::Landscape);
+    if (!printDocument(document, printer)) {
+        return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") + printerName +
+                          QStringLiteral(" nyomtatón."));
+    }
+    return {};
 }
 
 void QtPrintService::preview(const documents::Document& document, const QString& printerName) {

@@ -50,8 +50,10 @@ InvoiceWindow::InvoiceWindow(InvoiceWindowsContext& context, QWidget* parent)
     resize(825, 690);
 
     auto* logo = ui::named<QLabel>("Cegeslogo");
-    logo->setPixmap(QPixmap(QDir(c_.session.programFolder).filePath(QStringLiteral("Ceges.jpg")))
-                        .scaledToHeight(60, Qt::SmoothTransformation));
+    const QPixmap picture(QDir(c_.session.programFolder).filePath(QStringLiteral("Ceges.jpg")));
+    if (!picture.isNull()) {
+        logo->setPixmap(picture.scaledToHeight(60, Qt::SmoothTransformation));
+    }
     auto* title = ui::named<QLabel>("Label_1", QStringLiteral("S z á m l a"));
     title->setStyleSheet(QStringLiteral("color: blue; font-size: 19pt;"));
 
