@@ -17,4 +17,13 @@ struct InvoiceRef {
     std::optional<core::Cancellation> seen;
 };
 
+// A payment document as the desk's list showed it: its row id (numbers
+// repeat after the old counter race), number, subscriber and state seen.
+struct PaymentRef {
+    qint64 id = 0;
+    QString number;
+    core::SubscriberId subscriberId;
+    std::optional<core::Cancellation> seen;
+};
+
 }  // namespace tarvo::ledger

@@ -1253,15 +1253,11 @@ void Pult::showBalance() {
     balanceOpening_->setText(core::formatAmount(balance->opening));
     balanceInvoiced_->setText(core::formatAmount(balance->invoiced));
     balancePaid_->setText(core::formatAmount(balance->paid));
-    const core::Money amount = balance->balance;
-    balanceAmount_->setText(core::formatAmount(amount < core::Money() ? -amount : amount));
-    if (amount >= core::Money()) {
-        balanceKind_->setText(QStringLiteral("Túlfizetés:"));
-        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(0, 128, 255);"));
-    } else {
-        balanceKind_->setText(QStringLiteral("Hátralék:"));
-        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-    }
+    const ledger::BalanceDisplay shown = ledger::balanceDisplay(*balance);
+    balanceAmount_->setText(core::formatAmount(shown.amount));
+    balanceKind_->setText(shown.caption);
+    balanceKind_->setStyleSheet(
+        QStringLiteral("color: rgb(%1, %2, %3);").arg(shown.red).arg(shown.green).arg(shown.blue));
 }
 
 void Pult::FOLYOSZLA() {
