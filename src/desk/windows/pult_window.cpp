@@ -397,8 +397,10 @@ void Pult::buildAccount(QWidget* page) {
                           QStringLiteral("ID")},
                          page);
     payments_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a bizonylat!"));
-    connect(payments_, &QTableWidget::cellDoubleClicked, this,
-            [this] { openEntry(QStringLiteral("BEFIZET")); });
+    connect(payments_, &QTableWidget::cellDoubleClicked, this, [this] {
+        const auto selected = selectedPayment();
+        openEntry(QStringLiteral("BEFIZET"), selected ? ui::EntryArgument::of(*selected) : ui::EntryArgument());
+    });
     invoicesLabel_ = new QLabel(QStringLiteral("Számlák"), page);
     invoices_ = makeGrid("Grid_Szamla",
                          {QStringLiteral("Dátum"), QStringLiteral("Szlasz."), QStringLiteral("Összeg"),
@@ -464,6 +466,13 @@ void Pult::buildAccount(QWidget* page) {
                 argument = QStringLiteral("1");
             } else if (entry == u"EGYSZLANYOM") {
                 argument = QStringLiteral("2");
+            } else if (entry == u"BEFIZNYOM" || entry == u"BIZSTORNO") {
+                if (const auto selected = selectedPayment()) {
+                    openEntry(entry, ui::EntryArgument::of(*selected, selected->number));
+                    return;
+                }
+            } else if (entry == u"EKOZLO") {
+                argument = archive_->isChecked() ? QStringLiteral("1") : QString();
             } else if (entry == u"SZLASTORNO" || entry == u"JOVAIR") {
                 // The invoice as the grid shows it; none without a selection.
                 if (const auto selected = selectedInvoice()) {
@@ -933,6 +942,21 @@ std::optional<ledger::InvoiceRef> Pult::selectedInvoice() const {
     }
     const bool cancelled = invoices_->item(row, 4) && invoices_->item(row, 4)->checkState() == Qt::Checked;
     return ledger::InvoiceRef{number, ctx_.session.AKTPARTID,
+                              cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live};
+}
+
+std::optional<ledger::PaymentRef> Pult::selectedPayment() const {
+    const int row = payments_->currentRow();
+    if (row < 0 || !payments_->item(row, 6) || !payments_->item(row, 1)->isSelected()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = payments_->item(row, 6)->text().trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) {
+        return std::nullopt;
+    }
+    const bool cancelled = payments_->item(row, 4) && payments_->item(row, 4)->checkState() == Qt::Checked;
+    return ledger::PaymentRef{id, payments_->item(row, 1)->text().trimmed(), ctx_.session.AKTPARTID,
                               cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live};
 }
 

@@ -136,6 +136,8 @@ private:
     void showRecoveryState(bool recovery);
     // The invoice selected in Grid_Szamla, as shown.
     std::optional<ledger::InvoiceRef> selectedInvoice() const;
+    // The payment selected in Grid_Befiz, as shown.
+    std::optional<ledger::PaymentRef> selectedPayment() const;
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
     // A button that opens a module's entry with a fixed argument.
