@@ -13,6 +13,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/registry_window.h"
 #include "app/windows/rendszer_window.h"
+#include "audit/windows/nav_window.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     editing::registerEditingEntries(services);
     provisioning::NotConfigured outsideServices;
     rates::registerRateEntries(services, outsideServices, outsideServices);
+    audit::registerAuditEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
