@@ -25,6 +25,12 @@ std::optional<qint64> invoiceNumber(const QString& text) {
     return text.toLongLong();
 }
 
+// An invoice number read as a number: digits only (a counter never writes
+// anything else); other text reads as no number, without the warning a
+// plain CAST gives, which strict mode turns into an error in a write.
+const QString kNumber =
+    QStringLiteral("CASE WHEN t.biz REGEXP '^[0-9]{1,19}$' THEN CAST(t.biz AS UNSIGNED) END");
+
 // The rows the filter takes from one ledger table (alias t): invoice lines,
 // never before the floor date, by issue date or by number read as a number.
 QString condition(const Filter& filter) {
@@ -32,7 +38,7 @@ QString condition(const Filter& filter) {
     if (filter.by == FilterBy::IssueDate) {
         c += QStringLiteral(" AND t.datum BETWEEN ? AND ?");
     } else {
-        c += QStringLiteral(" AND CAST(t.biz AS UNSIGNED) BETWEEN ? AND ?");
+        c += QStringLiteral(" AND ") + kNumber + QStringLiteral(" BETWEEN ? AND ?");
     }
     return c;
 }
@@ -51,6 +57,46 @@ db::Params conditionParams(const Filter& filter) {
 // from the current table only.
 const QString kNotCurrent = QStringLiteral(
     " AND NOT EXISTS (SELECT 1 FROM invoices c WHERE c.biz = t.biz AND c.jel = ?)");
+
+// The chosen invoices, one row each (number, table, header row, date), are
+// collected once into a temporary table of this connection keyed by their
+// order; the file header and every chunk read it by its key instead of
+// grouping the ledger again. It goes with the export (or the connection).
+class KeyTable {
+public:
+    explicit KeyTable(db::Database& db) : db_(db) {}
+    ~KeyTable() { (void)db_.SQL(u"DROP TEMPORARY TABLE IF EXISTS nav_export_keys"); }
+
+    core::Result<void> collect(const Filter& filter) {
+        if (auto r = db_.query(u"DROP TEMPORARY TABLE IF EXISTS nav_export_keys"); !r) {
+            return std::unexpected(r.error());
+        }
+        if (auto r = db_.query(u"CREATE TEMPORARY TABLE nav_export_keys (num BIGINT UNSIGNED NOT NULL,"
+                               " biz VARCHAR(20) NOT NULL, forras TINYINT UNSIGNED NOT NULL,"
+                               " hid INT UNSIGNED NOT NULL, datum DATE NULL, PRIMARY KEY (num, biz))"
+                               " ENGINE=InnoDB");
+            !r) {
+            return std::unexpected(r.error());
+        }
+        const QString select = QStringLiteral("SELECT COALESCE(") + kNumber +
+                               QStringLiteral(", 0), t.biz, %1, MIN(t.id), MIN(t.datum) FROM ");
+        const QString text = QStringLiteral("INSERT INTO nav_export_keys (num, biz, forras, hid, datum) ") +
+                             select.arg(1) + QStringLiteral("invoices t WHERE ") + condition(filter) +
+                             QStringLiteral(" GROUP BY t.biz UNION ALL ") + select.arg(2) +
+                             QStringLiteral("invoices_archive t WHERE ") + condition(filter) + kNotCurrent +
+                             QStringLiteral(" GROUP BY t.biz");
+        db::Params params = conditionParams(filter);
+        params += conditionParams(filter);
+        params << core::codeText(core::RowKind::InvoiceLine);
+        if (auto r = db_.query(text, params); !r) {
+            return std::unexpected(r.error());
+        }
+        return {};
+    }
+
+private:
+    db::Database& db_;
+};
 
 QString placeholders(qsizetype n) {
     QString s;
@@ -78,22 +124,14 @@ struct Totals {
     QDate lastDate;
 };
 
-// The file header's values in one statement: each invoice gives a key of
+// The file header's values in one aggregate: each invoice gives a key of
 // its number (as a number, padded), its number as stored and its date, so
 // the smallest and largest keys are the first and last invoices.
-core::Result<Totals> totals(db::Database& db, const Filter& filter) {
+core::Result<Totals> totals(db::Database& db) {
     const QString key = QStringLiteral(
-        "SELECT CONCAT(LPAD(CAST(t.biz AS UNSIGNED), 20, '0'), RPAD(t.biz, 20, ' '),"
-        " DATE_FORMAT(MIN(t.datum), '%Y-%m-%d')) AS kulcs FROM ");
-    const QString text = QStringLiteral("SELECT COUNT(*) AS db, MIN(k.kulcs) AS elso, MAX(k.kulcs) AS utolso FROM (") +
-                         key + QStringLiteral("invoices t WHERE ") + condition(filter) +
-                         QStringLiteral(" GROUP BY t.biz UNION ALL ") + key +
-                         QStringLiteral("invoices_archive t WHERE ") + condition(filter) + kNotCurrent +
-                         QStringLiteral(" GROUP BY t.biz) k");
-    db::Params params = conditionParams(filter);
-    params += conditionParams(filter);
-    params << core::codeText(core::RowKind::InvoiceLine);
-    const auto r = db.query(text, params);
+        "CONCAT(LPAD(num, 20, '0'), RPAD(biz, 20, ' '), DATE_FORMAT(datum, '%Y-%m-%d'))");
+    const auto r = db.query(QStringLiteral("SELECT COUNT(*) AS db, MIN(") + key + QStringLiteral(") AS elso, MAX(") +
+                            key + QStringLiteral(") AS utolso FROM nav_export_keys"));
     if (!r) {
         return std::unexpected(readError(QStringLiteral("számlák legyűjtése"), r.error()));
     }
@@ -117,24 +155,12 @@ struct Key {
     qint64 numeric;  // the number as the order reads it
 };
 
-// The next chunk of invoices after (number, biz) in number order.
-core::Result<QList<Key>> nextKeys(db::Database& db, const Filter& filter, const std::optional<Key>& after,
-                                  int chunk) {
-    const QString keyset =
-        after ? QStringLiteral(" AND (CAST(t.biz AS UNSIGNED) > ? OR (CAST(t.biz AS UNSIGNED) = ? AND t.biz > ?))")
-              : QString();
-    const QString select = QStringLiteral(" CAST(t.biz AS UNSIGNED) AS num, t.biz, MIN(t.id) AS hid FROM ");
-    const QString text = QStringLiteral("SELECT k.forras, k.num, k.biz, k.hid FROM (SELECT 1 AS forras,") + select +
-                         QStringLiteral("invoices t WHERE ") + condition(filter) + keyset +
-                         QStringLiteral(" GROUP BY t.biz UNION ALL SELECT 2 AS forras,") + select +
-                         QStringLiteral("invoices_archive t WHERE ") + condition(filter) + kNotCurrent + keyset +
-                         QStringLiteral(" GROUP BY t.biz) k ORDER BY k.num, k.biz LIMIT ?");
-    db::Params params = conditionParams(filter);
-    if (after) {
-        params << after->numeric << after->numeric << after->number;
-    }
-    params += conditionParams(filter);
-    params << core::codeText(core::RowKind::InvoiceLine);
+// The next chunk of invoices after the given one, in number order.
+core::Result<QList<Key>> nextKeys(db::Database& db, const std::optional<Key>& after, int chunk) {
+    const QString text = QStringLiteral("SELECT forras, num, biz, hid FROM nav_export_keys") +
+                         (after ? QStringLiteral(" WHERE num > ? OR (num = ? AND biz > ?)") : QString()) +
+                         QStringLiteral(" ORDER BY num, biz LIMIT ?");
+    db::Params params;
     if (after) {
         params << after->numeric << after->numeric << after->number;
     }
@@ -351,7 +377,11 @@ core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issue
     };
 
     progress.phase(QString::fromUtf16(kPhaseCollect));
-    const auto t = totals(db, filter);
+    KeyTable keyTable(db);
+    if (auto collected = keyTable.collect(filter); !collected) {
+        return abandon(readError(QStringLiteral("számlák legyűjtése"), collected.error()));
+    }
+    const auto t = totals(db);
     if (!t) {
         return abandon(t.error());
     }
@@ -373,7 +403,7 @@ core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issue
     qint64 read = 0;
     qint64 written = 0;
     for (;;) {
-        const auto keys = nextKeys(db, filter, last, chunk);
+        const auto keys = nextKeys(db, last, chunk);
         if (!keys) {
             return abandon(keys.error());
         }

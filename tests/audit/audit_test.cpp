@@ -413,16 +413,24 @@ TEST_F(AuditTest, NumberRangeIsNumericAndTheFloorDateHolds) {
     oldArchived.table = QStringLiteral("invoices_archive");
     oldArchived.biz = QStringLiteral("7");
     add(oldArchived);
+    // A carried balance's number is not a number: it matches no range and
+    // fails nothing.
+    ASSERT_TRUE(db().query(u"INSERT INTO invoices_archive (biz, datum, db, ft, jel, tipus) "
+                           "VALUES ('Z2025-7', '2026-11-05', 1, 100, 'Z', 'ZARAS')"));
+    ASSERT_TRUE(db().query(u"INSERT INTO invoices (biz, datum, db, ft, afa, jel, tipus) "
+                           "VALUES ('12a', '2026-11-05', 1, 100, 27, 'S', 'SZAMLA')"));
 
-    auto bytes = run(byNumber(7, 10));
+    auto bytes = run(byNumber(7, 12));
     ASSERT_TRUE(bytes) << bytes.error().message.toStdString();
-    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")), (QStringList{"9", "10"}));
+    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")), (QStringList{"9", "10", "11"}));
     EXPECT_EQ(schemaErrors(), QString());
 
     clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 31, 0)));
     bytes = run(byDate(QDate(2015, 1, 1), QDate(2026, 12, 31)));
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")), (QStringList{"9", "10", "11", "100"}));
+    // By date the malformed number is exported too, ahead of the numbers.
+    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")),
+              (QStringList{"12a", "9", "10", "11", "100"}));
 }
 
 // Reading in chunks changes nothing in the file: the chunk boundary falls
