@@ -55,8 +55,8 @@ db::Params conditionParams(const Filter& filter) {
 
 // An archived invoice whose number is also in the current table is read
 // from the current table only.
-const QString kNotCurrent = QStringLiteral(
-    " AND NOT EXISTS (SELECT 1 FROM invoices c WHERE c.biz = t.biz AND c.jel = ?)");
+const QString kNotCurrent =
+    QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM invoices c WHERE c.biz = t.biz AND c.jel = ?)");
 
 // The chosen invoices, one row each (number, table, header row, date), are
 // collected once into a temporary table of this connection keyed by their
@@ -71,20 +71,22 @@ public:
         if (auto r = db_.query(u"DROP TEMPORARY TABLE IF EXISTS nav_export_keys"); !r) {
             return std::unexpected(r.error());
         }
-        if (auto r = db_.query(u"CREATE TEMPORARY TABLE nav_export_keys (num BIGINT UNSIGNED NOT NULL,"
-                               " biz VARCHAR(20) NOT NULL, forras TINYINT UNSIGNED NOT NULL,"
-                               " hid INT UNSIGNED NOT NULL, datum DATE NULL, PRIMARY KEY (num, biz))"
-                               " ENGINE=InnoDB");
+        if (auto r =
+                db_.query(u"CREATE TEMPORARY TABLE nav_export_keys (num BIGINT UNSIGNED NOT NULL,"
+                          " biz VARCHAR(20) NOT NULL, forras TINYINT UNSIGNED NOT NULL,"
+                          " hid INT UNSIGNED NOT NULL, datum DATE NULL, PRIMARY KEY (num, biz))"
+                          " ENGINE=InnoDB");
             !r) {
             return std::unexpected(r.error());
         }
         const QString select = QStringLiteral("SELECT COALESCE(") + kNumber +
                                QStringLiteral(", 0), t.biz, %1, MIN(t.id), MIN(t.datum) FROM ");
-        const QString text = QStringLiteral("INSERT INTO nav_export_keys (num, biz, forras, hid, datum) ") +
-                             select.arg(1) + QStringLiteral("invoices t WHERE ") + condition(filter) +
-                             QStringLiteral(" GROUP BY t.biz UNION ALL ") + select.arg(2) +
-                             QStringLiteral("invoices_archive t WHERE ") + condition(filter) + kNotCurrent +
-                             QStringLiteral(" GROUP BY t.biz");
+        const QString text =
+            QStringLiteral("INSERT INTO nav_export_keys (num, biz, forras, hid, datum) ") +
+            select.arg(1) + QStringLiteral("invoices t WHERE ") + condition(filter) +
+            QStringLiteral(" GROUP BY t.biz UNION ALL ") + select.arg(2) +
+            QStringLiteral("invoices_archive t WHERE ") + condition(filter) + kNotCurrent +
+            QStringLiteral(" GROUP BY t.biz");
         db::Params params = conditionParams(filter);
         params += conditionParams(filter);
         params << core::codeText(core::RowKind::InvoiceLine);
@@ -108,12 +110,14 @@ QString placeholders(qsizetype n) {
 }
 
 QString tableName(LedgerTable table) {
-    return table == LedgerTable::Current ? QStringLiteral("invoices") : QStringLiteral("invoices_archive");
+    return table == LedgerTable::Current ? QStringLiteral("invoices")
+                                         : QStringLiteral("invoices_archive");
 }
 
 core::Error readError(const QString& what, const core::Error& e) {
-    return core::Error{QStringLiteral("Adóhatósági export, ") + what + QStringLiteral(": ") + e.message,
-                       e.detail, e.code};
+    return core::Error{
+        QStringLiteral("Adóhatósági export, ") + what + QStringLiteral(": ") + e.message, e.detail,
+        e.code};
 }
 
 struct Totals {
@@ -130,8 +134,9 @@ struct Totals {
 core::Result<Totals> totals(db::Database& db) {
     const QString key = QStringLiteral(
         "CONCAT(LPAD(num, 20, '0'), RPAD(biz, 20, ' '), DATE_FORMAT(datum, '%Y-%m-%d'))");
-    const auto r = db.query(QStringLiteral("SELECT COUNT(*) AS db, MIN(") + key + QStringLiteral(") AS elso, MAX(") +
-                            key + QStringLiteral(") AS utolso FROM nav_export_keys"));
+    const auto r = db.query(QStringLiteral("SELECT COUNT(*) AS db, MIN(") + key +
+                            QStringLiteral(") AS elso, MAX(") + key +
+                            QStringLiteral(") AS utolso FROM nav_export_keys"));
     if (!r) {
         return std::unexpected(readError(QStringLiteral("számlák legyűjtése"), r.error()));
     }
@@ -157,9 +162,10 @@ struct Key {
 
 // The next chunk of invoices after the given one, in number order.
 core::Result<QList<Key>> nextKeys(db::Database& db, const std::optional<Key>& after, int chunk) {
-    const QString text = QStringLiteral("SELECT forras, num, biz, hid FROM nav_export_keys") +
-                         (after ? QStringLiteral(" WHERE num > ? OR (num = ? AND biz > ?)") : QString()) +
-                         QStringLiteral(" ORDER BY num, biz LIMIT ?");
+    const QString text =
+        QStringLiteral("SELECT forras, num, biz, hid FROM nav_export_keys") +
+        (after ? QStringLiteral(" WHERE num > ? OR (num = ? AND biz > ?)") : QString()) +
+        QStringLiteral(" ORDER BY num, biz LIMIT ?");
     db::Params params;
     if (after) {
         params << after->numeric << after->numeric << after->number;
@@ -190,13 +196,17 @@ core::Result<QHash<qint64, InvoiceHeader>> readHeaders(db::Database& db, LedgerT
     }
     const QString text =
         QStringLiteral(
-            "SELECT t.id, t.biz, t.datum, t.sztelj, t.szhido, t.adoszam, t.nev, t.irsz, t.varos, t.kerulet,"
-            " t.hazszam, t.epulet, t.lepcsohaz, t.szint, t.ajto, t.fizmod, t.ceg_bankszla, t.tipus, t.megj,"
-            " t.kozterulet_neve, t.kozterulet_tipusa, st.id AS utca_id, st.kozterulet_neve AS utca_neve,"
+            "SELECT t.id, t.biz, t.datum, t.sztelj, t.szhido, t.adoszam, t.nev, t.irsz, t.varos, "
+            "t.kerulet,"
+            " t.hazszam, t.epulet, t.lepcsohaz, t.szint, t.ajto, t.fizmod, t.ceg_bankszla, "
+            "t.tipus, t.megj,"
+            " t.kozterulet_neve, t.kozterulet_tipusa, st.id AS utca_id, st.kozterulet_neve AS "
+            "utca_neve,"
             " st.kozterulet_tipusa AS utca_tipusa FROM ") +
         tableName(table) +
-        QStringLiteral(" t LEFT JOIN subs s ON s.id = t.sub_id LEFT JOIN streets st ON st.id = s.street_id"
-                       " WHERE t.id IN (") +
+        QStringLiteral(
+            " t LEFT JOIN subs s ON s.id = t.sub_id LEFT JOIN streets st ON st.id = s.street_id"
+            " WHERE t.id IN (") +
         placeholders(ids.size()) + QStringLiteral(")");
     db::Params params;
     params.reserve(ids.size());
@@ -246,9 +256,9 @@ core::Result<QHash<QString, QList<Item>>> readItems(db::Database& db, LedgerTabl
     if (numbers.isEmpty()) {
         return out;
     }
-    const QString text = QStringLiteral("SELECT t.biz, t.cikk, t.db, t.me, t.afa, t.ft FROM ") + tableName(table) +
-                         QStringLiteral(" t WHERE t.jel = ? AND t.biz IN (") + placeholders(numbers.size()) +
-                         QStringLiteral(") ORDER BY t.biz, t.id");
+    const QString text = QStringLiteral("SELECT t.biz, t.cikk, t.db, t.me, t.afa, t.ft FROM ") +
+                         tableName(table) + QStringLiteral(" t WHERE t.jel = ? AND t.biz IN (") +
+                         placeholders(numbers.size()) + QStringLiteral(") ORDER BY t.biz, t.id");
     db::Params params{core::codeText(core::RowKind::InvoiceLine)};
     params.reserve(numbers.size() + 1);
     for (const QString& n : numbers) {
@@ -260,15 +270,18 @@ core::Result<QHash<QString, QList<Item>>> readItems(db::Database& db, LedgerTabl
     }
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        out[row.text(u"biz")].append(Item{row.text(u"cikk"), row[u"db"].toQuantity(), row.text(u"me"),
-                                          row[u"afa"].toDecimal(), row[u"ft"].toMoney()});
+        out[row.text(u"biz")].append(Item{row.text(u"cikk"), row[u"db"].toQuantity(),
+                                          row.text(u"me"), row[u"afa"].toDecimal(),
+                                          row[u"ft"].toMoney()});
     }
     return out;
 }
 
 QStringList issuerNotes(const Issuer& issuer) {
     QStringList notes;
-    const auto length = [](const QString& s) { return xmlText(s).toUcs4().size(); };
+    const auto length = [](const QString& s) {
+        return xmlText(s).toUcs4().size();
+    };
     if (length(issuer.taxNumber) < 8 || length(issuer.taxNumber) > 20) {
         notes.append(QStringLiteral("Kibocsátó: a cég adószáma (CegAdoSzam) nem 8–20 karakteres"));
     }
@@ -293,11 +306,13 @@ std::expected<Filter, FilterError> checkSelection(const Selection& s) {
     f.to = s.to;
     if (s.by == FilterBy::IssueDate) {
         if (!s.from.isValid() || !s.to.isValid()) {
-            return std::unexpected(FilterError{QStringLiteral("Hibás dátum!"), FilterField::DateTo});
+            return std::unexpected(
+                FilterError{QStringLiteral("Hibás dátum!"), FilterField::DateTo});
         }
         if (s.from > s.to) {
             return std::unexpected(
-                FilterError{QStringLiteral("A kezdőtátum nem lehet nagyobb a záró dátumnál!"), FilterField::DateTo});
+                FilterError{QStringLiteral("A kezdőtátum nem lehet nagyobb a záró dátumnál!"),
+                            FilterField::DateTo});
         }
         return f;
     }
@@ -306,17 +321,19 @@ std::expected<Filter, FilterError> checkSelection(const Selection& s) {
     const auto a = invoiceNumber(first);
     const auto b = invoiceNumber(last);
     if (a && b && *a > *b) {
-        return std::unexpected(FilterError{QStringLiteral("A kezdősorszám nem lehet nagyobb a záró sorszámnál!"),
-                                           FilterField::FirstNumber});
+        return std::unexpected(
+            FilterError{QStringLiteral("A kezdősorszám nem lehet nagyobb a záró sorszámnál!"),
+                        FilterField::FirstNumber});
     }
     if (first.isEmpty() || last.isEmpty()) {
-        return std::unexpected(FilterError{QStringLiteral("A kezdő és záró sorszám mezőket kötelező kitölteni!"),
-                                           FilterField::LastNumber});
+        return std::unexpected(
+            FilterError{QStringLiteral("A kezdő és záró sorszám mezőket kötelező kitölteni!"),
+                        FilterField::LastNumber});
     }
     if (!a || !b) {
-        return std::unexpected(
-            FilterError{QStringLiteral("A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!"),
-                        a ? FilterField::LastNumber : FilterField::FirstNumber});
+        return std::unexpected(FilterError{
+            QStringLiteral("A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!"),
+            a ? FilterField::LastNumber : FilterField::FirstNumber});
     }
     f.first = *a;
     f.last = *b;
@@ -324,7 +341,9 @@ std::expected<Filter, FilterError> checkSelection(const Selection& s) {
 }
 
 Issuer loadIssuer(db::Database& db, const session::CompanyData& defaults) {
-    const auto read = [&db](const char* key) { return app::SQLERTEKKER(db, QStringLiteral("1"), QString::fromLatin1(key)); };
+    const auto read = [&db](const char* key) {
+        return app::SQLERTEKKER(db, QStringLiteral("1"), QString::fromLatin1(key));
+    };
     const auto orDefault = [&](const char* key, int index) {
         const QString v = read(key).trimmed();
         return v.isEmpty() ? defaults.ACEG.value(index) : v;
@@ -354,18 +373,20 @@ QString targetPath(const QString& folder, const QString& name) {
     return folder + QDir::separator() + name;
 }
 
-core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issuer, const Filter& filter,
-                                           const QString& folder, const core::Clock& clock,
-                                           core::Progress& progress,
-                                           const std::function<void(const QString&)>& started, int chunk) {
+core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issuer,
+                                           const Filter& filter, const QString& folder,
+                                           const core::Clock& clock, core::Progress& progress,
+                                           const std::function<void(const QString&)>& started,
+                                           int chunk) {
     const QDateTime now = clock.now();
     ExportOutcome outcome;
     outcome.path = targetPath(folder, fileName(now));
 
     QSaveFile file(outcome.path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return core::fail(QStringLiteral("Nem hozható létre az XML file: ") + QDir::toNativeSeparators(outcome.path) +
-                              QStringLiteral("\n") + file.errorString(),
+        return core::fail(QStringLiteral("Nem hozható létre az XML file: ") +
+                              QDir::toNativeSeparators(outcome.path) + QStringLiteral("\n") +
+                              file.errorString(),
                           file.errorString());
     }
     if (started) {
@@ -450,13 +471,13 @@ core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issue
             progress.advance(written, t->count);
             if (xml.hasError()) {
                 return abandon(core::Error{QStringLiteral("Hiba az XML file írásakor: ") +
-                                               QDir::toNativeSeparators(outcome.path) + QStringLiteral("\n") +
-                                               file.errorString(),
+                                               QDir::toNativeSeparators(outcome.path) +
+                                               QStringLiteral("\n") + file.errorString(),
                                            file.errorString()});
             }
             if (progress.cancelRequested()) {
-                return abandon(core::Error{QStringLiteral("Az adatszolgáltatás megszakítva, a file nem készült el."),
-                                           {}});
+                return abandon(core::Error{
+                    QStringLiteral("Az adatszolgáltatás megszakítva, a file nem készült el."), {}});
             }
         }
         last = keys->last();
@@ -468,8 +489,9 @@ core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issue
     if (!xml.finish() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return core::fail(QStringLiteral("Hiba az XML file írásakor: ") + QDir::toNativeSeparators(outcome.path) +
-                              QStringLiteral("\n") + reason,
+        return core::fail(QStringLiteral("Hiba az XML file írásakor: ") +
+                              QDir::toNativeSeparators(outcome.path) + QStringLiteral("\n") +
+                              reason,
                           reason);
     }
     outcome.invoices = written;
@@ -477,10 +499,13 @@ core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issue
 }
 
 QString successMessage(const ExportOutcome& outcome, int maxNotes) {
-    QString text = QStringLiteral("Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
-                   QDir::toNativeSeparators(outcome.path);
+    QString text =
+        QStringLiteral(
+            "Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
+        QDir::toNativeSeparators(outcome.path);
     if (!outcome.notes.isEmpty()) {
-        text += QStringLiteral("\n\nA séma szerint hiányos vagy javított adatok (%1):").arg(outcome.notes.size());
+        text += QStringLiteral("\n\nA séma szerint hiányos vagy javított adatok (%1):")
+                    .arg(outcome.notes.size());
         for (qsizetype i = 0; i < outcome.notes.size() && i < maxNotes; ++i) {
             text += QStringLiteral("\n") + outcome.notes[i];
         }

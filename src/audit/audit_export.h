@@ -20,8 +20,8 @@ inline const QDate kFloorDate{2016, 1, 1};
 // Texts of the export.
 inline constexpr auto kQuestion =
     u"Indulhat az adatszolgáltatás a megadott célkönyvtárba XML file-ba?\nFigyelem\n"
-    u"Számlamennyiség függvényében hosszabb időt vehet igénybe. Kb. [30 perc..1 óra] is lehet egy havi "
-    u"számla lekérdezési ideje!";
+    u"Számlamennyiség függvényében hosszabb időt vehet igénybe. "
+    u"Kb. [30 perc..1 óra] is lehet egy havi számla lekérdezési ideje!";
 inline constexpr auto kWaitText = u"Feldolgozási idő, kb 1 óra (is lehet) / 1 havi számla.";
 inline constexpr auto kPhaseCollect = u"1/3. Előkészítés... (számlák legyűjtése)";
 inline constexpr auto kPhaseRead = u"2/3. Előfeldolgozás: ";
@@ -86,9 +86,9 @@ inline constexpr int kChunk = 2000;
 // written under a temporary name and takes its own only after a checked
 // close; on any failure nothing is left behind. `started` gets the full
 // name as soon as it is known.
-core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issuer, const Filter& filter,
-                                           const QString& folder, const core::Clock& clock,
-                                           core::Progress& progress,
+core::Result<ExportOutcome> exportInvoices(db::Database& db, const Issuer& issuer,
+                                           const Filter& filter, const QString& folder,
+                                           const core::Clock& clock, core::Progress& progress,
                                            const std::function<void(const QString&)>& started = {},
                                            int chunk = kChunk);
 

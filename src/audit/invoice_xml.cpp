@@ -23,7 +23,9 @@ constexpr KindRow kKinds[] = {
     {core::DocumentType::CreditNote, u"3", true},
 };
 
-QString money(core::Money m) { return m.toSqlText(); }
+QString money(core::Money m) {
+    return m.toSqlText();
+}
 
 // A VAT rate as the stored number: 27, 5, 5.5.
 QString rateText(const core::Decimal& rate) {
@@ -39,7 +41,9 @@ QString rateText(const core::Decimal& rate) {
     return s;
 }
 
-qsizetype codePoints(const QString& s) { return s.toUcs4().size(); }
+qsizetype codePoints(const QString& s) {
+    return s.toUcs4().size();
+}
 
 QString cutText(const QString& s, int max) {
     const QList<uint> ucs = s.toUcs4();
@@ -100,8 +104,8 @@ private:
 };
 
 ItemValues itemValues(const Item& item) {
-    const core::vat::LineAmounts a =
-        core::vat::lineAmounts(item.quantity, item.grossUnit, static_cast<int>(item.vatRate.rounded()));
+    const core::vat::LineAmounts a = core::vat::lineAmounts(
+        item.quantity, item.grossUnit, static_cast<int>(item.vatRate.rounded()));
     return ItemValues{item.quantity.toHundredths(), a.netUnit, a.net, a.gross, a.vat};
 }
 
@@ -119,7 +123,8 @@ void Summary::add(const Item& item, const ItemValues& values) {
 }
 
 QString creditedNumber(const QString& note) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\S+)\\s+sz\\.\\s*számla jóváírása"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\S+)\\s+sz\\.\\s*számla jóváírása"));
     const QRegularExpressionMatch m = pattern.match(note);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -135,7 +140,9 @@ InvoiceKind invoiceKind(const InvoiceHeader& header) {
     return InvoiceKind{QStringLiteral("1"), false};
 }
 
-QString XMLDATUMNEW(QDate date) { return date.isValid() ? date.toString(u"yyyy-MM-dd") : QString(); }
+QString XMLDATUMNEW(QDate date) {
+    return date.isValid() ? date.toString(u"yyyy-MM-dd") : QString();
+}
 
 QString xmlText(const QString& text) {
     QString out;
@@ -158,7 +165,9 @@ InvoiceXmlWriter::InvoiceXmlWriter(QIODevice& out) : sink_(std::make_unique<CrLf
 
 InvoiceXmlWriter::~InvoiceXmlWriter() = default;
 
-bool InvoiceXmlWriter::hasError() const { return xml_.hasError() || sink_->failed(); }
+bool InvoiceXmlWriter::hasError() const {
+    return xml_.hasError() || sink_->failed();
+}
 
 void InvoiceXmlWriter::text(const QString& element, const QString& value) {
     xml_.writeTextElement(element, value);
@@ -177,10 +186,12 @@ void InvoiceXmlWriter::XMLFEJNEW(const FileHeader& header) {
     text(QStringLiteral("zaro_szla_szam"), header.lastNumber);
 }
 
-void InvoiceXmlWriter::XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader& h, const QList<Item>& items,
-                                       QStringList& notes) {
+void InvoiceXmlWriter::XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader& h,
+                                       const QList<Item>& items, QStringList& notes) {
     const QString number = xmlText(h.number);
-    const auto note = [&](const QString& what) { notes.append(number + QStringLiteral(": ") + what); };
+    const auto note = [&](const QString& what) {
+        notes.append(number + QStringLiteral(": ") + what);
+    };
     // A string field of the schema: cut over 100 characters (noted).
     const auto field = [&](const QString& raw, const QString& what) {
         const QString v = xmlText(raw);
@@ -230,7 +241,8 @@ void InvoiceXmlWriter::XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader
     const QString taxNumber = xmlText(h.taxNumber);
     if (!taxNumber.isEmpty()) {
         if (codePoints(taxNumber) < 8 || codePoints(taxNumber) > 20) {
-            note(QStringLiteral("a vevő adószáma (%1) nem 8–20 karakteres, kimaradt").arg(taxNumber));
+            note(QStringLiteral("a vevő adószáma (%1) nem 8–20 karakteres, kimaradt")
+                     .arg(taxNumber));
         } else {
             text(QStringLiteral("adoszam"), taxNumber);
         }
@@ -259,7 +271,8 @@ void InvoiceXmlWriter::XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader
     }
     text(QStringLiteral("kozterulet_neve"), street);
     const QString streetType = field(h.streetType, QStringLiteral("a közterület jellege"));
-    text(QStringLiteral("kozterulet_jellege"), streetType.isEmpty() ? QStringLiteral(".") : streetType);
+    text(QStringLiteral("kozterulet_jellege"),
+         streetType.isEmpty() ? QStringLiteral(".") : streetType);
     optional(QStringLiteral("hazszam"), h.houseNumber, QStringLiteral("a házszám"));
     optional(QStringLiteral("epulet"), h.building, QStringLiteral("az épület"));
     optional(QStringLiteral("lepcsohaz"), h.staircase, QStringLiteral("a lépcsőház"));
@@ -273,9 +286,12 @@ void InvoiceXmlWriter::XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader
     xml_.writeEndElement();
 }
 
-void InvoiceXmlWriter::XMLSZAMLATETELEKNEW(const InvoiceHeader& h, const QList<Item>& items, QStringList& notes) {
+void InvoiceXmlWriter::XMLSZAMLATETELEKNEW(const InvoiceHeader& h, const QList<Item>& items,
+                                           QStringList& notes) {
     const QString number = xmlText(h.number);
-    const auto note = [&](const QString& what) { notes.append(number + QStringLiteral(": ") + what); };
+    const auto note = [&](const QString& what) {
+        notes.append(number + QStringLiteral(": ") + what);
+    };
     const auto field = [&](const QString& raw, const QString& what) {
         const QString v = xmlText(raw);
         if (codePoints(v) > kMaxText) {
@@ -317,7 +333,8 @@ void InvoiceXmlWriter::XMLSZAMLATETELEKNEW(const InvoiceHeader& h, const QList<I
     if (invoiceKind(h).modifies) {
         const QString credited = xmlText(creditedNumber(h.note));
         if (credited.isEmpty()) {
-            note(QStringLiteral("jóváíró számla, de a megjegyzése nem nevezi meg az eredeti számlát"));
+            note(QStringLiteral(
+                "jóváíró számla, de a megjegyzése nem nevezi meg az eredeti számlát"));
         } else {
             xml_.writeStartElement(QStringLiteral("modosito_szla"));
             text(QStringLiteral("eredeti_sorszam"), cutText(credited, kMaxText));

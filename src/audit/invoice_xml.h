@@ -130,15 +130,16 @@ public:
     // XMLEGYSZAMLANEW: one invoice with its items and summary. What the
     // schema cannot take as stored is mended where it can be and noted in
     // notes (one line per point, the invoice number first).
-    void XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader& header, const QList<Item>& items,
-                         QStringList& notes);
+    void XMLEGYSZAMLANEW(const Issuer& issuer, const InvoiceHeader& header,
+                         const QList<Item>& items, QStringList& notes);
     // The closing tag; false when any write failed.
     bool finish();
     bool hasError() const;
 
 private:
     // XMLSZAMLATETELEKNEW: items, payment data and summary.
-    void XMLSZAMLATETELEKNEW(const InvoiceHeader& header, const QList<Item>& items, QStringList& notes);
+    void XMLSZAMLATETELEKNEW(const InvoiceHeader& header, const QList<Item>& items,
+                             QStringList& notes);
     void text(const QString& element, const QString& value);
 
     class CrLfDevice;

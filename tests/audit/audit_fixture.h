@@ -61,14 +61,17 @@ protected:
     }
 
     void setParameter(const char* key, const QString& value) {
-        ASSERT_TRUE(db().query(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, ?, ?)",
-                               {QString::fromLatin1(key), value}));
+        ASSERT_TRUE(
+            db().query(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, ?, ?)",
+                       {QString::fromLatin1(key), value}));
     }
 
     // A subscriber living in a street of the street table.
     void subscriberInStreet(int subId, int streetId, const QString& name, const QString& type) {
-        ASSERT_TRUE(db().query(u"INSERT INTO streets (id, name, kozterulet_neve, kozterulet_tipusa) VALUES (?, ?, ?, ?)",
-                               {streetId, name + QStringLiteral(" ") + type, name, type}));
+        ASSERT_TRUE(
+            db().query(u"INSERT INTO streets (id, name, kozterulet_neve, kozterulet_tipusa) VALUES "
+                       u"(?, ?, ?, ?)",
+                       {streetId, name + QStringLiteral(" ") + type, name, type}));
         ASSERT_TRUE(db().query(u"INSERT INTO subs (id, name, street_id) VALUES (?, ?, ?)",
                                {subId, QStringLiteral("Előfizető"), streetId}));
     }
@@ -77,25 +80,52 @@ protected:
     void add(const Invoice& inv) {
         if (inv.table == u"invoices") {
             ASSERT_TRUE(db().query(
-                u"INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, irsz, varos,"
-                " kozterulet_neve, kozterulet_tipusa, hazszam, adoszam, fizmod, storno, tipus, finished, ceg_bankszla)"
+                u"INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, "
+                u"nev, irsz, varos,"
+                " kozterulet_neve, kozterulet_tipusa, hazszam, adoszam, fizmod, storno, tipus, "
+                "finished, ceg_bankszla)"
                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)",
-                {inv.subId, inv.biz, inv.megj, inv.sztelj, inv.datum, inv.szhido, inv.nev, inv.irsz, inv.varos,
-                 inv.kozteruletNeve, inv.kozteruletTipusa, inv.hazszam, inv.adoszam, inv.fizmod, inv.storno,
-                 inv.tipus, inv.bankszla}));
+                {inv.subId, inv.biz, inv.megj, inv.sztelj, inv.datum, inv.szhido, inv.nev, inv.irsz,
+                 inv.varos, inv.kozteruletNeve, inv.kozteruletTipusa, inv.hazszam, inv.adoszam,
+                 inv.fizmod, inv.storno, inv.tipus, inv.bankszla}));
         }
-        const QString text =
-            QStringLiteral("INSERT INTO ") + inv.table +
-            QStringLiteral(" (sub_id, cikk, biz, datum, db, ft, afa, megj, sztelj, szhido, fizmod, jel, tipus, storno,"
-                           " me, nev, irsz, varos, kerulet, kozterulet_neve, kozterulet_tipusa, hazszam, epulet,"
-                           " lepcsohaz, szint, ajto, adoszam, ceg_bankszla)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QString text = QStringLiteral("INSERT INTO ") + inv.table +
+                             QStringLiteral(
+                                 " (sub_id, cikk, biz, datum, db, ft, afa, megj, sztelj, szhido, "
+                                 "fizmod, jel, tipus, storno,"
+                                 " me, nev, irsz, varos, kerulet, kozterulet_neve, "
+                                 "kozterulet_tipusa, hazszam, epulet,"
+                                 " lepcsohaz, szint, ajto, adoszam, ceg_bankszla)"
+                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const Line& l : inv.lines) {
-            ASSERT_TRUE(db().query(text, {inv.subId, l.cikk, inv.biz, inv.datum, l.db, l.ft, l.afa, inv.megj,
-                                          inv.sztelj, inv.szhido, inv.fizmod, inv.tipus, inv.storno, l.me, inv.nev,
-                                          inv.irsz, inv.varos, inv.kerulet, inv.kozteruletNeve,
-                                          inv.kozteruletTipusa, inv.hazszam, inv.epulet, inv.lepcsohaz, inv.szint,
-                                          inv.ajto, inv.adoszam, inv.bankszla}))
+            ASSERT_TRUE(db().query(text, {inv.subId,
+                                          l.cikk,
+                                          inv.biz,
+                                          inv.datum,
+                                          l.db,
+                                          l.ft,
+                                          l.afa,
+                                          inv.megj,
+                                          inv.sztelj,
+                                          inv.szhido,
+                                          inv.fizmod,
+                                          inv.tipus,
+                                          inv.storno,
+                                          l.me,
+                                          inv.nev,
+                                          inv.irsz,
+                                          inv.varos,
+                                          inv.kerulet,
+                                          inv.kozteruletNeve,
+                                          inv.kozteruletTipusa,
+                                          inv.hazszam,
+                                          inv.epulet,
+                                          inv.lepcsohaz,
+                                          inv.szint,
+                                          inv.ajto,
+                                          inv.adoszam,
+                                          inv.bankszla}))
                 << inv.biz.toStdString();
         }
     }
@@ -123,7 +153,8 @@ protected:
     core::Result<QByteArray> run(const audit::Filter& filter, int chunk = audit::kChunk) {
         const audit::Issuer issuer = audit::loadIssuer(db(), session::CompanyData{});
         core::NoProgress progress;
-        auto done = audit::exportInvoices(db(), issuer, filter, out_.path(), clock_, progress, {}, chunk);
+        auto done =
+            audit::exportInvoices(db(), issuer, filter, out_.path(), clock_, progress, {}, chunk);
         if (!done) {
             return std::unexpected(done.error());
         }
@@ -138,18 +169,23 @@ protected:
     // xmllint against the authority's schema kept in tests/data; empty when
     // valid, else what xmllint said.
     static QString schemaErrors(const QString& path) {
-        const QString schema = qEnvironmentVariable("TARVO_TEST_DATA") + QStringLiteral("/audit/szamla-2013.xsd");
+        const QString schema =
+            qEnvironmentVariable("TARVO_TEST_DATA") + QStringLiteral("/audit/szamla-2013.xsd");
         QProcess p;
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
+        p.start(QStringLiteral("xmllint"),
+                {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, path});
         if (!p.waitForFinished(60000)) {
             return QStringLiteral("xmllint did not run");
         }
-        return p.exitCode() == 0 ? QString()
-                                 : QString::fromUtf8(p.readAllStandardError()) + QString::number(p.exitCode());
+        return p.exitCode() == 0
+                   ? QString()
+                   : QString::fromUtf8(p.readAllStandardError()) + QString::number(p.exitCode());
     }
     QString schemaErrors() const { return schemaErrors(outcome_.path); }
 
-    QStringList filesInOut() const { return QDir(out_.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList filesInOut() const {
+        return QDir(out_.path()).entryList(QDir::Files | QDir::Hidden);
+    }
 
     QTemporaryDir out_;
     audit::ExportOutcome outcome_;

@@ -3,8 +3,8 @@
 
 #include "audit_fixture.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <QRegularExpression>
 
 using namespace tarvo;
 using test::AuditTest;
@@ -13,7 +13,9 @@ using test::Line;
 
 namespace {
 
-QString crlf(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); }
+QString crlf(const QStringList& lines) {
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
 
 // The text between <szamla> and </szamla> of the n-th invoice (0-based).
 QString invoiceElement(const QString& file, int n) {
@@ -46,7 +48,7 @@ TEST(AuditItems, NetUnitPriceIsRoundedBeforeTheQuantityMultipliesIt) {
         const char* db;
         const char* ft;
         int afa;
-        const char* menny, *netUnit, *net, *gross, *vat;
+        const char *menny, *netUnit, *net, *gross, *vat;
     };
     const Case cases[] = {
         {"2", "1270", 27, "2.00", "1000.00", "2000.00", "2540.00", "540.00"},
@@ -59,7 +61,8 @@ TEST(AuditItems, NetUnitPriceIsRoundedBeforeTheQuantityMultipliesIt) {
         {"7", "0.99", 27, "7.00", "0.78", "5.46", "6.93", "1.47"},
     };
     for (const Case& c : cases) {
-        const audit::Item item{QStringLiteral("x"), *core::Quantity::parse(QString::fromLatin1(c.db)),
+        const audit::Item item{QStringLiteral("x"),
+                               *core::Quantity::parse(QString::fromLatin1(c.db)),
                                QStringLiteral("db"), core::Decimal{c.afa, 0},
                                *core::Money::parse(QString::fromLatin1(c.ft))};
         const audit::ItemValues v = audit::itemValues(item);
@@ -85,7 +88,8 @@ TEST(AuditFilter, ChecksInOrderWithTheirTextsAndFields) {
     };
     const QDate d1(2026, 11, 1), d2(2026, 11, 30);
     const Case cases[] = {
-        {FilterBy::IssueDate, d2, d1, "", "", "A kezdőtátum nem lehet nagyobb a záró dátumnál!", FilterField::DateTo},
+        {FilterBy::IssueDate, d2, d1, "", "", "A kezdőtátum nem lehet nagyobb a záró dátumnál!",
+         FilterField::DateTo},
         {FilterBy::IssueDate, d1, d1, "x", "", nullptr, FilterField::DateTo},
         {FilterBy::Number, d2, d1, "9", "10", nullptr, FilterField::DateTo},
         {FilterBy::Number, d1, d2, "10", "9", "A kezdősorszám nem lehet nagyobb a záró sorszámnál!",
@@ -94,12 +98,12 @@ TEST(AuditFilter, ChecksInOrderWithTheirTextsAndFields) {
          FilterField::LastNumber},
         {FilterBy::Number, d1, d2, "5", "  ", "A kezdő és záró sorszám mezőket kötelező kitölteni!",
          FilterField::LastNumber},
-        {FilterBy::Number, d1, d2, "1 OR 1=1", "10", "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!",
-         FilterField::FirstNumber},
-        {FilterBy::Number, d1, d2, "1", "-5", "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!",
-         FilterField::LastNumber},
-        {FilterBy::Number, d1, d2, "1", "1234567890123456", "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!",
-         FilterField::LastNumber},
+        {FilterBy::Number, d1, d2, "1 OR 1=1", "10",
+         "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!", FilterField::FirstNumber},
+        {FilterBy::Number, d1, d2, "1", "-5",
+         "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!", FilterField::LastNumber},
+        {FilterBy::Number, d1, d2, "1", "1234567890123456",
+         "A számla sorszáma csak számjegyekből állhat (legfeljebb 15)!", FilterField::LastNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first) + ".." + c.last);
@@ -113,7 +117,8 @@ TEST(AuditFilter, ChecksInOrderWithTheirTextsAndFields) {
         EXPECT_EQ(r.error().message, QString::fromUtf8(c.message));
         EXPECT_EQ(r.error().focus, c.focus);
     }
-    const auto nine = audit::checkSelection({FilterBy::Number, d1, d2, QStringLiteral(" 9"), QStringLiteral("10 ")});
+    const auto nine = audit::checkSelection(
+        {FilterBy::Number, d1, d2, QStringLiteral(" 9"), QStringLiteral("10 ")});
     ASSERT_TRUE(nine.has_value());
     EXPECT_EQ(nine->first, 9);
     EXPECT_EQ(nine->last, 10);
@@ -125,15 +130,20 @@ TEST(AuditFile, NameFromTheStartTimeAndFolderWithOneSeparator) {
     const QString sep = QDir::separator();
     EXPECT_EQ(audit::targetPath(QStringLiteral("/tmp/NAV"), QStringLiteral("a.xml")),
               QStringLiteral("/tmp/NAV") + sep + QStringLiteral("a.xml"));
-    EXPECT_EQ(audit::targetPath(QStringLiteral("/tmp/NAV/"), QStringLiteral("a.xml")), QStringLiteral("/tmp/NAV/a.xml"));
-    EXPECT_EQ(audit::targetPath(QStringLiteral("C:\\NAV\\"), QStringLiteral("a.xml")), QStringLiteral("C:\\NAV\\a.xml"));
+    EXPECT_EQ(audit::targetPath(QStringLiteral("/tmp/NAV/"), QStringLiteral("a.xml")),
+              QStringLiteral("/tmp/NAV/a.xml"));
+    EXPECT_EQ(audit::targetPath(QStringLiteral("C:\\NAV\\"), QStringLiteral("a.xml")),
+              QStringLiteral("C:\\NAV\\a.xml"));
     EXPECT_EQ(audit::targetPath(QString(), QStringLiteral("a.xml")), QStringLiteral("a.xml"));
 }
 
 TEST(AuditText, ForbiddenCharactersDroppedLineBreaksAsBlanks) {
-    EXPECT_EQ(audit::xmlText(QStringLiteral("  A\x01" "B\x1f\tC\r\nD ") + QChar(0xFFFE) + QStringLiteral("É ")),
+    EXPECT_EQ(audit::xmlText(QStringLiteral("  A\x01"
+                                            "B\x1f\tC\r\nD ") +
+                             QChar(0xFFFE) + QStringLiteral("É ")),
               QStringLiteral("AB C  D É"));
-    EXPECT_EQ(audit::creditedNumber(QStringLiteral("12345 sz. számla jóváírása")), QStringLiteral("12345"));
+    EXPECT_EQ(audit::creditedNumber(QStringLiteral("12345 sz. számla jóváírása")),
+              QStringLiteral("12345"));
     EXPECT_EQ(audit::creditedNumber(QStringLiteral("kézi jóváírás")), QString());
 }
 
@@ -153,12 +163,12 @@ TEST_F(AuditTest, OneInvoiceIsWrittenByteForByte) {
     inv.lepcsohaz = QStringLiteral("B");
     inv.ajto = QStringLiteral("3");
     inv.fizmod = QString();
-    inv.lines = {Line{QStringLiteral("Kábel TV <alap>"), QStringLiteral("2"), QStringLiteral("1270"),
-                      QStringLiteral("27"), QStringLiteral("hó")},
-                 Line{QStringLiteral("Internet\x01 100M"), QStringLiteral("1"), QStringLiteral("5250"),
-                      QStringLiteral("5"), QStringLiteral("hó")},
-                 Line{QStringLiteral("Telefon"), QStringLiteral("100"), QStringLiteral("10"), QStringLiteral("27"),
-                      QStringLiteral("perc")}};
+    inv.lines = {Line{QStringLiteral("Kábel TV <alap>"), QStringLiteral("2"),
+                      QStringLiteral("1270"), QStringLiteral("27"), QStringLiteral("hó")},
+                 Line{QStringLiteral("Internet\x01 100M"), QStringLiteral("1"),
+                      QStringLiteral("5250"), QStringLiteral("5"), QStringLiteral("hó")},
+                 Line{QStringLiteral("Telefon"), QStringLiteral("100"), QStringLiteral("10"),
+                      QStringLiteral("27"), QStringLiteral("perc")}};
     add(inv);
 
     const auto bytes = run(november());
@@ -279,8 +289,8 @@ TEST_F(AuditTest, CreditNotesCancelledAndArchivedInvoicesInNumberOrder) {
     Invoice archived;
     archived.table = QStringLiteral("invoices_archive");
     archived.biz = QStringLiteral("9");
-    archived.lines = {Line{QStringLiteral("Régi csomag"), QStringLiteral("1"), QStringLiteral("2540"),
-                           QStringLiteral("27"), QStringLiteral("hó")}};
+    archived.lines = {Line{QStringLiteral("Régi csomag"), QStringLiteral("1"),
+                           QStringLiteral("2540"), QStringLiteral("27"), QStringLiteral("hó")}};
     add(archived);
     Invoice original;
     original.biz = QStringLiteral("10");
@@ -290,8 +300,8 @@ TEST_F(AuditTest, CreditNotesCancelledAndArchivedInvoicesInNumberOrder) {
     credit.biz = QStringLiteral("11");
     credit.tipus = QStringLiteral("JOVAIR");
     credit.megj = QStringLiteral("10 sz. számla jóváírása");
-    credit.lines = {Line{QStringLiteral("Kábel TV alapcsomag"), QStringLiteral("-1"), QStringLiteral("1270"),
-                         QStringLiteral("27"), QStringLiteral("hó")}};
+    credit.lines = {Line{QStringLiteral("Kábel TV alapcsomag"), QStringLiteral("-1"),
+                         QStringLiteral("1270"), QStringLiteral("27"), QStringLiteral("hó")}};
     add(credit);
 
     const auto bytes = run(november());
@@ -301,12 +311,15 @@ TEST_F(AuditTest, CreditNotesCancelledAndArchivedInvoicesInNumberOrder) {
     EXPECT_EQ(all(file, QStringLiteral("szlatipus")), (QStringList{"1", "1", "3"}));
     EXPECT_EQ(all(file, QStringLiteral("kezdo_szla_szam")), QStringList{"9"});
     EXPECT_EQ(all(file, QStringLiteral("zaro_szla_szam")), QStringList{"11"});
-    EXPECT_EQ(all(file, QStringLiteral("bruttoarossz")), (QStringList{"2540.00", "1270.00", "-1270.00"}));
+    EXPECT_EQ(all(file, QStringLiteral("bruttoarossz")),
+              (QStringList{"2540.00", "1270.00", "-1270.00"}));
     EXPECT_TRUE(invoiceElement(file, 2).contains(
-        QStringLiteral("</termek_szolgaltatas_tetelek>\r\n<modosito_szla>\r\n<eredeti_sorszam>10</eredeti_sorszam>\r\n"
+        QStringLiteral("</termek_szolgaltatas_tetelek>\r\n<modosito_szla>\r\n<eredeti_sorszam>10</"
+                       "eredeti_sorszam>\r\n"
                        "</modosito_szla>\r\n<zaradekok/>\r\n")));
     EXPECT_FALSE(invoiceElement(file, 1).contains(QStringLiteral("modosito_szla")));
-    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("termeknev")), QStringList{"Régi csomag"});
+    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("termeknev")),
+              QStringList{"Régi csomag"});
     EXPECT_EQ(schemaErrors(), QString());
 }
 
@@ -318,10 +331,10 @@ TEST_F(AuditTest, ArchivedInvoicesKeepTheirItemsWhileTheCurrentTableIsEmpty) {
     a.table = QStringLiteral("invoices_archive");
     a.biz = QStringLiteral("500");
     a.datum = QDate(2017, 3, 1);
-    a.lines = {Line{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("1270"), QStringLiteral("27"),
-                    QStringLiteral("hó")},
-               Line{QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("105"), QStringLiteral("5"),
-                    QStringLiteral("db")}};
+    a.lines = {Line{QStringLiteral("A"), QStringLiteral("2"), QStringLiteral("1270"),
+                    QStringLiteral("27"), QStringLiteral("hó")},
+               Line{QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("105"),
+                    QStringLiteral("5"), QStringLiteral("db")}};
     add(a);
     const auto bytes = run(byDate(QDate(2017, 1, 1), QDate(2017, 12, 31)));
     ASSERT_TRUE(bytes) << bytes.error().message.toStdString();
@@ -334,8 +347,8 @@ TEST_F(AuditTest, ArchivedInvoicesKeepTheirItemsWhileTheCurrentTableIsEmpty) {
     Invoice twice;
     twice.biz = QStringLiteral("500");
     twice.datum = QDate(2017, 3, 1);
-    twice.lines = {Line{QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("0"),
-                        QStringLiteral("db")}};
+    twice.lines = {Line{QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("100"),
+                        QStringLiteral("0"), QStringLiteral("db")}};
     add(twice);
     clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 31, 0)));
     const auto again = run(byDate(QDate(2017, 1, 1), QDate(2017, 12, 31)));
@@ -347,7 +360,8 @@ TEST_F(AuditTest, ArchivedInvoicesKeepTheirItemsWhileTheCurrentTableIsEmpty) {
 // An invoice whose subscriber or street is gone is still exported, with the
 // street it was issued to.
 TEST_F(AuditTest, MissingSubscriberOrStreetTakesTheStreetFromTheInvoice) {
-    ASSERT_TRUE(db().query(u"INSERT INTO subs (id, name, street_id) VALUES (7, 'Utca nélkül', 99)"));
+    ASSERT_TRUE(
+        db().query(u"INSERT INTO subs (id, name, street_id) VALUES (7, 'Utca nélkül', 99)"));
     subscriberInStreet(8, 4, QStringLiteral("Petőfi"), QStringLiteral("tér"));
     Invoice noSub;
     noSub.biz = QStringLiteral("1");
@@ -368,8 +382,9 @@ TEST_F(AuditTest, MissingSubscriberOrStreetTakesTheStreetFromTheInvoice) {
     const QString file = QString::fromUtf8(*bytes);
     EXPECT_EQ(all(file, QStringLiteral("szlasorszam")), (QStringList{"1", "2", "3"}));
     // The issuer's street comes first in every invoice.
-    EXPECT_EQ(all(file, QStringLiteral("kozterulet_neve")),
-              (QStringList{"Béla király", "Rákóczi", "Béla király", "Kossuth", "Béla király", "Petőfi"}));
+    EXPECT_EQ(
+        all(file, QStringLiteral("kozterulet_neve")),
+        (QStringList{"Béla király", "Rákóczi", "Béla király", "Kossuth", "Béla király", "Petőfi"}));
     EXPECT_EQ(all(file, QStringLiteral("kozterulet_jellege")),
               (QStringList{"utca", "út", "utca", ".", "utca", "tér"}));
     EXPECT_EQ(schemaErrors(), QString());
@@ -385,16 +400,19 @@ TEST_F(AuditTest, EmptyResultWritesTheHeaderOnly) {
     add(other);
     const auto bytes = run(november());
     ASSERT_TRUE(bytes) << bytes.error().message.toStdString();
-    EXPECT_EQ(QString::fromUtf8(*bytes),
-              crlf({QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
-                    QStringLiteral("<szamlak xmlns=\"http://schemas.nav.gov.hu/2013/szamla\">"),
-                    QStringLiteral("<export_datuma>2026-12-13</export_datuma>"),
-                    QStringLiteral("<export_szla_db>0</export_szla_db>"),
-                    QStringLiteral("<kezdo_ido>2026-11-01</kezdo_ido>"),
-                    QStringLiteral("<zaro_ido>2026-11-30</zaro_ido>"),
-                    QStringLiteral("<kezdo_szla_szam>0</kezdo_szla_szam>"),
-                    QStringLiteral("<zaro_szla_szam>0</zaro_szla_szam>"), QStringLiteral("</szamlak>")}));
-    EXPECT_EQ(QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), outcome_.path}), 0);
+    EXPECT_EQ(
+        QString::fromUtf8(*bytes),
+        crlf({QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
+              QStringLiteral("<szamlak xmlns=\"http://schemas.nav.gov.hu/2013/szamla\">"),
+              QStringLiteral("<export_datuma>2026-12-13</export_datuma>"),
+              QStringLiteral("<export_szla_db>0</export_szla_db>"),
+              QStringLiteral("<kezdo_ido>2026-11-01</kezdo_ido>"),
+              QStringLiteral("<zaro_ido>2026-11-30</zaro_ido>"),
+              QStringLiteral("<kezdo_szla_szam>0</kezdo_szla_szam>"),
+              QStringLiteral("<zaro_szla_szam>0</zaro_szla_szam>"), QStringLiteral("</szamlak>")}));
+    EXPECT_EQ(
+        QProcess::execute(QStringLiteral("xmllint"), {QStringLiteral("--noout"), outcome_.path}),
+        0);
 }
 
 // Numbers are compared as numbers, and nothing dated before 2016 is ever
@@ -415,14 +433,17 @@ TEST_F(AuditTest, NumberRangeIsNumericAndTheFloorDateHolds) {
     add(oldArchived);
     // A carried balance's number is not a number: it matches no range and
     // fails nothing.
-    ASSERT_TRUE(db().query(u"INSERT INTO invoices_archive (biz, datum, db, ft, jel, tipus) "
-                           "VALUES ('Z2025-7', '2026-11-05', 1, 100, 'Z', 'ZARAS')"));
-    ASSERT_TRUE(db().query(u"INSERT INTO invoices (biz, datum, db, ft, afa, jel, tipus) "
-                           "VALUES ('12a', '2026-11-05', 1, 100, 27, 'S', 'SZAMLA')"));
+    ASSERT_TRUE(
+        db().query(u"INSERT INTO invoices_archive (biz, datum, db, ft, jel, tipus) "
+                   "VALUES ('Z2025-7', '2026-11-05', 1, 100, 'Z', 'ZARAS')"));
+    ASSERT_TRUE(
+        db().query(u"INSERT INTO invoices (biz, datum, db, ft, afa, jel, tipus) "
+                   "VALUES ('12a', '2026-11-05', 1, 100, 27, 'S', 'SZAMLA')"));
 
     auto bytes = run(byNumber(7, 12));
     ASSERT_TRUE(bytes) << bytes.error().message.toStdString();
-    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")), (QStringList{"9", "10", "11"}));
+    EXPECT_EQ(all(QString::fromUtf8(*bytes), QStringLiteral("szlasorszam")),
+              (QStringList{"9", "10", "11"}));
     EXPECT_EQ(schemaErrors(), QString());
 
     clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 31, 0)));
@@ -454,8 +475,10 @@ TEST_F(AuditTest, ChunkedReadingWritesTheSameDocument) {
     ASSERT_TRUE(chunked);
     EXPECT_EQ(*chunked, *whole);
     const QString file = QString::fromUtf8(*chunked);
-    EXPECT_EQ(all(file, QStringLiteral("szlasorszam")), (QStringList{"1", "2", "3", "4", "20", "21", "100"}));
-    EXPECT_EQ(all(invoiceElement(file, 4), QStringLiteral("termeknev")), (QStringList{"T20", "U20"}));
+    EXPECT_EQ(all(file, QStringLiteral("szlasorszam")),
+              (QStringList{"1", "2", "3", "4", "20", "21", "100"}));
+    EXPECT_EQ(all(invoiceElement(file, 4), QStringLiteral("termeknev")),
+              (QStringList{"T20", "U20"}));
     EXPECT_EQ(schemaErrors(), QString());
 }
 
@@ -471,23 +494,28 @@ TEST_F(AuditTest, DataTheSchemaCannotTakeIsMendedOrReported) {
     mended.adoszam = QStringLiteral("1234");
     mended.hazszam = QString();
     mended.kozteruletNeve = QString();
-    mended.lines = {Line{QString(101, QChar(u'x')), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("27"),
-                         QString()}};
+    mended.lines = {Line{QString(101, QChar(u'x')), QStringLiteral("1"), QStringLiteral("100"),
+                         QStringLiteral("27"), QString()}};
     add(mended);
     const auto bytes = run(november());
     ASSERT_TRUE(bytes);
     const QString file = QString::fromUtf8(*bytes);
     EXPECT_EQ(schemaErrors(), QString());
-    EXPECT_TRUE(file.contains(QStringLiteral("<nev>") + QString(100, QChar(u'Á')) + QStringLiteral("</nev>")));
-    EXPECT_TRUE(file.contains(QStringLiteral("<termeknev>") + QString(100, QChar(u'x')) + QStringLiteral("</termeknev>")));
+    EXPECT_TRUE(file.contains(QStringLiteral("<nev>") + QString(100, QChar(u'Á')) +
+                              QStringLiteral("</nev>")));
+    EXPECT_TRUE(file.contains(QStringLiteral("<termeknev>") + QString(100, QChar(u'x')) +
+                              QStringLiteral("</termeknev>")));
     EXPECT_TRUE(file.contains(QStringLiteral("<mertekegys>.</mertekegys>")));
-    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("hazszam")), QStringList{"5"});  // the issuer's only
-    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("adoszam")), QStringList{"12345678-2-03"});
-    EXPECT_EQ(outcome_.notes,
-              (QStringList{QStringLiteral("1: a vevő adószáma (1234) nem 8–20 karakteres, kimaradt"),
-                           QStringLiteral("1: üres a közterület neve, \".\" került a helyére"),
-                           QStringLiteral("1: a termék neve 100 karakternél hosszabb, levágva"),
-                           QStringLiteral("1: üres egy tétel mértékegysége, \".\" került a helyére")}));
+    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("hazszam")),
+              QStringList{"5"});  // the issuer's only
+    EXPECT_EQ(all(invoiceElement(file, 0), QStringLiteral("adoszam")),
+              QStringList{"12345678-2-03"});
+    EXPECT_EQ(
+        outcome_.notes,
+        (QStringList{QStringLiteral("1: a vevő adószáma (1234) nem 8–20 karakteres, kimaradt"),
+                     QStringLiteral("1: üres a közterület neve, \".\" került a helyére"),
+                     QStringLiteral("1: a termék neve 100 karakternél hosszabb, levágva"),
+                     QStringLiteral("1: üres egy tétel mértékegysége, \".\" került a helyére")}));
 
     Invoice reported;
     reported.biz = QStringLiteral("2");
@@ -496,14 +524,17 @@ TEST_F(AuditTest, DataTheSchemaCannotTakeIsMendedOrReported) {
     add(reported);
     clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 31, 0)));
     ASSERT_TRUE(run(byNumber(2, 2)));
-    EXPECT_EQ(outcome_.notes, (QStringList{QStringLiteral("2: üres a vevő neve"),
-                                           QStringLiteral("2: az irányítószám (71) nem 4–10 karakteres")}));
+    EXPECT_EQ(outcome_.notes,
+              (QStringList{QStringLiteral("2: üres a vevő neve"),
+                           QStringLiteral("2: az irányítószám (71) nem 4–10 karakteres")}));
     EXPECT_NE(schemaErrors(), QString());
     const QString message = audit::successMessage(outcome_);
     EXPECT_TRUE(message.startsWith(
-        QStringLiteral("Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
+        QStringLiteral(
+            "Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
         QDir::toNativeSeparators(outcome_.path) + QStringLiteral("\n\n")));
-    EXPECT_TRUE(message.endsWith(QStringLiteral("2: üres a vevő neve\n2: az irányítószám (71) nem 4–10 karakteres")));
+    EXPECT_TRUE(message.endsWith(
+        QStringLiteral("2: üres a vevő neve\n2: az irányítószám (71) nem 4–10 karakteres")));
 }
 
 // The seat missing from the installation keys falls back to the default
@@ -528,8 +559,8 @@ TEST_F(AuditTest, UnwritableFolderLeavesNoFile) {
     const audit::Issuer issuer = audit::loadIssuer(db(), session::CompanyData{});
     core::NoProgress progress;
     bool started = false;
-    const auto r = audit::exportInvoices(db(), issuer, november(), plain.fileName(), clock_, progress,
-                                         [&](const QString&) { started = true; });
+    const auto r = audit::exportInvoices(db(), issuer, november(), plain.fileName(), clock_,
+                                         progress, [&](const QString&) { started = true; });
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("Nem hozható létre az XML file: ")))
         << r.error().message.toStdString();
@@ -545,6 +576,7 @@ TEST_F(AuditTest, AFailedReadRemovesTheFile) {
     ASSERT_TRUE(db().query(u"ALTER TABLE invoices DROP COLUMN me"));
     const auto r = run(november());
     ASSERT_FALSE(r.has_value());
-    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("Adóhatósági export, "))) << r.error().message.toStdString();
+    EXPECT_TRUE(r.error().message.startsWith(QStringLiteral("Adóhatósági export, ")))
+        << r.error().message.toStdString();
     EXPECT_TRUE(filesInOut().isEmpty()) << filesInOut().join(u',').toStdString();
 }

@@ -2,6 +2,7 @@
 #include "audit_fixture.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -12,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using test::Invoice;
@@ -34,7 +34,9 @@ protected:
         EXPECT_NE(c, nullptr) << name;
         return c;
     }
-    static int filter(QWidget* w) { return ui::control<QButtonGroup>(w, "Radio_SzuroFelt")->checkedId(); }
+    static int filter(QWidget* w) {
+        return ui::control<QButtonGroup>(w, "Radio_SzuroFelt")->checkedId();
+    }
     static void focus(QWidget* control, QEvent::Type type) {
         QFocusEvent e(type, Qt::TabFocusReason);
         QCoreApplication::sendEvent(control, &e);
@@ -54,13 +56,15 @@ TEST_F(NavWindowTest, OpensWithTheFilterByIssueDateOfTodayAndTheNavFolder) {
     EXPECT_EQ(w.size(), QSize(578, 402));
     EXPECT_EQ(get<QGroupBox>(&w, "Frame_1")->title(), QStringLiteral("Szűrőfeltételek"));
     EXPECT_EQ(get<QRadioButton>(&w, "Radio_SzuroFelt_1")->text(), QStringLiteral("Számla kelte"));
-    EXPECT_EQ(get<QRadioButton>(&w, "Radio_SzuroFelt_2")->text(), QStringLiteral("Számla sorszáma"));
+    EXPECT_EQ(get<QRadioButton>(&w, "Radio_SzuroFelt_2")->text(),
+              QStringLiteral("Számla sorszáma"));
     EXPECT_EQ(filter(&w), 1);
     EXPECT_EQ(get<QDateEdit>(&w, "Date_tol")->date(), QDate(2026, 12, 13));
     EXPECT_EQ(get<QDateEdit>(&w, "Date_ig")->date(), QDate(2026, 12, 13));
     EXPECT_EQ(get<QLineEdit>(&w, "Text_1")->maxLength(), 15);
     EXPECT_EQ(get<QLabel>(&w, "Label_7")->text(), QStringLiteral("Mentés helye:"));
-    EXPECT_EQ(get<QLineEdit>(&w, "VMentUt")->text(), QDir::toNativeSeparators(root_.path() + QStringLiteral("/NAV/")));
+    EXPECT_EQ(get<QLineEdit>(&w, "VMentUt")->text(),
+              QDir::toNativeSeparators(root_.path() + QStringLiteral("/NAV/")));
     EXPECT_EQ(get<QPushButton>(&w, "UtGomb")->text(), QStringLiteral("Választ"));
     EXPECT_EQ(get<QLabel>(&w, "Label_8")->text(), QStringLiteral("Adatfájl neve: Szamla.xml"));
     EXPECT_EQ(get<QPushButton>(&w, "Button_1")->text(), QStringLiteral("Export indul"));
@@ -74,11 +78,13 @@ TEST_F(NavWindowTest, OpensWithTheFilterByIssueDateOfTodayAndTheNavFolder) {
     focus(get<QDateEdit>(&w, "Date_ig"), QEvent::FocusIn);
     EXPECT_EQ(filter(&w), 1);
     get<QDateEdit>(&w, "Date_tol")->setDate(QDate(2015, 12, 31));
-    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("A kezdő dátum minimum 2016.01.01. lehet!")});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{QStringLiteral("A kezdő dátum minimum 2016.01.01. lehet!")});
 
     prompter_.choosePaths({QStringLiteral("/adat/ellenorzes")});
     get<QPushButton>(&w, "UtGomb")->click();
-    EXPECT_EQ(get<QLineEdit>(&w, "VMentUt")->text(), QDir::toNativeSeparators(QStringLiteral("/adat/ellenorzes")));
+    EXPECT_EQ(get<QLineEdit>(&w, "VMentUt")->text(),
+              QDir::toNativeSeparators(QStringLiteral("/adat/ellenorzes")));
 }
 
 // "Export indul": the question first, then the filter (no file on an
@@ -96,8 +102,8 @@ TEST_F(NavWindowTest, ExportAsksChecksAndWritesTheFile) {
     prompter_.answer({false});
     get<QPushButton>(&w, "Button_1")->click();
     EXPECT_EQ(prompter_.questions().size(), 1);
-    EXPECT_TRUE(prompter_.questions()[0].startsWith(
-        QStringLiteral("Indulhat az adatszolgáltatás a megadott célkönyvtárba XML file-ba?\nFigyelem\n")));
+    EXPECT_TRUE(prompter_.questions()[0].startsWith(QStringLiteral(
+        "Indulhat az adatszolgáltatás a megadott célkönyvtárba XML file-ba?\nFigyelem\n")));
     EXPECT_TRUE(prompter_.messages().isEmpty());
 
     get<QRadioButton>(&w, "Radio_SzuroFelt_2")->setChecked(true);
@@ -105,7 +111,8 @@ TEST_F(NavWindowTest, ExportAsksChecksAndWritesTheFile) {
     get<QLineEdit>(&w, "Text_2")->setText(QStringLiteral("9"));
     prompter_.answer({true});
     get<QPushButton>(&w, "Button_1")->click();
-    EXPECT_EQ(prompter_.messages(), QStringList{QStringLiteral("A kezdősorszám nem lehet nagyobb a záró sorszámnál!")});
+    EXPECT_EQ(prompter_.messages(),
+              QStringList{QStringLiteral("A kezdősorszám nem lehet nagyobb a záró sorszámnál!")});
     EXPECT_FALSE(QDir(root_.filePath(QStringLiteral("NAV"))).exists());
 
     prompter_.clear();
@@ -116,17 +123,24 @@ TEST_F(NavWindowTest, ExportAsksChecksAndWritesTheFile) {
     const QString path = root_.filePath(QStringLiteral("NAV/Szamla_20261213_093000.xml"));
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_EQ(schemaErrors(path), QString());
-    EXPECT_EQ(get<QLabel>(&w, "Label_8")->text(), QStringLiteral("XML file neve: ") + QDir::toNativeSeparators(path));
+    EXPECT_EQ(get<QLabel>(&w, "Label_8")->text(),
+              QStringLiteral("XML file neve: ") + QDir::toNativeSeparators(path));
     EXPECT_EQ(get<QProgressBar>(&w, "IndexCsik")->value(), 100);
-    const QString wait = QStringLiteral("Feldolgozási idő, kb 1 óra (is lehet) / 1 havi számla. / ");
+    const QString wait =
+        QStringLiteral("Feldolgozási idő, kb 1 óra (is lehet) / 1 havi számla. / ");
     EXPECT_EQ(prompter_.waits(),
-              (QStringList{wait, wait + QStringLiteral("1/3. Előkészítés... (számlák legyűjtése)"),
-                           wait + QStringLiteral("2/3. Előfeldolgozás: 1 / 1"),
-                           wait + QStringLiteral("3/3. Számlák XML-be írása: 1 / 1"),
-                           }));
-    EXPECT_EQ(prompter_.messages(),
-              QStringList{QStringLiteral("Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
-                          QDir::toNativeSeparators(path)});
+              (QStringList{
+                  wait,
+                  wait + QStringLiteral("1/3. Előkészítés... (számlák legyűjtése)"),
+                  wait + QStringLiteral("2/3. Előfeldolgozás: 1 / 1"),
+                  wait + QStringLiteral("3/3. Számlák XML-be írása: 1 / 1"),
+              }));
+    EXPECT_EQ(
+        prompter_.messages(),
+        QStringList{
+            QStringLiteral(
+                "Az adóhatósági ellenőrzési adatszolgáltatás XML file-ja exportálva lett! \n") +
+            QDir::toNativeSeparators(path)});
     EXPECT_EQ(w.result(), QDialog::Accepted);
 }
 
@@ -143,7 +157,9 @@ TEST_F(NavWindowTest, UnwritableFolderGivesNoSuccess) {
     prompter_.answer({true});
     get<QPushButton>(&w, "Button_1")->click();
     ASSERT_EQ(prompter_.messages().size(), 1);
-    EXPECT_TRUE(prompter_.messages()[0].startsWith(QStringLiteral("Nem hozható létre az XML file: ")));
+    EXPECT_TRUE(
+        prompter_.messages()[0].startsWith(QStringLiteral("Nem hozható létre az XML file: ")));
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(QDir(root_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(QDir(root_.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList{});
 }

@@ -21,7 +21,8 @@ session::Session installation(const Context& c) {
     session::Session s;
     const QString home = qEnvironmentVariable("TARVO_HOME");
     s.programFolder = home.isEmpty() ? QDir::currentPath() : home;
-    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")),
+                  QSettings::IniFormat);
     s.loadInstallationSettings(ini);
     if (!c.global().dataRoot.isEmpty()) {
         s.dataRoot = c.global().dataRoot;
@@ -33,8 +34,9 @@ int exportCommand(Context& c) {
     const bool byDate = c.isSet(QStringLiteral("from")) || c.isSet(QStringLiteral("to"));
     const bool byNumber = c.isSet(QStringLiteral("first")) || c.isSet(QStringLiteral("last"));
     if (byDate == byNumber) {
-        return c.fail(QStringLiteral("Adja meg a számlák kelte (--from, --to) vagy sorszáma (--first, --last) "
-                                     "szerinti szűrést, a kettő közül az egyiket."));
+        return c.fail(QStringLiteral(
+            "Adja meg a számlák kelte (--from, --to) vagy sorszáma (--first, --last) "
+            "szerinti szűrést, a kettő közül az egyiket."));
     }
     core::SystemClock clock;
     Selection selection;
@@ -93,16 +95,21 @@ int exportCommand(Context& c) {
 }  // namespace
 
 void registerCommands(cli::Registry& registry) {
-    registry.add({{QStringLiteral("audit"), QStringLiteral("export")},
-                  QStringLiteral("adóhatósági ellenőrzési adatszolgáltatás: a számlák XML-be (Szamla_<dátum>_<idő>.xml)"),
-                  {},
-                  {{QStringLiteral("from"), QStringLiteral("éééé-hh-nn"), QStringLiteral("A számla keltétől.")},
-                   {QStringLiteral("to"), QStringLiteral("éééé-hh-nn"), QStringLiteral("A számla keltéig.")},
-                   {QStringLiteral("first"), QStringLiteral("sorszám"), QStringLiteral("Kezdő számlasorszám.")},
-                   {QStringLiteral("last"), QStringLiteral("sorszám"), QStringLiteral("Záró számlasorszám.")},
-                   {QStringLiteral("folder"), QStringLiteral("mappa"),
-                    QStringLiteral("A célkönyvtár; alapesetben a NAV mappa az adatgyökérben.")}},
-                  exportCommand});
+    registry.add(
+        {{QStringLiteral("audit"), QStringLiteral("export")},
+         QStringLiteral("adóhatósági ellenőrzési adatszolgáltatás: a számlák XML-be "
+                        "(Szamla_<dátum>_<idő>.xml)"),
+         {},
+         {{QStringLiteral("from"), QStringLiteral("éééé-hh-nn"),
+           QStringLiteral("A számla keltétől.")},
+          {QStringLiteral("to"), QStringLiteral("éééé-hh-nn"), QStringLiteral("A számla keltéig.")},
+          {QStringLiteral("first"), QStringLiteral("sorszám"),
+           QStringLiteral("Kezdő számlasorszám.")},
+          {QStringLiteral("last"), QStringLiteral("sorszám"),
+           QStringLiteral("Záró számlasorszám.")},
+          {QStringLiteral("folder"), QStringLiteral("mappa"),
+           QStringLiteral("A célkönyvtár; alapesetben a NAV mappa az adatgyökérben.")}},
+         exportCommand});
 }
 
 }  // namespace tarvo::audit

@@ -76,7 +76,8 @@ NavNew::NavNew(NavContext& context, QWidget* parent) : QDialog(parent), c_(conte
     filter_ = new QButtonGroup(this);
     filter_->setObjectName(QStringLiteral("Radio_SzuroFelt"));
     auto* byDate = ui::named<QRadioButton>("Radio_SzuroFelt_1", QStringLiteral("Számla kelte"));
-    auto* byNumber = ui::named<QRadioButton>("Radio_SzuroFelt_2", QStringLiteral("Számla sorszáma"));
+    auto* byNumber =
+        ui::named<QRadioButton>("Radio_SzuroFelt_2", QStringLiteral("Számla sorszáma"));
     filter_->addButton(byDate, kByDate);
     filter_->addButton(byNumber, kByNumber);
     byDate->setChecked(true);
@@ -162,7 +163,9 @@ bool NavNew::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void NavNew::selectFilter(int id) { filter_->button(id)->setChecked(true); }
+void NavNew::selectFilter(int id) {
+    filter_->button(id)->setChecked(true);
+}
 
 void NavNew::dateFromChanged(QDate date) {
     if (date < kFloorDate) {
@@ -182,15 +185,22 @@ void NavNew::NAVSTARTNEW() {
     if (!c_.prompter.question(QString::fromUtf16(kQuestion), QStringLiteral("?"))) {
         return;
     }
-    const Selection selection{filter_->checkedId() == kByNumber ? FilterBy::Number : FilterBy::IssueDate,
-                              from_->date(), to_->date(), first_->text(), last_->text()};
+    const Selection selection{
+        filter_->checkedId() == kByNumber ? FilterBy::Number : FilterBy::IssueDate, from_->date(),
+        to_->date(), first_->text(), last_->text()};
     const auto filter = checkSelection(selection);
     if (!filter) {
         c_.prompter.message(filter.error().message);
         switch (filter.error().focus) {
-        case FilterField::DateTo: to_->setFocus(); break;
-        case FilterField::FirstNumber: first_->setFocus(); break;
-        case FilterField::LastNumber: last_->setFocus(); break;
+            case FilterField::DateTo:
+                to_->setFocus();
+                break;
+            case FilterField::FirstNumber:
+                first_->setFocus();
+                break;
+            case FilterField::LastNumber:
+                last_->setFocus();
+                break;
         }
         return;
     }
@@ -200,7 +210,8 @@ void NavNew::NAVSTARTNEW() {
         // The default folder is made on first use.
         const auto made = c_.session.folders().ensure(core::Folder::Nav);
         if (!made) {
-            c_.prompter.message(made.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+            c_.prompter.message(made.error().message, QStringLiteral("Hiba"),
+                                core::MessageKind::Stop);
             return;
         }
     }
@@ -209,9 +220,10 @@ void NavNew::NAVSTARTNEW() {
     c_.prompter.showWait(QString::fromUtf16(kWaitText), QString());
     WindowProgress progress(c_.prompter, *bar_);
     const Issuer issuer = loadIssuer(c_.db, c_.session);
-    const auto done = exportInvoices(c_.db, issuer, *filter, folder, c_.clock, progress, [this](const QString& path) {
-        fileLabel_->setText(QStringLiteral("XML file neve: ") + QDir::toNativeSeparators(path));
-    });
+    const auto done = exportInvoices(
+        c_.db, issuer, *filter, folder, c_.clock, progress, [this](const QString& path) {
+            fileLabel_->setText(QStringLiteral("XML file neve: ") + QDir::toNativeSeparators(path));
+        });
     c_.prompter.hideWait();
     if (!done) {
         c_.prompter.message(done.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
@@ -228,11 +240,12 @@ void NAVNEW(NavContext& context, QWidget* parent) {
 }
 
 void registerAuditEntries(const ui::Services& services) {
-    auto context = std::make_shared<NavContext>(NavContext{services.session, services.db, services.prompter,
-                                                           services.clock});
+    auto context = std::make_shared<NavContext>(
+        NavContext{services.session, services.db, services.prompter, services.clock});
     services.entries.keep(context);
-    services.entries.add(QStringLiteral("NAVNEW"),
-                         [c = context.get()](QWidget* parent, const QString&) { NAVNEW(*c, parent); });
+    services.entries.add(
+        QStringLiteral("NAVNEW"),
+        [c = context.get()](QWidget* parent, const QString&) { NAVNEW(*c, parent); });
 }
 
 }  // namespace tarvo::audit
