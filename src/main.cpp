@@ -13,6 +13,7 @@
 #include "app/windows/main_window.h"
 #include "app/windows/registry_window.h"
 #include "app/windows/rendszer_window.h"
+#include "audit/windows/nav_window.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     rates::registerRateEntries(services, outsideServices, outsideServices);
     // The single invoice, cancellation and credit notes of the desk's account page.
     invoicing::registerInvoiceEntries(services);
+    audit::registerAuditEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
