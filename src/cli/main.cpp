@@ -3,6 +3,7 @@
 
 #include "app/commands/commands.h"
 #include "app/server_options.h"
+#include "banking/commands/commands.h"
 #include "cli/command_line.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
 
     cli::Registry registry;
     app::registerCommands(registry);
+    banking::registerCommands(registry);
 
     cli::Io io = cli::processIo();
     return cli::run(registry, QCoreApplication::arguments().mid(1), io, app::serverFromEnvironment());
