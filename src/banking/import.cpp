@@ -67,6 +67,10 @@ QString placeholders(qsizetype count) {
 
 constexpr qsizetype kLookupChunk = 500;
 
+// The line without leading and trailing blanks, as a view (lines are long
+// and mostly blank-padded: no copies).
+QStringView trimmedView(const QString& text) { return QStringView(text).trimmed(); }
+
 QString failedMessage(const QString& path, const QString& reason) {
     return QStringLiteral("A(z) %1 állomány importálása nem sikerült, az állomány a helyén maradt: %2")
         .arg(QDir::toNativeSeparators(path), reason);
@@ -120,8 +124,9 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     if (!file.open(QIODevice::ReadOnly)) {
         return core::fail(kOpenError, QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
     }
-    const SplitFile split = splitLines(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    const SplitFile split = splitLines(bytes);
 
     const QDateTime now = context.clock.now();
     const QString stamp = now.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
@@ -138,13 +143,14 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     for (qsizetype i = 1; i < split.lines.size(); ++i) {
         const RawLine& raw = split.lines[i];
         QString text = storedLine(raw.bytes);
-        if (text.trimmed().isEmpty()) {
+        if (trimmedView(text).isEmpty()) {
             continue;
         }
         Line l;
         l.number = raw.number;
         l.hash = lineHash(text);
-        l.occurrence = ++seen[text];
+        // Equal lines have equal hashes; the stored rows are told apart by hash.
+        l.occurrence = ++seen[l.hash];
         l.text = std::move(text);
         lines.append(std::move(l));
     }
@@ -235,7 +241,7 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             entries.append(std::move(e));
             continue;
         }
-        if (source->kind != RecordKind::DirectDebit && l.text.trimmed().size() < 10) {
+        if (source->kind != RecordKind::DirectDebit && trimmedView(l.text).size() < 10) {
             ++report.shortLines;
             lookedUp(l, stamp + QStringLiteral(": empty: ") + archive + QStringLiteral(" - ") + label);
             continue;
@@ -286,7 +292,7 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         } else if (cheque) {
             row.date = dateOrToday(FieldId::ChqPaymentDate);
         } else {
-            if (!l.text.trimmed().startsWith(QStringLiteral("02"))) {
+            if (!trimmedView(l.text).startsWith(u"02")) {
                 continue;  // header, trailer and other record types
             }
             if (const auto amount = parseForint(field(l.text, FieldId::DdAmount))) {
@@ -370,8 +376,17 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         }
     }
     QHash<QString, qint64> ownIds;
-    if (std::any_of(entries.begin(), entries.end(), [](const PendingEntry& e) { return e.ownOccurrence > 0; })) {
-        const auto own = context.db.query(u"SELECT id, hash, occurrence FROM bank_deposits WHERE filename = ?", {archive});
+    QStringList ownHashes;
+    for (const PendingEntry& e : entries) {
+        if (e.ownOccurrence > 0 && !ownHashes.contains(e.hash)) {
+            ownHashes.append(e.hash);
+        }
+    }
+    for (qsizetype from = 0; from < ownHashes.size(); from += kLookupChunk) {
+        const QStringList chunk = ownHashes.mid(from, kLookupChunk);
+        const auto own = context.db.query(QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
+                                              placeholders(chunk.size()) + u')',
+                                          db::Params(chunk.begin(), chunk.end()));
         if (!own) {
             return core::fail(failedMessage(path, own.error().message), own.error().detail);
         }

@@ -253,30 +253,42 @@ QString STMDATE2C(const QString& yyyymmdd) {
 
 SplitFile splitLines(const QByteArray& bytes) {
     SplitFile out;
-    QByteArray current;
+    const qsizetype eof = bytes.indexOf('\x1a');
+    const qsizetype size = eof < 0 ? bytes.size() : eof;
     int number = 1;
-    qsizetype i = 0;
-    for (; i < bytes.size(); ++i) {
-        const char b = bytes[i];
-        if (b == '\n') {
-            out.lines.append({number++, current});
-            current.clear();
-        } else if (b == '\r') {
-            continue;
-        } else if (b == '\x1a') {
-            out.eofLine = number;
+    qsizetype from = 0;
+    // A line shares the file's bytes unless a CR must come out of its middle.
+    const auto take = [&](qsizetype to) {
+        qsizetype end = to;
+        while (end > from && bytes[end - 1] == '\r') {
+            --end;
+        }
+        const QByteArrayView view(bytes.constData() + from, end - from);
+        if (!view.contains('\r')) {
+            return QByteArray::fromRawData(view.data(), view.size());
+        }
+        QByteArray line = view.toByteArray();
+        line.removeIf([](char c) { return c == '\r'; });
+        return line;
+    };
+    while (from < size) {
+        qsizetype lf = bytes.indexOf('\n', from);
+        if (lf < 0 || lf >= size) {
             break;
-        } else {
-            current.append(b);
+        }
+        out.lines.append({number++, take(lf)});
+        from = lf + 1;
+    }
+    if (from < size) {
+        QByteArray last = take(size);
+        if (!last.isEmpty()) {
+            out.lines.append({number, std::move(last)});
         }
     }
-    if (!current.isEmpty()) {
-        out.lines.append({number, current});
-    }
-    for (++i; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') {
-            out.afterEof.append(bytes[i]);
-        }
+    if (eof >= 0) {
+        out.eofLine = number;
+        out.afterEof = bytes.mid(eof + 1);
+        out.afterEof.removeIf([](char c) { return c == '\r' || c == '\n'; });
     }
     return out;
 }

@@ -131,7 +131,8 @@ QDate parseCompactDate(const QString& text);
 QString STMDATE2C(const QString& yyyymmdd);
 
 // A file's lines as the banks write them: LF ends a line, CR is dropped,
-// 0x1A ends the file. A last line without LF counts as a line.
+// 0x1A ends the file. A last line without LF counts as a line. The lines
+// share the given bytes, which must outlive them.
 struct RawLine {
     int number = 0;  // 1-based, the header is line 1
     QByteArray bytes;

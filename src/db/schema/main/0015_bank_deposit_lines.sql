@@ -12,9 +12,10 @@ UPDATE bank_deposits d
 
 ALTER TABLE bank_deposits
   ADD UNIQUE KEY ux_bank_deposits_line (hash, occurrence),
-  ADD KEY ix_bank_deposits_file (filename),
   DROP KEY ix_bank_deposits_hash;
 
 -- The monthly check sums a month's deposits by day and source from the
--- index alone.
-ALTER TABLE bank_deposits ADD KEY ix_bank_deposits_month (deposit_date, bank_id, status, amount);
+-- index alone; it replaces the shorter index on the same columns.
+ALTER TABLE bank_deposits
+  ADD KEY ix_bank_deposits_month (deposit_date, bank_id, status, amount),
+  DROP KEY ix_bank_deposits_date;
