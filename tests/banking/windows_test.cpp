@@ -191,6 +191,31 @@ TEST_F(CsopBefizWindow, AListThatDisagreesWithTheSourcesIsNamedOnOpening) {
                        "ezért hibás lehet: 2. hely: „DORVÁNYI TKSZ” helyett „POSTA”; 3. hely: „MOHÁCS TKSZ” helyett „”")));
 }
 
+TEST_F(CsopBefizWindow, RefusesToCloseWhileItWorks) {
+    bank::place(context_->folders, QStringLiteral("V0302.142"));
+    banking::CsopBefizNew* window = nullptr;
+    QList<bool> busy;
+    context_->hooks.reloadWorkList = [&] {
+        busy.append(window && window->busy());
+        if (window) {
+            window->reject();
+        }
+    };
+    banking::CsopBefizNew w(*context_);
+    window = &w;
+    w.show();
+    w.open();
+    prompter().answer({true});
+    ui::control<QPushButton>(&w, "Button_StartImportCSV")->click();
+    EXPECT_EQ(busy, (QList<bool>{true, true}));  // opening, after the file
+    EXPECT_EQ(prompter().messages().mid(0, 2),
+              (QStringList{QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon."),
+                           QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon.")}));
+    EXPECT_TRUE(w.isVisible());
+    w.reject();
+    EXPECT_FALSE(w.isVisible());
+}
+
 TEST(StmDetailsWindow, ShowsTheKindTheFieldsAndCopiesATrimmedValue) {
     struct Case {
         const char* source;

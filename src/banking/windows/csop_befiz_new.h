@@ -61,9 +61,11 @@ public:
     void ACTION_IMPORTCSV();
     void GRIDFILL_CHECKBANKDEPOSITS();
 
+    // The close request: refused while a step runs.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void setBankCell(int row, const QString& label);
