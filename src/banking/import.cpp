@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <thread>
 
 namespace tarvo::banking {
 
@@ -136,22 +138,42 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     report.archiveName = archiveName(now, QString::fromLatin1(source->tag), QFileInfo(path).fileName());
     const QString& archive = report.archiveName;
 
-    // The lines: the header and blank lines are skipped.
+    // The lines: the header and blank lines are skipped. Decoding and
+    // hashing a large file is split over the processor's cores.
+    QList<Line> decoded(std::max<qsizetype>(0, split.lines.size() - 1));
+    Line* const cells = decoded.data();  // detached once, before the threads
+    const auto decode = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            Line& l = cells[i];
+            l.text = storedLine(split.lines[i + 1].bytes);
+            l.number = split.lines[i + 1].number;
+            if (!trimmedView(l.text).isEmpty()) {
+                l.hash = lineHash(l.text);
+            }
+        }
+    };
+    const qsizetype workers =
+        decoded.size() < 4000 ? 1 : std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 4);
+    {
+        std::vector<std::thread> threads;
+        const qsizetype step = (decoded.size() + workers - 1) / workers;
+        for (qsizetype w = 1; w < workers; ++w) {
+            threads.emplace_back(decode, std::min(decoded.size(), w * step), std::min(decoded.size(), (w + 1) * step));
+        }
+        decode(0, std::min(decoded.size(), step));
+        for (std::thread& t : threads) {
+            t.join();
+        }
+    }
     QList<Line> lines;
-    lines.reserve(split.lines.size());
+    lines.reserve(decoded.size());
     QHash<QString, int> seen;
-    for (qsizetype i = 1; i < split.lines.size(); ++i) {
-        const RawLine& raw = split.lines[i];
-        QString text = storedLine(raw.bytes);
-        if (trimmedView(text).isEmpty()) {
+    for (Line& l : decoded) {
+        if (l.hash.isEmpty()) {
             continue;
         }
-        Line l;
-        l.number = raw.number;
-        l.hash = lineHash(text);
         // Equal lines have equal hashes; the stored rows are told apart by hash.
         l.occurrence = ++seen[l.hash];
-        l.text = std::move(text);
         lines.append(std::move(l));
     }
     report.lines = static_cast<int>(lines.size());
