@@ -348,6 +348,37 @@ TEST_F(BankImport, AFailureMidFileLeavesTheFileAndNoRowsAndTheRerunImportsItWhol
     EXPECT_EQ(rows().size(), 6);
 }
 
+TEST_F(BankImport, ALargeFileDecodedInPartsKeepsLineNumbersAndRepeats) {
+    QList<QByteArray> lines{bank::stmHeader(QStringLiteral("11773016-01234567"), QDate(2015, 3, 2)).bytes()};
+    for (int i = 1; i <= 5000; ++i) {
+        const int n = (i - 1) % 2500 + 1;  // the second half repeats the first
+        lines.append(bank::stmLine({QStringLiteral("BIG%1").arg(n, 12, 10, QLatin1Char('0')), n, QDate(2015, 3, 2), {},
+                                    QStringLiteral("Ügyfél %1").arg(n), {}})
+                         .bytes());
+    }
+    bank::Record bad = bank::stmLine({QStringLiteral("BIG999999999999"), 1, {}, {}, {}, {}});
+    lines.append(bad.bytes());
+    const QString path = *folders_.ensure(core::Folder::OtpExport) + QStringLiteral("/NAGY.STM");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bank::file(lines));
+    f.close();
+    auto c = context();
+    const auto r = banking::IMPORTCSVTOTABLE(c, path, QStringLiteral("OTP"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->inserted, 5001);
+    const db::ResultSet counts =
+        db().SQL(u"SELECT status, occurrence, COUNT(*), MIN(amount), MAX(amount) FROM bank_deposits "
+                 u"GROUP BY status, occurrence ORDER BY status, occurrence");
+    ASSERT_EQ(counts.size(), 2);
+    EXPECT_EQ(counts.value(1, 1).toString() + u'|' + counts.value(1, 2).toString() + u'|' + counts.value(1, 3).toString(),
+              QStringLiteral("already_payed|2|2500"));
+    EXPECT_EQ(counts.value(2, 1).toString() + u'|' + counts.value(2, 2).toString() + u'|' + counts.value(2, 3).toString(),
+              QStringLiteral("new|1|2501"));
+    ASSERT_EQ(errorLog().size(), 1);
+    EXPECT_TRUE(errorLog()[0].contains(QStringLiteral(" - OTP - sor: 5002 - A jóváírás értéknapja:          CSV: ")));
+}
+
 TEST_F(BankImport, AFileThatCannotBeOpenedStaysAndSaysSo) {
     auto c = context();
     const auto r = banking::IMPORTCSVTOTABLE(c, folders_.path(core::Folder::Bank, QStringLiteral("nincs.stm")),
