@@ -44,7 +44,8 @@ int fill(int rows) {
         return 1;
     }
     admin->execute(("DROP DATABASE IF EXISTS " + kDatabase).toUtf8());
-    if (!db::createDatabase(*admin, kDatabase) || !db::migrate(*admin, kDatabase, db::schemaFolder(db::Schema::Main))) {
+    if (!db::createDatabase(*admin, kDatabase) ||
+        !db::migrate(*admin, kDatabase, db::schemaFolder(db::Schema::Main))) {
         std::fprintf(stderr, "schema failed\n");
         return 1;
     }
@@ -56,10 +57,13 @@ int fill(int rows) {
         const int to = std::min(rows, from + 99999);
         const db::ResultSet r = admin->execute(
             QStringLiteral(
-                "INSERT INTO bank_deposits (stm_record_id, bank_id, bank, csvrecord, filename, hash, occurrence, "
+                "INSERT INTO bank_deposits (stm_record_id, bank_id, bank, csvrecord, filename, "
+                "hash, occurrence, "
                 "amount, deposit_date, status, sub_id) "
-                "SELECT CONCAT('OLD', LPAD(seq, 12, '0')), ELT(1 + seq %% 8, 2, 3, 4, 5, 11, 12, 13, 14), 'OTP', "
-                "CONCAT('12TR0001OLD', LPAD(seq, 12, '0'), '+', LPAD(seq %% 50000, 13, '0'), '00HUF', REPEAT(' ', 80), "
+                "SELECT CONCAT('OLD', LPAD(seq, 12, '0')), ELT(1 + seq %% 8, 2, 3, 4, 5, 11, 12, "
+                "13, 14), 'OTP', "
+                "CONCAT('12TR0001OLD', LPAD(seq, 12, '0'), '+', LPAD(seq %% 50000, 13, '0'), "
+                "'00HUF', REPEAT(' ', 80), "
                 "'IDS1012345'), 'regi.STM', MD5(CONCAT('old-line-', seq)), 1, 1000 + seq %% 20000, "
                 "DATE_ADD('2024-01-01', INTERVAL seq %% 730 DAY), "
                 "ELT(1 + seq %% 4, 'identified', 'manual', 'ugiro', 'new'), seq %% 100000 "
@@ -88,25 +92,30 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 void makeFiles(const core::DataRoot& folders) {
     const QString otp = *folders.ensure(core::Folder::OtpExport);
     const QString ugiro = *folders.ensure(core::Folder::DirectDebit);
-    QList<QByteArray> lines{bank::stmHeader(QStringLiteral("11773016-01234567"), QDate(2025, 3, 2)).bytes()};
+    QList<QByteArray> lines{
+        bank::stmHeader(QStringLiteral("11773016-01234567"), QDate(2025, 3, 2)).bytes()};
     for (int i = 1; i <= 100000; ++i) {
-        lines.append(bank::stmLine({QStringLiteral("NEW%1").arg(i, 12, 10, QLatin1Char('0')), i % 3 ? 1000 + i : -i,
-                                    QDate(2025, 3, 1 + i % 28), QDate(2025, 3, 1 + i % 28),
-                                    QStringLiteral("Előfizető %1").arg(i), QStringLiteral("IDS1012345")})
-                         .bytes());
+        lines.append(
+            bank::stmLine({QStringLiteral("NEW%1").arg(i, 12, 10, QLatin1Char('0')),
+                           i % 3 ? 1000 + i : -i, QDate(2025, 3, 1 + i % 28),
+                           QDate(2025, 3, 1 + i % 28), QStringLiteral("Előfizető %1").arg(i),
+                           QStringLiteral("IDS1012345")})
+                .bytes());
     }
     writeFile(QDir(otp).filePath(QStringLiteral("K0302.STM")), bank::file(lines));
     lines = {bank::chequeHeader(QDate(2025, 3, 6)).bytes()};
     for (int i = 1; i <= 10000; ++i) {
-        lines.append(bank::chequeLine({i, 1000 + i, QDate(2025, 3, 6), QStringLiteral("POSTA%1").arg(i, 11, 10, QLatin1Char('0'))})
+        lines.append(bank::chequeLine({i, 1000 + i, QDate(2025, 3, 6),
+                                       QStringLiteral("POSTA%1").arg(i, 11, 10, QLatin1Char('0'))})
                          .bytes());
     }
     writeFile(QDir(otp).filePath(QStringLiteral("C0302.CHQ")), bank::file(lines));
     lines = {bank::ddHeader(QDate(2025, 3, 5)).bytes()};
     for (int i = 1; i <= 10000; ++i) {
-        lines.append(bank::ddLine({i, 1000 + i, i % 10 ? QStringLiteral("00") : QStringLiteral("50"), QDate(2025, 3, 4),
-                                   QDate(2025, 3, 5), i})
-                         .bytes());
+        lines.append(
+            bank::ddLine({i, 1000 + i, i % 10 ? QStringLiteral("00") : QStringLiteral("50"),
+                          QDate(2025, 3, 4), QDate(2025, 3, 5), i})
+                .bytes());
     }
     lines.append(bank::ddTrailer(10000).bytes());
     writeFile(QDir(ugiro).filePath(QStringLiteral("V0302.142")), bank::file(lines));
@@ -138,13 +147,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no database (run with --fill first)\n");
         return 1;
     }
-    database.SQL(u"DELETE FROM bank_deposits WHERE filename <> 'regi.STM'");
+    // The rows of earlier runs go; the filled ones stay.
+    const auto clear = [&database] {
+        return database.query(u"DELETE FROM bank_deposits WHERE filename <> 'regi.STM'")
+            .has_value();
+    };
+    if (!clear()) {
+        return 1;
+    }
     const qint64 stored = database.SQL(u"SELECT COUNT(*) FROM bank_deposits").value(1, 1).toInt();
-    database.SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'BankOTPElotag', '11773016')");
+    if (!database.query(
+            u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'BankOTPElotag', "
+            u"'11773016')")) {
+        return 1;
+    }
 
     std::vector<double> imports, summaries;
     for (int run = 0; run < runs; ++run) {
-        database.SQL(u"DELETE FROM bank_deposits WHERE filename <> 'regi.STM'");
+        if (run > 0 && !clear()) {
+            return 1;
+        }
         // Let the server purge the deleted rows before the clock runs.
         QThread::sleep(8);
         QTemporaryDir root;
@@ -160,7 +182,8 @@ int main(int argc, char** argv) {
         if (const qsizetype b = args.indexOf(QStringLiteral("--batch")); b >= 0) {
             options.batchSize = args.value(b + 1).toInt();
         }
-        const auto report = banking::runImport(context, files, progress, {}, QStringLiteral("bench"), options);
+        const auto report =
+            banking::runImport(context, files, progress, {}, QStringLiteral("bench"), options);
         imports.push_back(t.elapsed() / 1000.0);
         if (!report) {
             std::fprintf(stderr, "import failed: %s\n", qPrintable(report.error().message));
@@ -169,7 +192,8 @@ int main(int argc, char** argv) {
         int inserted = 0;
         for (const auto& f : report->files) {
             if (!f.result) {
-                std::fprintf(stderr, "%s: %s\n", qPrintable(f.file.name), qPrintable(f.result.error().message));
+                std::fprintf(stderr, "%s: %s\n", qPrintable(f.file.name),
+                             qPrintable(f.result.error().message));
                 return 1;
             }
             inserted += f.result->inserted;
@@ -181,11 +205,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "summary failed\n");
             return 1;
         }
-        std::printf("  run %d: import %.2f s (%d rows into %lld), monthly check %.3f s\n", run + 1, imports.back(),
-                    inserted, static_cast<long long>(stored), summaries.back());
+        std::printf("  run %d: import %.2f s (%d rows into %lld), monthly check %.3f s\n", run + 1,
+                    imports.back(), inserted, static_cast<long long>(stored), summaries.back());
     }
-    std::printf("import: median %.2f s, min %.2f, max %.2f; monthly check: median %.3f s, max %.3f\n", median(imports),
-                *std::min_element(imports.begin(), imports.end()), *std::max_element(imports.begin(), imports.end()),
-                median(summaries), *std::max_element(summaries.begin(), summaries.end()));
+    std::printf(
+        "import: median %.2f s, min %.2f, max %.2f; monthly check: median %.3f s, max %.3f\n",
+        median(imports), *std::min_element(imports.begin(), imports.end()),
+        *std::max_element(imports.begin(), imports.end()), median(summaries),
+        *std::max_element(summaries.begin(), summaries.end()));
     return 0;
 }

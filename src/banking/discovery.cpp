@@ -25,7 +25,8 @@ QString digits(const QString& text) {
 bool holds(const QString& header, const QString& account) {
     const QString wanted = digits(account);
     // Headers write the number as "11773016-01234567" or without the dash.
-    return !wanted.isEmpty() && (header.contains(wanted) || QString(header).remove(u'-').contains(wanted));
+    return !wanted.isEmpty() &&
+           (header.contains(wanted) || QString(header).remove(u'-').contains(wanted));
 }
 
 QString headerOf(const QString& path) {
@@ -45,19 +46,22 @@ QString dottedDate(const QString& header, FieldId id) {
 }  // namespace
 
 const QStringList& BankAccounts::keys() {
-    static const QStringList k{QStringLiteral("BankSzamlaDorvanyi"), QStringLiteral("BankSzamlaMohacs1"),
-                               QStringLiteral("BankSzamlaMohacs2"),  QStringLiteral("BankSzamlaMecsekvideke"),
-                               QStringLiteral("BankSzamlaBorota"),   QStringLiteral("BankSzamlaOTP"),
-                               QStringLiteral("BankOTPElotag")};
+    static const QStringList k{
+        QStringLiteral("BankSzamlaDorvanyi"), QStringLiteral("BankSzamlaMohacs1"),
+        QStringLiteral("BankSzamlaMohacs2"),  QStringLiteral("BankSzamlaMecsekvideke"),
+        QStringLiteral("BankSzamlaBorota"),   QStringLiteral("BankSzamlaOTP"),
+        QStringLiteral("BankOTPElotag")};
     return k;
 }
 
 core::Result<BankAccounts> loadBankAccounts(db::Database& db) {
     const auto rows = db.query(
-        u"SELECT Azonositonev, Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev IN (?, ?, ?, ?, ?, ?, ?) "
+        u"SELECT Azonositonev, Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev IN (?, ?, ?, "
+        u"?, ?, ?, ?) "
         u"ORDER BY Id",
-        {BankAccounts::keys()[0], BankAccounts::keys()[1], BankAccounts::keys()[2], BankAccounts::keys()[3],
-         BankAccounts::keys()[4], BankAccounts::keys()[5], BankAccounts::keys()[6]});
+        {BankAccounts::keys()[0], BankAccounts::keys()[1], BankAccounts::keys()[2],
+         BankAccounts::keys()[3], BankAccounts::keys()[4], BankAccounts::keys()[5],
+         BankAccounts::keys()[6]});
     if (!rows) {
         return std::unexpected(rows.error());
     }
@@ -82,7 +86,9 @@ core::Result<BankAccounts> loadBankAccounts(db::Database& db) {
 
 QString recogniseStatement(const QString& header, const BankAccounts& accounts) {
     QString label;
-    const auto name = [](Source s) { return sourceByNumber(static_cast<int>(s))->labelText(); };
+    const auto name = [](Source s) {
+        return sourceByNumber(static_cast<int>(s))->labelText();
+    };
     if (holds(header, accounts.dorvany) || header.contains(QStringLiteral("Dorványi"))) {
         label = name(Source::Dorvany);
     }
@@ -105,7 +111,9 @@ QString recogniseStatement(const QString& header, const BankAccounts& accounts) 
 
 QList<ListedFile> FILLFILELISTGRID(const core::DataRoot& folders, const BankAccounts& accounts) {
     QList<ListedFile> out;
-    const auto label = [](Source s) { return sourceByNumber(static_cast<int>(s))->labelText(); };
+    const auto label = [](Source s) {
+        return sourceByNumber(static_cast<int>(s))->labelText();
+    };
     const auto add = [&](const QString& path, QString lbl, QString date) {
         out.append({path, QFileInfo(path).fileName(), std::move(lbl), std::move(date)});
     };
@@ -116,14 +124,15 @@ QList<ListedFile> FILLFILELISTGRID(const core::DataRoot& folders, const BankAcco
     for (const QString& path : folders.files(core::Folder::OtpExport, {QStringLiteral("*.CHQ")})) {
         const QString header = headerOf(path);
         add(path, label(Source::Cheque),
-            QStringLiteral("20") + field(header, 1, 2) + u'.' + field(header, 3, 2) + u'.' + field(header, 5, 2) +
-                u'.');
+            QStringLiteral("20") + field(header, 1, 2) + u'.' + field(header, 3, 2) + u'.' +
+                field(header, 5, 2) + u'.');
         if (header.trimmed().size() != 127) {
             out.last().name += QString::fromUtf16(kChequeMarker);
             out.last().faulty = true;
         }
     }
-    for (const QString& path : folders.files(core::Folder::DirectDebit, {QStringLiteral("*.142")})) {
+    for (const QString& path :
+         folders.files(core::Folder::DirectDebit, {QStringLiteral("*.142")})) {
         add(path, label(Source::UgiroDorvany), dottedDate(headerOf(path), FieldId::DdHeaderDate));
     }
     for (const QString& path : folders.files(core::Folder::OtpExport, {QStringLiteral("*.STM")})) {

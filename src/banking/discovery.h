@@ -18,8 +18,8 @@ struct BankAccounts {
     QStringList mohacs;  // the co-operative keeps two accounts of the operator
     QString mecsek;
     QString borota;
-    QString otp;         // the full OTP account number
-    QString otpPrefix;   // its 8-digit bank-and-branch prefix
+    QString otp;        // the full OTP account number
+    QString otpPrefix;  // its 8-digit bank-and-branch prefix
 
     // The parameter keys, in the order above.
     static const QStringList& keys();
@@ -29,10 +29,10 @@ core::Result<BankAccounts> loadBankAccounts(db::Database& db);
 
 // One file found in the drop folders (a row of Grid_FileList).
 struct ListedFile {
-    QString path;   // full path of the folder it was found in
-    QString name;   // the file-name cell (with the cheque marker)
-    QString label;  // the source label; empty when not recognised
-    QString date;   // yyyy.mm.dd. from the header
+    QString path;         // full path of the folder it was found in
+    QString name;         // the file-name cell (with the cheque marker)
+    QString label;        // the source label; empty when not recognised
+    QString date;         // yyyy.mm.dd. from the header
     bool faulty = false;  // a cheque list whose first line is not 127 long
 };
 

@@ -71,10 +71,13 @@ constexpr qsizetype kLookupChunk = 500;
 
 // The line without leading and trailing blanks, as a view (lines are long
 // and mostly blank-padded: no copies).
-QStringView trimmedView(const QString& text) { return QStringView(text).trimmed(); }
+QStringView trimmedView(const QString& text) {
+    return QStringView(text).trimmed();
+}
 
 QString failedMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("A(z) %1 állomány importálása nem sikerült, az állomány a helyén maradt: %2")
+    return QStringLiteral(
+               "A(z) %1 állomány importálása nem sikerült, az állomány a helyén maradt: %2")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -85,9 +88,9 @@ QString archiveName(const QDateTime& when, const QString& tag, const QString& fi
 }
 
 QString errorLogPath(const core::DataRoot& folders, const QDate& month) {
-    return folders.path(core::Folder::Bank,
-                        QStringLiteral("log/") + month.toString(QStringLiteral("yyyy_MM")) +
-                            QStringLiteral("_error.log"));
+    return folders.path(core::Folder::Bank, QStringLiteral("log/") +
+                                                month.toString(QStringLiteral("yyyy_MM")) +
+                                                QStringLiteral("_error.log"));
 }
 
 core::Result<void> BANKDEPOSITERRORLOG(const core::DataRoot& folders, const QDate& month,
@@ -102,29 +105,32 @@ core::Result<void> BANKDEPOSITERRORLOG(const core::DataRoot& folders, const QDat
     const QString path = errorLogPath(folders, month);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return core::fail(QStringLiteral("A hibanapló nem írható: ") + QDir::toNativeSeparators(path),
-                          file.errorString());
+        return core::fail(
+            QStringLiteral("A hibanapló nem írható: ") + QDir::toNativeSeparators(path),
+            file.errorString());
     }
     QByteArray text;
     for (const QString& e : entries) {
         text += e.toUtf8() + "\r\n";
     }
     if (file.write(text) != text.size()) {
-        return core::fail(QStringLiteral("A hibanapló nem írható: ") + QDir::toNativeSeparators(path),
-                          file.errorString());
+        return core::fail(
+            QStringLiteral("A hibanapló nem írható: ") + QDir::toNativeSeparators(path),
+            file.errorString());
     }
     return {};
 }
 
-core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString& path, const QString& label,
-                                          const ImportOptions& options) {
+core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString& path,
+                                          const QString& label, const ImportOptions& options) {
     const SourceInfo* source = sourceByLabel(label);
     if (!source) {
         return core::fail(QStringLiteral("Ismeretlen bank: ") + label);
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return core::fail(kOpenError, QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
+        return core::fail(
+            kOpenError, QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString());
     }
     const QByteArray bytes = file.readAll();
     file.close();
@@ -135,7 +141,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     FileReport report;
     report.path = path;
     report.label = label;
-    report.archiveName = archiveName(now, QString::fromLatin1(source->tag), QFileInfo(path).fileName());
+    report.archiveName =
+        archiveName(now, QString::fromLatin1(source->tag), QFileInfo(path).fileName());
     const QString& archive = report.archiveName;
 
     // The lines: the header and blank lines are skipped. Decoding and
@@ -153,12 +160,14 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         }
     };
     const qsizetype workers =
-        decoded.size() < 4000 ? 1 : std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 4);
+        decoded.size() < 4000 ? 1
+                              : std::clamp<qsizetype>(std::thread::hardware_concurrency(), 1, 4);
     {
         std::vector<std::thread> threads;
         const qsizetype step = (decoded.size() + workers - 1) / workers;
         for (qsizetype w = 1; w < workers; ++w) {
-            threads.emplace_back(decode, std::min(decoded.size(), w * step), std::min(decoded.size(), (w + 1) * step));
+            threads.emplace_back(decode, std::min(decoded.size(), w * step),
+                                 std::min(decoded.size(), (w + 1) * step));
         }
         decode(0, std::min(decoded.size(), step));
         for (std::thread& t : threads) {
@@ -208,8 +217,9 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         }
         for (qsizetype from = 0; from < hashes.size(); from += kLookupChunk) {
             const QStringList chunk = hashes.mid(from, kLookupChunk);
-            const QString sql = QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
-                                placeholders(chunk.size()) + QStringLiteral(") ORDER BY id");
+            const QString sql =
+                QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
+                placeholders(chunk.size()) + QStringLiteral(") ORDER BY id");
             const auto rows = context.db.query(sql, db::Params(chunk.begin(), chunk.end()));
             if (!rows) {
                 return core::fail(failedMessage(path, rows.error().message), rows.error().detail);
@@ -225,8 +235,10 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         }
         for (qsizetype from = 0; from < transactions.size(); from += kLookupChunk) {
             const QStringList chunk = transactions.mid(from, kLookupChunk);
-            const QString sql = QStringLiteral("SELECT DISTINCT stm_record_id FROM bank_deposits WHERE stm_record_id IN (") +
-                                placeholders(chunk.size()) + u')';
+            const QString sql =
+                QStringLiteral(
+                    "SELECT DISTINCT stm_record_id FROM bank_deposits WHERE stm_record_id IN (") +
+                placeholders(chunk.size()) + u')';
             const auto rows = context.db.query(sql, db::Params(chunk.begin(), chunk.end()));
             if (!rows) {
                 return core::fail(failedMessage(path, rows.error().message), rows.error().detail);
@@ -257,7 +269,9 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         const QString lineKey = l.hash + u'/' + QString::number(l.occurrence);
         if (idOfLine.contains(lineKey)) {
             ++report.duplicates;
-            PendingEntry e{stamp + QStringLiteral(": duplikáció: ") + archive + QStringLiteral(" - ") + label, &l};
+            PendingEntry e{
+                stamp + QStringLiteral(": duplikáció: ") + archive + QStringLiteral(" - ") + label,
+                &l};
             e.id = idOfLine.value(lineKey);
             e.hash = l.hash;
             entries.append(std::move(e));
@@ -265,7 +279,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         }
         if (source->kind != RecordKind::DirectDebit && trimmedView(l.text).size() < 10) {
             ++report.shortLines;
-            lookedUp(l, stamp + QStringLiteral(": empty: ") + archive + QStringLiteral(" - ") + label);
+            lookedUp(l,
+                     stamp + QStringLiteral(": empty: ") + archive + QStringLiteral(" - ") + label);
             continue;
         }
         NewRow row;
@@ -273,7 +288,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         row.repeated = l.occurrence > 1;
         QStringList bad;  // "<field>: <value>"
         const auto badField = [&](FieldId id) {
-            bad.append(QString::fromUtf16(fieldSpec(id).label) + QStringLiteral(": ") + field(l.text, id));
+            bad.append(QString::fromUtf16(fieldSpec(id).label) + QStringLiteral(": ") +
+                       field(l.text, id));
         };
         const auto dateOrToday = [&](FieldId id) {
             const QString raw = field(l.text, id);
@@ -292,7 +308,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             if (storedTransactions.contains(key) || ownTransactions.contains(key)) {
                 ++report.duplicates;
                 lookedUp(l, stamp + QStringLiteral(": dupla stm_record_id: ") + row.stmId +
-                                QStringLiteral(" - Filename: ") + archive + QStringLiteral(" - ") + label);
+                                QStringLiteral(" - Filename: ") + archive + QStringLiteral(" - ") +
+                                label);
                 continue;
             }
             ownTransactions.insert(key);
@@ -306,7 +323,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             } else {
                 badField(FieldId::StmSignedForint);
             }
-            const FieldId dateField = row.amount < 0 ? FieldId::StmDebitValueDate : FieldId::StmCreditValueDate;
+            const FieldId dateField =
+                row.amount < 0 ? FieldId::StmDebitValueDate : FieldId::StmCreditValueDate;
             row.date = parseCompactDate(field(l.text, dateField));
             if (!row.date.isValid()) {
                 badField(dateField);
@@ -328,8 +346,9 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             ++report.malformed;
             for (const QString& b : bad) {
                 PendingEntry e;
-                e.plain = stamp + QStringLiteral(": hibás mező: ") + archive + QStringLiteral(" - ") + label +
-                          QStringLiteral(" - sor: ") + QString::number(l.number) + QStringLiteral(" - ") + b +
+                e.plain = stamp + QStringLiteral(": hibás mező: ") + archive +
+                          QStringLiteral(" - ") + label + QStringLiteral(" - sor: ") +
+                          QString::number(l.number) + QStringLiteral(" - ") + b +
                           QStringLiteral(" CSV: ") + l.text;
                 entries.append(std::move(e));
             }
@@ -342,9 +361,11 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     report.inserted = static_cast<int>(rows.size());
     if (!split.afterEof.isEmpty()) {
         PendingEntry e;
-        e.plain = stamp + QStringLiteral(": 0x1A utáni szöveg: ") + archive + QStringLiteral(" - ") + label +
-                  QStringLiteral(" - sor: ") + QString::number(split.eofLine) + QStringLiteral(" - ") +
-                  QString::number(split.afterEof.size()) + QStringLiteral(" bájt: ") + core::fromCp1250(split.afterEof);
+        e.plain = stamp + QStringLiteral(": 0x1A utáni szöveg: ") + archive +
+                  QStringLiteral(" - ") + label + QStringLiteral(" - sor: ") +
+                  QString::number(split.eofLine) + QStringLiteral(" - ") +
+                  QString::number(split.afterEof.size()) + QStringLiteral(" bájt: ") +
+                  core::fromCp1250(split.afterEof);
         entries.append(std::move(e));
     }
 
@@ -355,10 +376,12 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
                 report.logEntries.append(e.plain);
                 continue;
             }
-            const qint64 id =
-                e.ownOccurrence > 0 ? ownIds.value(e.hash + u'/' + QString::number(e.ownOccurrence)) : e.id;
+            const qint64 id = e.ownOccurrence > 0
+                                  ? ownIds.value(e.hash + u'/' + QString::number(e.ownOccurrence))
+                                  : e.id;
             report.logEntries.append(e.head + QStringLiteral(" - #ID: ") + QString::number(id) +
-                                     QStringLiteral(" - HASH: ") + e.hash + QStringLiteral(" CSV: ") + e.line->text);
+                                     QStringLiteral(" - HASH: ") + e.hash +
+                                     QStringLiteral(" CSV: ") + e.line->text);
         }
     };
     if (options.dryRun) {
@@ -377,7 +400,8 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     for (qsizetype from = 0; from < rows.size(); from += batch) {
         const qsizetype count = std::min<qsizetype>(batch, rows.size() - from);
         QString sql = QStringLiteral(
-            "INSERT INTO bank_deposits (stm_record_id, bank_id, bank, csvrecord, filename, hash, occurrence, amount, "
+            "INSERT INTO bank_deposits (stm_record_id, bank_id, bank, csvrecord, filename, hash, "
+            "occurrence, amount, "
             "deposit_date, status, created) VALUES ");
         db::Params params;
         params.reserve(count * 10);
@@ -387,14 +411,15 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
                 sql += QStringLiteral(", ");
             }
             sql += rowPlaceholders;
-            params << (r.stmId.isNull() ? core::Value() : core::Value(r.stmId)) << static_cast<int>(number) << label
-                   << r.line->text << archive << r.line->hash << r.line->occurrence
-                   << core::Money::fromForint(r.amount) << r.date
+            params << (r.stmId.isNull() ? core::Value() : core::Value(r.stmId))
+                   << static_cast<int>(number) << label << r.line->text << archive << r.line->hash
+                   << r.line->occurrence << core::Money::fromForint(r.amount) << r.date
                    << (r.repeated ? QStringLiteral("already_payed") : QStringLiteral("new"));
         }
         const auto inserted = context.db.query(sql, params);
         if (!inserted) {
-            return core::fail(failedMessage(path, inserted.error().message), inserted.error().detail);
+            return core::fail(failedMessage(path, inserted.error().message),
+                              inserted.error().detail);
         }
     }
     QHash<QString, qint64> ownIds;
@@ -406,26 +431,29 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     }
     for (qsizetype from = 0; from < ownHashes.size(); from += kLookupChunk) {
         const QStringList chunk = ownHashes.mid(from, kLookupChunk);
-        const auto own = context.db.query(QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
-                                              placeholders(chunk.size()) + u')',
-                                          db::Params(chunk.begin(), chunk.end()));
+        const auto own = context.db.query(
+            QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
+                placeholders(chunk.size()) + u')',
+            db::Params(chunk.begin(), chunk.end()));
         if (!own) {
             return core::fail(failedMessage(path, own.error().message), own.error().detail);
         }
         for (qsizetype r = 1; r <= own->size(); ++r) {
-            ownIds.insert(own->value(r, 2).toString() + u'/' + own->value(r, 3).toString(), own->value(r, 1).toInt());
+            ownIds.insert(own->value(r, 2).toString() + u'/' + own->value(r, 3).toString(),
+                          own->value(r, 1).toInt());
         }
     }
     compose(ownIds);
 
-    const auto folder = context.folders.ensure(core::Folder::Bank, QStringLiteral("kesz/") + QString::fromLatin1(source->tag));
+    const auto folder = context.folders.ensure(
+        core::Folder::Bank, QStringLiteral("kesz/") + QString::fromLatin1(source->tag));
     if (!folder) {
         return core::fail(failedMessage(path, folder.error().message), folder.error().detail);
     }
     const QString target = QDir(*folder).filePath(archive);
     if (QFileInfo::exists(target) || !QFile::rename(path, target)) {
-        return core::fail(failedMessage(path, QStringLiteral("nem helyezhető át ide: ") +
-                                                  QDir::toNativeSeparators(target)));
+        return core::fail(failedMessage(
+            path, QStringLiteral("nem helyezhető át ide: ") + QDir::toNativeSeparators(target)));
     }
     if (auto committed = transaction.commit(); !committed) {
         QFile::rename(target, path);
@@ -433,22 +461,27 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     }
     // The rows are in and the file archived; a log that cannot be written
     // is reported but undoes nothing.
-    if (auto logged = BANKDEPOSITERRORLOG(context.folders, now.date(), report.logEntries); !logged) {
-        context.db.log().errorLog(logged.error().message + QStringLiteral(" ") + logged.error().detail);
+    if (auto logged = BANKDEPOSITERRORLOG(context.folders, now.date(), report.logEntries);
+        !logged) {
+        context.db.log().errorLog(logged.error().message + QStringLiteral(" ") +
+                                  logged.error().detail);
     }
     return report;
 }
 
 namespace {
 
-core::Result<std::unique_ptr<db::LeaseLock>> importLock(ImportContext& context, const QString& userName) {
+core::Result<std::unique_ptr<db::LeaseLock>> importLock(ImportContext& context,
+                                                        const QString& userName) {
     return db::LeaseLock::acquire(context.db.params(), QString::fromUtf16(kImportLockName),
-                                  QStringLiteral("A banki állományok importálása"), db::currentOwner(userName));
+                                  QStringLiteral("A banki állományok importálása"),
+                                  db::currentOwner(userName));
 }
 
 }  // namespace
 
-core::Result<bool> runMandateImport(ImportContext& context, const ImportHooks& hooks, const QString& userName) {
+core::Result<bool> runMandateImport(ImportContext& context, const ImportHooks& hooks,
+                                    const QString& userName) {
     if (!hooks.mandateImport || !mandateFilesWaiting(context.folders)) {
         return false;
     }
@@ -462,8 +495,9 @@ core::Result<bool> runMandateImport(ImportContext& context, const ImportHooks& h
     return true;
 }
 
-core::Result<RunReport> runImport(ImportContext& context, const QList<ListedFile>& files, core::Progress& progress,
-                                  const ImportHooks& hooks, const QString& userName, const ImportOptions& options) {
+core::Result<RunReport> runImport(ImportContext& context, const QList<ListedFile>& files,
+                                  core::Progress& progress, const ImportHooks& hooks,
+                                  const QString& userName, const ImportOptions& options) {
     std::unique_ptr<db::LeaseLock> lock;
     if (!options.dryRun) {
         auto taken = importLock(context, userName);
@@ -480,13 +514,15 @@ core::Result<RunReport> runImport(ImportContext& context, const QList<ListedFile
             break;
         }
         if (!f.name.trimmed().isEmpty() && !f.label.trimmed().isEmpty()) {
-            progress.phase(QStringLiteral("TÜRELEM! Adatok legyujtése: ") + QDir::toNativeSeparators(f.path) +
-                           QStringLiteral(" (") + f.label + u')');
+            progress.phase(QStringLiteral("TÜRELEM! Adatok legyujtése: ") +
+                           QDir::toNativeSeparators(f.path) + QStringLiteral(" (") + f.label +
+                           u')');
             if (f.faulty) {
                 // A cheque list with a broken first line is not read.
                 report.files.append({f, core::fail(kOpenError, QDir::toNativeSeparators(f.path))});
             } else {
-                report.files.append({f, IMPORTCSVTOTABLE(context, f.path, f.label.trimmed(), options)});
+                report.files.append(
+                    {f, IMPORTCSVTOTABLE(context, f.path, f.label.trimmed(), options)});
                 if (report.files.last().result && !options.dryRun && hooks.reloadWorkList) {
                     hooks.reloadWorkList();
                 }
@@ -494,7 +530,8 @@ core::Result<RunReport> runImport(ImportContext& context, const QList<ListedFile
         }
         progress.advance(++done, total);
         if (lock && lock->lost()) {
-            return core::fail(QStringLiteral("A banki állományok importálása megszakadt: elveszett a zárolás."));
+            return core::fail(
+                QStringLiteral("A banki állományok importálása megszakadt: elveszett a zárolás."));
         }
     }
     if (!options.dryRun && mandateFilesWaiting(context.folders) && hooks.mandateImport) {

@@ -32,12 +32,12 @@ struct ImportOptions {
 struct FileReport {
     QString path;
     QString label;
-    QString archiveName;  // the name under \Bank\kesz\<tag>\ (also in a dry run)
-    int lines = 0;        // data lines (no header, no blank lines)
-    int inserted = 0;     // rows written (or to be written)
-    int duplicates = 0;   // "duplikáció" and "dupla stm_record_id"
-    int shortLines = 0;   // "empty"
-    int malformed = 0;    // lines with an unreadable amount or date
+    QString archiveName;     // the name under \Bank\kesz\<tag>\ (also in a dry run)
+    int lines = 0;           // data lines (no header, no blank lines)
+    int inserted = 0;        // rows written (or to be written)
+    int duplicates = 0;      // "duplikáció" and "dupla stm_record_id"
+    int shortLines = 0;      // "empty"
+    int malformed = 0;       // lines with an unreadable amount or date
     QStringList logEntries;  // appended to the month's error log
 };
 
@@ -46,8 +46,8 @@ struct FileReport {
 // leaves the file where it was, nothing written, with the file and the
 // reason in the message. After the commit the file is in the archive and
 // the log entries are appended.
-core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString& path, const QString& label,
-                                          const ImportOptions& options = {});
+core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString& path,
+                                          const QString& label, const ImportOptions& options = {});
 
 // The archive name: yyyymmdd_hhmmss_<tag>_<file name>.
 QString archiveName(const QDateTime& when, const QString& tag, const QString& fileName);
@@ -91,6 +91,7 @@ core::Result<RunReport> runImport(ImportContext& context, const QList<ListedFile
 
 // The mandate import on its own (the window's opening): under the import
 // lock, when mandate files wait and the hook is set. True when it ran.
-core::Result<bool> runMandateImport(ImportContext& context, const ImportHooks& hooks, const QString& userName);
+core::Result<bool> runMandateImport(ImportContext& context, const ImportHooks& hooks,
+                                    const QString& userName);
 
 }  // namespace tarvo::banking

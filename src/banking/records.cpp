@@ -18,10 +18,11 @@ constexpr SourceInfo kSources[] = {
     {Source::Mohacs, u"MOHÁCS TKSZ", "mohacs", core::Folder::Bank, Statement, u"Mohács"},
     {Source::Mecsek, u"MECSEKVIDÉKE TKSZ", "mecsek", core::Folder::Bank, Statement, u"Mecsek"},
     {Source::Borota, u"BOROTA TKSZ", "borota", core::Folder::Bank, Statement, u"Borota"},
-    {Source::UgiroDorvany, u"UGIRO DORVÁNY", "ugiro_dorvany", core::Folder::DirectDebit, DirectDebit,
-     u"D. TKSZ Ugiro"},
+    {Source::UgiroDorvany, u"UGIRO DORVÁNY", "ugiro_dorvany", core::Folder::DirectDebit,
+     DirectDebit, u"D. TKSZ Ugiro"},
     {Source::Otp, u"OTP", "otp", core::Folder::OtpExport, Statement, u"OTP"},
-    {Source::UgiroOtp, u"UGIRO OTP", "ugiro_otp", core::Folder::OtpExport, DirectDebit, u"OTP Ugiro"},
+    {Source::UgiroOtp, u"UGIRO OTP", "ugiro_otp", core::Folder::OtpExport, DirectDebit,
+     u"OTP Ugiro"},
     {Source::Cheque, u"SÁRGA CSEKK", "sarga_csekk", core::Folder::OtpExport, Cheque, u"S.Csekk"},
 };
 
@@ -136,23 +137,32 @@ QString number(const QString& text) {
 
 QString describe(const FieldSpec& f, const QString& line) {
     switch (f.describe) {
-        case D::None: return {};
-        case D::Text: return QString::fromUtf16(f.text);
-        case D::SignedForint: return number(field(line, F::StmSignedForint)) + QStringLiteral(" Ft");
+        case D::None:
+            return {};
+        case D::Text:
+            return QString::fromUtf16(f.text);
+        case D::SignedForint:
+            return number(field(line, F::StmSignedForint)) + QStringLiteral(" Ft");
         case D::FinalAmount:
-            return number(field(line, f.id == F::StmCreditFinal ? F::StmCreditFinalForint : F::StmDebitFinalForint)) +
+            return number(field(line, f.id == F::StmCreditFinal ? F::StmCreditFinalForint
+                                                                : F::StmDebitFinalForint)) +
                    QStringLiteral(" Ft - 2 tizedes, tizedesvessző nélkül");
         case D::DdAmount:
-            return number(field(line, f.id)) + QStringLiteral(" Ft - Megegyezik az eredeti tétel T213 mezőjének értékével");
-        case D::ChequeAmount: return number(field(line, f.id)) + QStringLiteral(" Ft");
-        case D::PayerId: return QStringLiteral("Jobbra ütköztetve: ID") + field(line, F::ChqSubscriberNumber);
+            return number(field(line, f.id)) +
+                   QStringLiteral(" Ft - Megegyezik az eredeti tétel T213 mezőjének értékével");
+        case D::ChequeAmount:
+            return number(field(line, f.id)) + QStringLiteral(" Ft");
+        case D::PayerId:
+            return QStringLiteral("Jobbra ütköztetve: ID") + field(line, F::ChqSubscriberNumber);
     }
     return {};
 }
 
 }  // namespace
 
-std::span<const SourceInfo> sources() { return kSources; }
+std::span<const SourceInfo> sources() {
+    return kSources;
+}
 
 const SourceInfo* sourceByLabel(QStringView label) {
     for (const SourceInfo& s : kSources) {
@@ -172,9 +182,13 @@ const SourceInfo* sourceByNumber(int number) {
     return nullptr;
 }
 
-std::span<const FieldSpec> fieldTable() { return kFields; }
+std::span<const FieldSpec> fieldTable() {
+    return kFields;
+}
 
-const FieldSpec& fieldSpec(FieldId id) { return *index()[static_cast<int>(id)]; }
+const FieldSpec& fieldSpec(FieldId id) {
+    return *index()[static_cast<int>(id)];
+}
 
 QString field(const QString& line, int position, int length) {
     QString out = line.mid(position - 1, length);
@@ -206,9 +220,12 @@ QList<FieldRow> describeLine(RecordKind kind, const QString& line) {
 
 QString kindTitle(RecordKind kind) {
     switch (kind) {
-        case Statement: return QStringLiteral("STM rekord");
-        case DirectDebit: return QStringLiteral("UGIRO rekord");
-        case Cheque: return QStringLiteral("Postai sárgacsekk rekord");
+        case Statement:
+            return QStringLiteral("STM rekord");
+        case DirectDebit:
+            return QStringLiteral("UGIRO rekord");
+        case Cheque:
+            return QStringLiteral("Postai sárgacsekk rekord");
     }
     return {};
 }
@@ -309,7 +326,8 @@ QString storedLine(const QByteArray& bytes) {
 }
 
 QString lineHash(const QString& stored) {
-    return QString::fromLatin1(QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 }  // namespace tarvo::banking

@@ -29,9 +29,9 @@ enum class Source {
 
 struct SourceInfo {
     Source source;
-    const char16_t* label;          // bank_deposits.bank
-    const char* tag;                // archive folder and name part
-    core::Folder folder;            // where its files are dropped
+    const char16_t* label;  // bank_deposits.bank
+    const char* tag;        // archive folder and name part
+    core::Folder folder;    // where its files are dropped
     RecordKind kind;
     const char16_t* summaryHeader;  // column of the monthly summary
     int number() const { return static_cast<int>(source); }
@@ -59,10 +59,10 @@ enum class FieldId {
     StmDebitFinal,
     StmDebitValueDate,
     StmCodes,
-    StmSignedForint,      // 24–37: sign and whole forints
-    StmCreditFinalForint, // 852–865
-    StmDebitFinalForint,  // 903–916
-    StmHeaderDate,        // header line: statement date
+    StmSignedForint,       // 24–37: sign and whole forints
+    StmCreditFinalForint,  // 852–865
+    StmDebitFinalForint,   // 903–916
+    StmHeaderDate,         // header line: statement date
     // Direct-debit answer item.
     DdItemType,
     DdSequence,
@@ -74,8 +74,8 @@ enum class FieldId {
     DdAnswerReference,
     DdOriginalReference,
     DdCustomer,
-    DdCustomerNumber,     // 105–110
-    DdHeaderDate,         // header line: file date
+    DdCustomerNumber,  // 105–110
+    DdHeaderDate,      // header line: file date
     // Postal yellow cheque.
     ChqProcessingDateShort,
     ChqBeneficiaryAccount,

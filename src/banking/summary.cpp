@@ -31,8 +31,9 @@ core::Result<MonthSummary> monthSummary(db::Database& db, const QString& yearTex
         u"SELECT deposit_date, bank_id, SUM(amount) FROM bank_deposits "
         u"WHERE deposit_date BETWEEN ? AND ? AND status IN (?, ?, ?, ?, ?) "
         u"GROUP BY deposit_date, bank_id",
-        {first, last, core::codeText(S::Identified), core::codeText(S::Manual), core::codeText(S::Ugiro),
-         core::codeText(S::AlreadyPayedButPayin), core::codeText(S::UgiroPayedButPayin)});
+        {first, last, core::codeText(S::Identified), core::codeText(S::Manual),
+         core::codeText(S::Ugiro), core::codeText(S::AlreadyPayedButPayin),
+         core::codeText(S::UgiroPayedButPayin)});
     if (!rows) {
         return std::unexpected(rows.error());
     }

@@ -2,12 +2,12 @@
 #include "banking/import.h"
 #include "support/database_test.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 namespace bank = tarvo::test::bank;
@@ -27,11 +27,13 @@ protected:
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("TARVO_HOME"), root_.path());
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(TARVO_CLI),
-                QStringList{QStringLiteral("--socket"), test::testServer().socket, QStringLiteral("--user"),
-                            QStringLiteral("root"), QStringLiteral("--database"), databaseName(),
-                            QStringLiteral("--data-root"), root_.path(), QStringLiteral("bank"), QStringLiteral("import")} +
-                    extra);
+        p.start(
+            QStringLiteral(TARVO_CLI),
+            QStringList{QStringLiteral("--socket"), test::testServer().socket,
+                        QStringLiteral("--user"), QStringLiteral("root"),
+                        QStringLiteral("--database"), databaseName(), QStringLiteral("--data-root"),
+                        root_.path(), QStringLiteral("bank"), QStringLiteral("import")} +
+                extra);
         p.waitForFinished(120000);
         if (out) {
             *out = QString::fromUtf8(p.readAllStandardOutput());
@@ -55,7 +57,10 @@ protected:
         return out;
     }
 
-    int rowCount() { return static_cast<int>(db().SQL(u"SELECT COUNT(*) FROM bank_deposits").value(1, 1).toInt()); }
+    int rowCount() {
+        return static_cast<int>(
+            db().SQL(u"SELECT COUNT(*) FROM bank_deposits").value(1, 1).toInt());
+    }
 
     QTemporaryDir root_;
     core::DataRoot folders_;
@@ -76,13 +81,14 @@ TEST_F(BankCli, DryRunReportsPerFileAndChangesNoFileLogOrTable) {
 
     QString out, err;
     EXPECT_EQ(run({QStringLiteral("--dry-run")}, &out, &err), 0) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("dorvany_0302.stm\tDORVÁNYI TKSZ\t2015.03.02.\n"
-                                  "ismeretlen.stm\t(ismeretlen bank, kihagyva)\t2015.03.10.\n"
-                                  "C0302.CHQ\tSÁRGA CSEKK\t2015.03.06.\n"
-                                  "K0302.STM\tOTP\t2015.03.02.\n"
-                                  "dorvany_0302.stm: sorok: 5, új: 2, duplikált: 2, rövid: 1, hibás mezős: 0\n"
-                                  "C0302.CHQ: sorok: 2, új: 0, duplikált: 2, rövid: 0, hibás mezős: 0\n"
-                                  "K0302.STM: sorok: 6, új: 6, duplikált: 0, rövid: 0, hibás mezős: 1\n"));
+    EXPECT_EQ(out, QStringLiteral(
+                       "dorvany_0302.stm\tDORVÁNYI TKSZ\t2015.03.02.\n"
+                       "ismeretlen.stm\t(ismeretlen bank, kihagyva)\t2015.03.10.\n"
+                       "C0302.CHQ\tSÁRGA CSEKK\t2015.03.06.\n"
+                       "K0302.STM\tOTP\t2015.03.02.\n"
+                       "dorvany_0302.stm: sorok: 5, új: 2, duplikált: 2, rövid: 1, hibás mezős: 0\n"
+                       "C0302.CHQ: sorok: 2, új: 0, duplikált: 2, rövid: 0, hibás mezős: 0\n"
+                       "K0302.STM: sorok: 6, új: 6, duplikált: 0, rövid: 0, hibás mezős: 1\n"));
     EXPECT_EQ(tree(), before);
     EXPECT_EQ(rowCount(), rows);
     EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM named_locks").value(1, 1).toInt(), 0);
@@ -90,7 +96,8 @@ TEST_F(BankCli, DryRunReportsPerFileAndChangesNoFileLogOrTable) {
     EXPECT_EQ(run({}, &out, &err), 0) << err.toStdString();
     EXPECT_EQ(rowCount(), rows + 8);
     EXPECT_TRUE(QFile::exists(folders_.path(core::Folder::Bank, QStringLiteral("ismeretlen.stm"))));
-    EXPECT_FALSE(QFile::exists(folders_.path(core::Folder::Bank, QStringLiteral("dorvany_0302.stm"))));
+    EXPECT_FALSE(
+        QFile::exists(folders_.path(core::Folder::Bank, QStringLiteral("dorvany_0302.stm"))));
 }
 
 }  // namespace

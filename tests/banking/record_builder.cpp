@@ -17,11 +17,17 @@ Record& Record::digits(int position, qint64 value, int width) {
     return put(position, QString::number(value).rightJustified(width, u'0'));
 }
 
-QByteArray Record::bytes() const { return core::toCp1250(text_); }
+QByteArray Record::bytes() const {
+    return core::toCp1250(text_);
+}
 
 namespace {
-QString ymd(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' '); }
-QString yymmdd(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("yyMMdd")) : QString(6, u' '); }
+QString ymd(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
+}
+QString yymmdd(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyMMdd")) : QString(6, u' ');
+}
 }  // namespace
 
 Record stmHeader(const QString& account, const QDate& date) {
@@ -71,7 +77,9 @@ Record ddTrailer(int count) {
 
 Record chequeHeader(const QDate& date) {
     Record r(127);
-    r.put(1, yymmdd(date)).put(7, QStringLiteral("117730160123456700000000")).put(31, QStringLiteral("FEJLEC"));
+    r.put(1, yymmdd(date))
+        .put(7, QStringLiteral("117730160123456700000000"))
+        .put(31, QStringLiteral("FEJLEC"));
     r.put(112, ymd(date)).put(120, ymd(date));
     return r;
 }
@@ -82,7 +90,9 @@ Record chequeLine(const ChequeItem& item) {
     r.digits(31, 1, 6);
     r.put(37, payerId(item.subscriber).rightJustified(24, u' '));
     r.put(61, QStringLiteral("0")).digits(62, item.forint, 9).put(71, QStringLiteral("1234"));
-    r.put(75, yymmdd(item.paymentDate)).put(81, QStringLiteral("11")).put(83, QStringLiteral("ABC"));
+    r.put(75, yymmdd(item.paymentDate))
+        .put(81, QStringLiteral("11"))
+        .put(83, QStringLiteral("ABC"));
     r.digits(86, 1, 8).put(94, QStringLiteral("31")).put(96, item.postalId, 16);
     r.put(112, ymd(item.paymentDate)).put(120, ymd(item.paymentDate));
     return r;

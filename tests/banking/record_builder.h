@@ -29,8 +29,8 @@ struct StmItem {
     qint64 forint = 0;      // signed
     QDate creditDate;
     QDate debitDate;
-    QString name;           // ordering party
-    QString remittance;     // first remittance line
+    QString name;        // ordering party
+    QString remittance;  // first remittance line
 };
 // A statement header (statement date at 86–93, the account somewhere).
 Record stmHeader(const QString& account, const QDate& date);
@@ -59,7 +59,8 @@ Record chequeHeader(const QDate& date);
 Record chequeLine(const ChequeItem& item);
 
 // Lines joined, each ended by eol; the last one only when finalEol.
-QByteArray file(const QList<QByteArray>& lines, const QByteArray& eol = "\r\n", bool finalEol = true);
+QByteArray file(const QList<QByteArray>& lines, const QByteArray& eol = "\r\n",
+                bool finalEol = true);
 
 // The payer identifier printed on slips: "1", six digits, a Luhn digit.
 QString payerId(int subscriber);

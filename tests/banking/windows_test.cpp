@@ -6,6 +6,7 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 namespace bank = tarvo::test::bank;
@@ -25,7 +25,8 @@ namespace bank = tarvo::test::bank;
 namespace {
 
 QStringList installedPaymentTypes() {
-    return core::readLookupList(qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/data/Rendszer/Bank.dat"))
+    return core::readLookupList(qEnvironmentVariable("TARVO_SOURCE_DIR") +
+                                QStringLiteral("/data/Rendszer/Bank.dat"))
         .value_or(QStringList());
 }
 
@@ -34,9 +35,14 @@ protected:
     void SetUp() override {
         DatabaseTest::SetUp();
         bank::storeAccounts(db());
-        context_ = std::make_unique<banking::CsopBefizContext>(banking::CsopBefizContext{
-            db(), prompter(), clock_, core::DataRoot(root_.path(), root_.path()), installedPaymentTypes(),
-            [] { return QStringLiteral("kata"); }, {}});
+        context_ = std::make_unique<banking::CsopBefizContext>(
+            banking::CsopBefizContext{db(),
+                                      prompter(),
+                                      clock_,
+                                      core::DataRoot(root_.path(), root_.path()),
+                                      installedPaymentTypes(),
+                                      [] { return QStringLiteral("kata"); },
+                                      {}});
     }
 
     QStringList row(const QTableWidget* grid, int r) {
@@ -61,11 +67,13 @@ TEST_F(CsopBefizWindow, OpensWithTheFoundFilesAndKeepsComboAndBankCellInStep) {
     }
     banking::CsopBefizNew w(*context_);
     w.open();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Banki befizetések automatikus beolvasása, feldolgozása"));
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("Banki befizetések automatikus beolvasása, feldolgozása"));
     auto* tabs = ui::control<QTabWidget>(&w, "Tab_1");
     ASSERT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Importálás"));
-    EXPECT_EQ(prompter().waits(), QStringList{QStringLiteral(" / Adatok begyujtése folyamatban...")});
+    EXPECT_EQ(prompter().waits(),
+              QStringList{QStringLiteral(" / Adatok begyujtése folyamatban...")});
     EXPECT_TRUE(prompter().messages().isEmpty());  // the installed list is right
     EXPECT_FALSE(w.busy());
 
@@ -73,7 +81,8 @@ TEST_F(CsopBefizWindow, OpensWithTheFoundFilesAndKeepsComboAndBankCellInStep) {
     auto* combo = ui::control<QComboBox>(&w, "Combo_FizTip");
     ASSERT_EQ(files->rowCount(), 8);
     EXPECT_EQ(row(files, 0), (QStringList{"dorvany_0302.stm", "DORVÁNYI TKSZ", "2015.03.02."}));
-    EXPECT_EQ(row(files, 4), (QStringList{"ROSSZ.chq #HIBA (Elso sor nem 127 chr hosszú)", "SÁRGA CSEKK", "2015.03.07."}));
+    EXPECT_EQ(row(files, 4), (QStringList{"ROSSZ.chq #HIBA (Elso sor nem 127 chr hosszú)",
+                                          "SÁRGA CSEKK", "2015.03.07."}));
     EXPECT_EQ(row(files, 5), (QStringList{"V0302.142", "UGIRO DORVÁNY", "2015.03.05."}));
     EXPECT_EQ(background(files, 5, 0), QColor(200, 200, 255));
     EXPECT_EQ(background(files, 5, 1), QColor(200, 200, 255));
@@ -99,12 +108,15 @@ TEST_F(CsopBefizWindow, OpensWithTheFoundFilesAndKeepsComboAndBankCellInStep) {
 }
 
 TEST_F(CsopBefizWindow, ImportRunsTheListedRowsReportsFailuresAndListsWhatIsLeft) {
-    for (const QString& name : {QStringLiteral("dorvany_0302.stm"), QStringLiteral("ismeretlen.stm"),
-                                QStringLiteral("ROSSZ.chq"), QStringLiteral("V0302.142")}) {
+    for (const QString& name :
+         {QStringLiteral("dorvany_0302.stm"), QStringLiteral("ismeretlen.stm"),
+          QStringLiteral("ROSSZ.chq"), QStringLiteral("V0302.142")}) {
         bank::place(context_->folders, name);
     }
     int reloads = 0;
-    context_->hooks.reloadWorkList = [&] { ++reloads; };
+    context_->hooks.reloadWorkList = [&] {
+        ++reloads;
+    };
     banking::CsopBefizNew w(*context_);
     w.open();
     prompter().clear();
@@ -112,7 +124,8 @@ TEST_F(CsopBefizWindow, ImportRunsTheListedRowsReportsFailuresAndListsWhatIsLeft
 
     prompter().answer({false});
     start->click();
-    EXPECT_EQ(prompter().questions(), QStringList{QStringLiteral("Indulhat a CSV fileok importálása?")});
+    EXPECT_EQ(prompter().questions(),
+              QStringList{QStringLiteral("Indulhat a CSV fileok importálása?")});
     EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM bank_deposits").value(1, 1).toInt(), 0);
     EXPECT_TRUE(start->isEnabled());
 
@@ -120,14 +133,16 @@ TEST_F(CsopBefizWindow, ImportRunsTheListedRowsReportsFailuresAndListsWhatIsLeft
     prompter().answer({true});
     start->click();
     EXPECT_EQ(prompter().messages(),
-              (QStringList{QStringLiteral("FILE NYITÁSI HIBA!"),
-                           QStringLiteral("Importálás befejezodött! Most átváltok FELDOLGOZÁS fülre!!!")}));
+              (QStringList{
+                  QStringLiteral("FILE NYITÁSI HIBA!"),
+                  QStringLiteral("Importálás befejezodött! Most átváltok FELDOLGOZÁS fülre!!!")}));
     EXPECT_EQ(prompter().seen()[1].title, QStringLiteral("Hiba:"));
     EXPECT_EQ(prompter().seen().last().title, QStringLiteral("!"));
-    EXPECT_TRUE(prompter().waits().contains(QStringLiteral(" / TÜRELEM! Adatok legyujtése: ") +
-                                            QDir::toNativeSeparators(context_->folders.path(
-                                                core::Folder::DirectDebit, QStringLiteral("V0302.142"))) +
-                                            QStringLiteral(" (UGIRO DORVÁNY)")));
+    EXPECT_TRUE(
+        prompter().waits().contains(QStringLiteral(" / TÜRELEM! Adatok legyujtése: ") +
+                                    QDir::toNativeSeparators(context_->folders.path(
+                                        core::Folder::DirectDebit, QStringLiteral("V0302.142"))) +
+                                    QStringLiteral(" (UGIRO DORVÁNY)")));
     EXPECT_EQ(db().SQL(u"SELECT COUNT(*) FROM bank_deposits").value(1, 1).toInt(), 4);
     EXPECT_EQ(reloads, 1 + 2);  // at opening, after each imported file
     auto* files = ui::control<QTableWidget>(&w, "Grid_FileList");
@@ -141,8 +156,11 @@ TEST_F(CsopBefizWindow, ImportRunsTheListedRowsReportsFailuresAndListsWhatIsLeft
 
 TEST_F(CsopBefizWindow, MonthlySummaryHasDayRowsWeekendColoursAndTotals) {
     const auto deposit = [&](int bank, const char* date, qint64 forint, const char* status) {
-        db().SQL(u"INSERT INTO bank_deposits (bank_id, amount, deposit_date, status) VALUES (?, ?, ?, ?)",
-                 {bank, core::Money::fromForint(forint), QString::fromLatin1(date), QString::fromLatin1(status)});
+        db().SQL(
+            u"INSERT INTO bank_deposits (bank_id, amount, deposit_date, status) VALUES (?, ?, ?, "
+            u"?)",
+            {bank, core::Money::fromForint(forint), QString::fromLatin1(date),
+             QString::fromLatin1(status)});
     };
     deposit(2, "2015-04-04", 1000, "identified");
     deposit(14, "2015-04-04", 2500, "manual");
@@ -153,7 +171,8 @@ TEST_F(CsopBefizWindow, MonthlySummaryHasDayRowsWeekendColoursAndTotals) {
     auto* grid = ui::control<QTableWidget>(&w, "Grid_CheckBankDeposits");
     auto* label = ui::control<QLabel>(&w, "Label_SumMonth");
     EXPECT_EQ(ui::control<QLineEdit>(&w, "inputCheckDeposit_Year")->text(), QStringLiteral("2026"));
-    EXPECT_EQ(ui::control<QComboBox>(&w, "comboCheckDeposit_Month")->currentText(), QStringLiteral("December"));
+    EXPECT_EQ(ui::control<QComboBox>(&w, "comboCheckDeposit_Month")->currentText(),
+              QStringLiteral("December"));
     EXPECT_EQ(grid->rowCount(), 32);
 
     ui::control<QLineEdit>(&w, "inputCheckDeposit_Year")->setText(QStringLiteral("2015"));
@@ -163,16 +182,16 @@ TEST_F(CsopBefizWindow, MonthlySummaryHasDayRowsWeekendColoursAndTotals) {
     for (int c = 0; c < grid->columnCount(); ++c) {
         headers.append(grid->horizontalHeaderItem(c)->text());
     }
-    EXPECT_EQ(headers, (QStringList{"Dátum", "Nap", "Dorvány", "Mohács", "Mecsek", "Borota", "D. TKSZ Ugiro", "OTP",
-                                    "OTP Ugiro", "S.Csekk"}));
-    EXPECT_EQ(row(grid, 3), (QStringList{"2015-04-04", "Szombat", "1 000 Ft", "0 Ft", "0 Ft", "0 Ft", "0 Ft", "0 Ft",
-                                         "0 Ft", "2 500 Ft"}));
+    EXPECT_EQ(headers, (QStringList{"Dátum", "Nap", "Dorvány", "Mohács", "Mecsek", "Borota",
+                                    "D. TKSZ Ugiro", "OTP", "OTP Ugiro", "S.Csekk"}));
+    EXPECT_EQ(row(grid, 3), (QStringList{"2015-04-04", "Szombat", "1 000 Ft", "0 Ft", "0 Ft",
+                                         "0 Ft", "0 Ft", "0 Ft", "0 Ft", "2 500 Ft"}));
     EXPECT_EQ(row(grid, 5).mid(0, 2), (QStringList{"2015-04-06", "Hétfo"}));
     EXPECT_EQ(background(grid, 3, 0), QColor(220, 220, 220));
     EXPECT_EQ(background(grid, 4, 9), QColor(255, 220, 220));  // Sunday
     EXPECT_EQ(grid->item(5, 0)->background().style(), Qt::NoBrush);
-    EXPECT_EQ(row(grid, 30), (QStringList{"", "Összesen", "1 000 Ft", "0 Ft", "0 Ft", "0 Ft", "0 Ft", "0 Ft",
-                                          "1 234 567 Ft", "2 500 Ft"}));
+    EXPECT_EQ(row(grid, 30), (QStringList{"", "Összesen", "1 000 Ft", "0 Ft", "0 Ft", "0 Ft",
+                                          "0 Ft", "0 Ft", "1 234 567 Ft", "2 500 Ft"}));
     EXPECT_EQ(label->text(), QStringLiteral("1 238 067 Ft"));
 
     ui::control<QComboBox>(&w, "comboCheckDeposit_Month")->setCurrentIndex(4);
@@ -187,8 +206,10 @@ TEST_F(CsopBefizWindow, AListThatDisagreesWithTheSourcesIsNamedOnOpening) {
     w.open();
     ASSERT_EQ(prompter().messages().size(), 1);
     EXPECT_TRUE(prompter().messages()[0].startsWith(
-        QStringLiteral("A fizetési módok listája (Rendszer\\Bank.dat) eltér a bankok sorrendjétől, a bankok választója "
-                       "ezért hibás lehet: 2. hely: „DORVÁNYI TKSZ” helyett „POSTA”; 3. hely: „MOHÁCS TKSZ” helyett „”")));
+        QStringLiteral("A fizetési módok listája (Rendszer\\Bank.dat) eltér a bankok sorrendjétől, "
+                       "a bankok választója "
+                       "ezért hibás lehet: 2. hely: „DORVÁNYI TKSZ” helyett „POSTA”; 3. hely: "
+                       "„MOHÁCS TKSZ” helyett „”")));
 }
 
 TEST_F(CsopBefizWindow, RefusesToCloseWhileItWorks) {
@@ -208,9 +229,10 @@ TEST_F(CsopBefizWindow, RefusesToCloseWhileItWorks) {
     prompter().answer({true});
     ui::control<QPushButton>(&w, "Button_StartImportCSV")->click();
     EXPECT_EQ(busy, (QList<bool>{true, true}));  // opening, after the file
-    EXPECT_EQ(prompter().messages().mid(0, 2),
-              (QStringList{QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon."),
-                           QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon.")}));
+    EXPECT_EQ(
+        prompter().messages().mid(0, 2),
+        (QStringList{QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon."),
+                     QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon.")}));
     EXPECT_TRUE(w.isVisible());
     w.reject();
     EXPECT_FALSE(w.isVisible());

@@ -22,7 +22,8 @@ session::Session installation(const Context& c) {
     session::Session s;
     const QString home = qEnvironmentVariable("TARVO_HOME");
     s.programFolder = home.isEmpty() ? QDir::currentPath() : home;
-    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")),
+                  QSettings::IniFormat);
     s.loadInstallationSettings(ini);
     if (!c.global().dataRoot.isEmpty()) {
         s.dataRoot = c.global().dataRoot;
@@ -58,14 +59,16 @@ int bankImport(Context& c) {
     ImportContext context{database, s.folders(), clock};
     const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
     for (const ListedFile& f : files) {
-        c.out(f.name + u'\t' + (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) + u'\t' +
-              f.date);
+        c.out(f.name + u'\t' +
+              (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
+              u'\t' + f.date);
     }
     ImportOptions options;
     options.dryRun = dryRun;
     core::ConsoleProgress progress;
     // The mandate import is not part of the command line yet.
-    const auto run = runImport(context, files, progress, ImportHooks{}, QStringLiteral("tarvo-cli"), options);
+    const auto run =
+        runImport(context, files, progress, ImportHooks{}, QStringLiteral("tarvo-cli"), options);
     if (!run) {
         return c.fail(run.error().message);
     }
@@ -76,14 +79,15 @@ int bankImport(Context& c) {
                   (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
         } else {
             failed = true;
-            c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message, QStringLiteral("Hiba:"),
-                                 core::MessageKind::Stop);
+            c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
+                                 QStringLiteral("Hiba:"), core::MessageKind::Stop);
         }
     }
     if (!dryRun && mandateFilesWaiting(context.folders)) {
-        c.prompter().message(QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
-                                            "megbízások importja még nem érhető el a parancssorból."),
-                             {}, core::MessageKind::Warning);
+        c.prompter().message(
+            QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
+                           "megbízások importja még nem érhető el a parancssorból."),
+            {}, core::MessageKind::Warning);
     }
     return failed ? cli::exitFailure : 0;
 }
@@ -91,13 +95,16 @@ int bankImport(Context& c) {
 }  // namespace
 
 void registerCommands(cli::Registry& registry) {
-    registry.add({{QStringLiteral("bank"), QStringLiteral("import")},
-                  QStringLiteral("beolvassa a felismert banki, UGIRO és sárgacsekk állományokat"),
-                  {},
-                  {{QStringLiteral("dry-run"), {},
-                    QStringLiteral("Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
-                                   "semmit nem ír és nem mozgat.")}},
-                  bankImport});
+    registry.add(
+        {{QStringLiteral("bank"), QStringLiteral("import")},
+         QStringLiteral("beolvassa a felismert banki, UGIRO és sárgacsekk állományokat"),
+         {},
+         {{QStringLiteral("dry-run"),
+           {},
+           QStringLiteral(
+               "Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
+               "semmit nem ír és nem mozgat.")}},
+         bankImport});
 }
 
 }  // namespace tarvo::banking

@@ -54,18 +54,23 @@ QString paymentTypeMismatch(const QStringList& paymentTypes) {
     for (const SourceInfo& s : sources()) {
         const QString present = paymentTypes.value(s.number() - 1).trimmed();
         if (present != s.labelText()) {
-            wrong.append(QStringLiteral("%1. hely: „%2” helyett „%3”").arg(s.number()).arg(s.labelText(), present));
+            wrong.append(QStringLiteral("%1. hely: „%2” helyett „%3”")
+                             .arg(s.number())
+                             .arg(s.labelText(), present));
         }
     }
     if (wrong.isEmpty()) {
         return {};
     }
-    return QStringLiteral("A fizetési módok listája (Rendszer\\Bank.dat) eltér a bankok sorrendjétől, a bankok "
-                          "választója ezért hibás lehet: ") +
+    return QStringLiteral(
+               "A fizetési módok listája (Rendszer\\Bank.dat) eltér a bankok sorrendjétől, a "
+               "bankok "
+               "választója ezért hibás lehet: ") +
            wrong.join(QStringLiteral("; "));
 }
 
-CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent) : QDialog(parent), c_(context) {
+CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent)
+    : QDialog(parent), c_(context) {
     setObjectName(QStringLiteral("CsopBefizNew"));
     setWindowTitle(QStringLiteral("Banki befizetések automatikus beolvasása, feldolgozása"));
     resize(1479, 856);
@@ -75,10 +80,12 @@ CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent) : QDialog
     auto* page = ui::named<QWidget>("Page_Import");
     tabs_->addTab(page, QStringLiteral("Importálás"));
 
-    auto* label13 = ui::named<QLabel>("Label_13", QStringLiteral("Importálandó CSV file-ok a BANK és UGIRO könyvtárból"));
+    auto* label13 = ui::named<QLabel>(
+        "Label_13", QStringLiteral("Importálandó CSV file-ok a BANK és UGIRO könyvtárból"));
     auto* label1 = ui::named<QLabel>("Label_1", QStringLiteral("Új CSV fileok listája:"));
     files_ = ui::named<QTableWidget>("Grid_FileList", 0, 3);
-    files_->setHorizontalHeaderLabels({QStringLiteral("File neve(k)"), QStringLiteral("Bank"), QStringLiteral("Dátum")});
+    files_->setHorizontalHeaderLabels(
+        {QStringLiteral("File neve(k)"), QStringLiteral("Bank"), QStringLiteral("Dátum")});
     files_->setSelectionBehavior(QAbstractItemView::SelectRows);
     files_->setSelectionMode(QAbstractItemView::SingleSelection);
     files_->setColumnWidth(0, 330);
@@ -89,19 +96,23 @@ CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent) : QDialog
         paymentType_->addItem(type);
     }
     auto* setBank = ui::named<QPushButton>("Button_SetGridBank", QStringLiteral("Beállít"));
-    start_ = ui::named<QPushButton>("Button_StartImportCSV",
-                                    QStringLiteral("Bankkal párosított CSV file és UGIRO file importálása"));
+    start_ = ui::named<QPushButton>(
+        "Button_StartImportCSV",
+        QStringLiteral("Bankkal párosított CSV file és UGIRO file importálása"));
     progress_ = ui::named<QProgressBar>("ProgressBar_ImportCsv");
     progress_->setVisible(false);
 
-    auto* label2 = ui::named<QLabel>("Label_2", QStringLiteral("(Csak) banki befizetések havi összesítője napi bontásban + S.Csekk"));
+    auto* label2 = ui::named<QLabel>(
+        "Label_2",
+        QStringLiteral("(Csak) banki befizetések havi összesítője napi bontásban + S.Csekk"));
     year_ = ui::named<QLineEdit>("inputCheckDeposit_Year");
     year_->setMaxLength(4);
     month_ = ui::named<QComboBox>("comboCheckDeposit_Month");
-    month_->addItems({QStringLiteral("Január"), QStringLiteral("Február"), QStringLiteral("Március"),
-                      QStringLiteral("Április"), QStringLiteral("Május"), QStringLiteral("Június"),
-                      QStringLiteral("Július"), QStringLiteral("Augusztus"), QStringLiteral("Szeptember"),
-                      QStringLiteral("Október"), QStringLiteral("November"), QStringLiteral("December")});
+    month_->addItems(
+        {QStringLiteral("Január"), QStringLiteral("Február"), QStringLiteral("Március"),
+         QStringLiteral("Április"), QStringLiteral("Május"), QStringLiteral("Június"),
+         QStringLiteral("Július"), QStringLiteral("Augusztus"), QStringLiteral("Szeptember"),
+         QStringLiteral("Október"), QStringLiteral("November"), QStringLiteral("December")});
     auto* list = ui::named<QPushButton>("buttonCheckDeposit_Dorvany", QStringLiteral("Listáz"));
     summary_ = ui::named<QTableWidget>("Grid_CheckBankDeposits", 0, 10);
     QStringList headers{QStringLiteral("Dátum"), QStringLiteral("Nap")};
@@ -145,11 +156,13 @@ CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent) : QDialog
     layout->addWidget(tabs_);
 
     connect(files_, &QTableWidget::currentCellChanged, this, [this] { ONCHANGE_GRIDFILELIST(); });
-    connect(paymentType_, &QComboBox::currentIndexChanged, this, [this] { ONCHANGE_COMBO_FIZTIP(); });
+    connect(paymentType_, &QComboBox::currentIndexChanged, this,
+            [this] { ONCHANGE_COMBO_FIZTIP(); });
     connect(setBank, &QPushButton::clicked, this, [this] { ONCHANGE_COMBO_FIZTIP(); });
     connect(start_, &QPushButton::clicked, this, [this] { ACTION_IMPORTCSV(); });
     connect(year_, &QLineEdit::textChanged, this, [this] { GRIDFILL_CHECKBANKDEPOSITS(); });
-    connect(month_, &QComboBox::currentIndexChanged, this, [this] { GRIDFILL_CHECKBANKDEPOSITS(); });
+    connect(month_, &QComboBox::currentIndexChanged, this,
+            [this] { GRIDFILL_CHECKBANKDEPOSITS(); });
     connect(list, &QPushButton::clicked, this, [this] { GRIDFILL_CHECKBANKDEPOSITS(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         if (tabs_->tabText(index) == u"Importálás") {
@@ -164,7 +177,8 @@ void CsopBefizNew::open() {
     c_.prompter.showWait(QString(), QStringLiteral("Adatok begyujtése folyamatban..."));
     const QString mismatch = paymentTypeMismatch(c_.paymentTypes);
     ImportContext context{c_.db, c_.folders, c_.clock};
-    const auto mandates = runMandateImport(context, c_.hooks, c_.userName ? c_.userName() : QString());
+    const auto mandates =
+        runMandateImport(context, c_.hooks, c_.userName ? c_.userName() : QString());
     {
         const QSignalBlocker y(year_);
         const QSignalBlocker m(month_);
@@ -181,7 +195,8 @@ void CsopBefizNew::open() {
     c_.prompter.hideWait();
     busy_ = false;
     if (!mandates) {
-        c_.prompter.message(mandates.error().message, QStringLiteral("Hiba:"), core::MessageKind::Stop);
+        c_.prompter.message(mandates.error().message, QStringLiteral("Hiba:"),
+                            core::MessageKind::Stop);
     }
     if (!mismatch.isEmpty()) {
         c_.prompter.message(mismatch, QStringLiteral("Figyelem!"), core::MessageKind::Warning);
@@ -202,9 +217,11 @@ void CsopBefizNew::setBankCell(int row, const QString& label) {
 void CsopBefizNew::FILLFILELISTGRID() {
     const auto accounts = loadBankAccounts(c_.db);
     if (!accounts) {
-        c_.prompter.message(accounts.error().message, QStringLiteral("Hiba:"), core::MessageKind::Stop);
+        c_.prompter.message(accounts.error().message, QStringLiteral("Hiba:"),
+                            core::MessageKind::Stop);
     }
-    const QList<ListedFile> found = banking::FILLFILELISTGRID(c_.folders, accounts.value_or(BankAccounts{}));
+    const QList<ListedFile> found =
+        banking::FILLFILELISTGRID(c_.folders, accounts.value_or(BankAccounts{}));
     const QSignalBlocker block(files_);
     files_->setRowCount(0);
     files_->setRowCount(static_cast<int>(found.size()));
@@ -273,7 +290,8 @@ void CsopBefizNew::ACTION_IMPORTCSV() {
     busy_ = true;
     ImportContext context{c_.db, c_.folders, c_.clock};
     WindowProgress progress(c_.prompter, progress_);
-    const auto run = runImport(context, listedFiles(), progress, c_.hooks, c_.userName ? c_.userName() : QString());
+    const auto run = runImport(context, listedFiles(), progress, c_.hooks,
+                               c_.userName ? c_.userName() : QString());
     c_.prompter.hideWait();
     busy_ = false;
     progress_->setVisible(false);
@@ -282,17 +300,20 @@ void CsopBefizNew::ACTION_IMPORTCSV() {
     } else {
         for (const FileOutcome& o : run->files) {
             if (!o.result) {
-                c_.prompter.message(o.result.error().message, QStringLiteral("Hiba:"), core::MessageKind::Stop);
+                c_.prompter.message(o.result.error().message, QStringLiteral("Hiba:"),
+                                    core::MessageKind::Stop);
             }
         }
         if (run->mandateError) {
-            c_.prompter.message(run->mandateError->message, QStringLiteral("Hiba:"), core::MessageKind::Stop);
+            c_.prompter.message(run->mandateError->message, QStringLiteral("Hiba:"),
+                                core::MessageKind::Stop);
         }
     }
     FILLFILELISTGRID();
     GRIDFILL_CHECKBANKDEPOSITS();
-    c_.prompter.message(QStringLiteral("Importálás befejezodött! Most átváltok FELDOLGOZÁS fülre!!!"),
-                        QStringLiteral("!"));
+    c_.prompter.message(
+        QStringLiteral("Importálás befejezodött! Most átváltok FELDOLGOZÁS fülre!!!"),
+        QStringLiteral("!"));
     tabs_->setEnabled(true);
     // The import button stays off until the window is opened again.
 }
@@ -301,11 +322,12 @@ void CsopBefizNew::GRIDFILL_CHECKBANKDEPOSITS() {
     summary_->setRowCount(0);
     const auto month = monthSummary(c_.db, year_->text(), month_->currentIndex() + 1);
     if (!month) {
-        c_.prompter.message(month.error().message, QStringLiteral("Hiba:"), core::MessageKind::Stop);
+        c_.prompter.message(month.error().message, QStringLiteral("Hiba:"),
+                            core::MessageKind::Stop);
         return;
     }
-    const auto addRow = [this](const QString& date, const QString& day, const QList<core::Money>& amounts,
-                               const QBrush& background) {
+    const auto addRow = [this](const QString& date, const QString& day,
+                               const QList<core::Money>& amounts, const QBrush& background) {
         const int r = summary_->rowCount();
         summary_->insertRow(r);
         QStringList cells{date, day};
@@ -324,7 +346,9 @@ void CsopBefizNew::GRIDFILL_CHECKBANKDEPOSITS() {
     for (const SummaryDay& d : month->days) {
         const int weekday = d.date.dayOfWeek();
         addRow(d.date.toString(QStringLiteral("yyyy-MM-dd")), weekdayName(d.date), d.amounts,
-               weekday == 6 ? QBrush(kSaturday) : weekday == 7 ? QBrush(kSunday) : QBrush());
+               weekday == 6   ? QBrush(kSaturday)
+               : weekday == 7 ? QBrush(kSunday)
+                              : QBrush());
     }
     addRow(QString(), QStringLiteral("Összesen"), month->totals, QBrush());
     sumMonth_->setText(summaryAmount(month->grandTotal));
@@ -332,8 +356,9 @@ void CsopBefizNew::GRIDFILL_CHECKBANKDEPOSITS() {
 
 bool CsopBefizNew::refuseWhileBusy() {
     if (busy_) {
-        c_.prompter.message(QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon."),
-                            QStringLiteral("!"), core::MessageKind::Stop);
+        c_.prompter.message(
+            QStringLiteral("Háttér folyamat futása alatt nem léphet ki! Kérem várjon."),
+            QStringLiteral("!"), core::MessageKind::Stop);
         return true;
     }
     return false;
@@ -364,17 +389,18 @@ void registerBankingEntries(const ui::Services& services) {
     core::Prompter& prompter = services.prompter;
     const core::Clock& clock = services.clock;
     session::Session& session = services.session;
-    services.entries.add(QStringLiteral("CSOPBEFIZNEW"), [&db, &prompter, &clock, &session](QWidget* parent,
-                                                                                          const ui::EntryArgument&) {
-        CsopBefizContext context{db,
-                                 prompter,
-                                 clock,
-                                 session.folders(),
-                                 session.CSOPFIZ,
-                                 [&session] { return session.AUSER.userName; },
-                                 {}};
-        CSOPBEFIZNEW(context, parent);
-    });
+    services.entries.add(
+        QStringLiteral("CSOPBEFIZNEW"),
+        [&db, &prompter, &clock, &session](QWidget* parent, const ui::EntryArgument&) {
+            CsopBefizContext context{db,
+                                     prompter,
+                                     clock,
+                                     session.folders(),
+                                     session.CSOPFIZ,
+                                     [&session] { return session.AUSER.userName; },
+                                     {}};
+            CSOPBEFIZNEW(context, parent);
+        });
 }
 
 }  // namespace tarvo::banking

@@ -14,15 +14,18 @@
 
 namespace tarvo::banking {
 
-StmDetails::StmDetails(const QString& sourceNumber, const QString& line, QWidget* parent) : QDialog(parent) {
+StmDetails::StmDetails(const QString& sourceNumber, const QString& line, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("Win_StmDetails"));
     setWindowTitle(QStringLiteral("Banki befizetések rekord részletezése"));
     resize(1066, 548);
 
     kind_ = ui::named<QLabel>("Label", QStringLiteral("Rekord típus"));
-    auto* hint = ui::named<QLabel>("Label_Hint", QStringLiteral("Dupla klikkelés az értéket a vágólapra másolja"));
+    auto* hint = ui::named<QLabel>(
+        "Label_Hint", QStringLiteral("Dupla klikkelés az értéket a vágólapra másolja"));
     grid_ = ui::named<QTableWidget>("Grid", 0, 3);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Megnevezés"), QStringLiteral("Érték"), QStringLiteral("Leírás")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("Megnevezés"), QStringLiteral("Érték"), QStringLiteral("Leírás")});
     grid_->setColumnWidth(0, 250);
     grid_->setColumnWidth(1, 250);
     grid_->setColumnWidth(2, 500);
