@@ -14,6 +14,7 @@
 #include "app/windows/registry_window.h"
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
+#include "banking/windows/csop_befiz_new.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -127,6 +128,9 @@ int main(int argc, char** argv) {
                      ui::EntryArgument::of(promo::RecipeProduct{id, name}));
     });
     promo::registerPromoEntries(services);
+    // Bank statement import; the Work list and the mandate import hook in
+    // once they exist.
+    banking::registerBankingEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {
