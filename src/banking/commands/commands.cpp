@@ -1,5 +1,7 @@
 #include "banking/commands/commands.h"
 
+#include "app/commands/commands.h"
+
 #include "banking/discovery.h"
 #include "banking/import.h"
 #include "core/clock.h"
@@ -7,29 +9,11 @@
 #include "db/database.h"
 #include "session/session.h"
 
-#include <QDir>
-#include <QSettings>
-
 namespace tarvo::banking {
 
 namespace {
 
 using cli::Context;
-
-// The installation as tarvo-cli sees it: TARVO_HOME (else the current
-// folder) with its Tarvo.Ini; --data-root wins over the file.
-session::Session installation(const Context& c) {
-    session::Session s;
-    const QString home = qEnvironmentVariable("TARVO_HOME");
-    s.programFolder = home.isEmpty() ? QDir::currentPath() : home;
-    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")),
-                  QSettings::IniFormat);
-    s.loadInstallationSettings(ini);
-    if (!c.global().dataRoot.isEmpty()) {
-        s.dataRoot = c.global().dataRoot;
-    }
-    return s;
-}
 
 QString counts(const FileReport& r) {
     return QStringLiteral("sorok: %1, új: %2, duplikált: %3, rövid: %4, hibás mezős: %5")
@@ -42,54 +26,47 @@ QString counts(const FileReport& r) {
 
 int bankImport(Context& c) {
     const bool dryRun = c.isSet(QStringLiteral("dry-run"));
-    const session::Session s = installation(c);
     core::SystemClock clock;
-    core::TextLog log(s.programFolder, clock);
-    db::Database database(db::createMariaDbConnection(), c.prompter(), log);
-    database.setInteractive(false);
-    database.setParams(c.server());
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
-        return cli::exitFailure;
-    }
-    database.setUserName(QStringLiteral("tarvo-cli"));
-    const auto accounts = loadBankAccounts(database);
-    if (!accounts) {
-        return c.fail(accounts.error().message);
-    }
-    ImportContext context{database, s.folders(), clock};
-    const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
-    for (const ListedFile& f : files) {
-        c.out(f.name + u'\t' +
-              (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
-              u'\t' + f.date);
-    }
-    ImportOptions options;
-    options.dryRun = dryRun;
-    core::ConsoleProgress progress;
-    // The mandate import is not part of the command line yet.
-    const auto run =
-        runImport(context, files, progress, ImportHooks{}, QStringLiteral("tarvo-cli"), options);
-    if (!run) {
-        return c.fail(run.error().message);
-    }
-    bool failed = false;
-    for (const FileOutcome& o : run->files) {
-        if (o.result) {
-            c.out(o.file.name + QStringLiteral(": ") + counts(*o.result) +
-                  (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
-        } else {
-            failed = true;
-            c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
-                                 QStringLiteral("Hiba:"), core::MessageKind::Stop);
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto accounts = loadBankAccounts(database);
+        if (!accounts) {
+            return c.fail(accounts.error().message);
         }
-    }
-    if (!dryRun && mandateFilesWaiting(context.folders)) {
-        c.prompter().message(
-            QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
-                           "megbízások importja még nem érhető el a parancssorból."),
-            {}, core::MessageKind::Warning);
-    }
-    return failed ? cli::exitFailure : 0;
+        ImportContext context{database, s.folders(), clock};
+        const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
+        for (const ListedFile& f : files) {
+            c.out(f.name + u'\t' +
+                  (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
+                  u'\t' + f.date);
+        }
+        ImportOptions options;
+        options.dryRun = dryRun;
+        core::ConsoleProgress progress;
+        // The mandate import is not part of the command line yet.
+        const auto run = runImport(context, files, progress, ImportHooks{},
+                                   QStringLiteral("tarvo-cli"), options);
+        if (!run) {
+            return c.fail(run.error().message);
+        }
+        bool failed = false;
+        for (const FileOutcome& o : run->files) {
+            if (o.result) {
+                c.out(o.file.name + QStringLiteral(": ") + counts(*o.result) +
+                      (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
+            } else {
+                failed = true;
+                c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
+                                     QStringLiteral("Hiba:"), core::MessageKind::Stop);
+            }
+        }
+        if (!dryRun && mandateFilesWaiting(context.folders)) {
+            c.prompter().message(
+                QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
+                               "megbízások importja még nem érhető el a parancssorból."),
+                {}, core::MessageKind::Warning);
+        }
+        return failed ? cli::exitFailure : 0;
+    });
 }
 
 }  // namespace
