@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/result.h"
 #include "documents/document.h"
 
 #include <QString>
@@ -29,6 +30,12 @@ public:
     // Shows the document in the print preview of the printer, from which
     // the user prints or closes.
     virtual void preview(const Document& document, const QString& printer) = 0;
+    // Prints the document straight to the printer; an error when the
+    // printer cannot be started, and then nothing is printed.
+    virtual core::Result<void> print(const Document& document, const QString& printer) {
+        (void)document;
+        return core::fail(QStringLiteral("A nyomtató nem indítható: ") + printer, QStringLiteral("no printing"));
+    }
 };
 
 }  // namespace tarvo::documents

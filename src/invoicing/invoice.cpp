@@ -540,7 +540,8 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
         QString statement =
             QStringLiteral("SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, i.sztelj, "
                            "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, i.forras, "
-                           "i.comment, i.nyomtatva, c.name AS town, st.name AS street, p.hsz FROM ") +
+                           "i.comment, i.nyomtatva, i.nev, i.nev1, i.irsz, i.varos, i.utca, i.hsz AS buyer_hsz, i.adoszam, "
+                           "c.name AS town, st.name AS street, p.hsz, p.oszlop FROM ") +
             (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
             QStringLiteral(" i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
                            "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id "
@@ -550,7 +551,7 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
             statement += QStringLiteral(" AND i.sub_id = ?");
             params.append(subscriberId);
         }
-        statement += QStringLiteral(" ORDER BY i.id");
+        statement += QStringLiteral(" ORDER BY i.provlocation_id, i.itj, i.cikk, i.id");
         const auto r = db.query(statement, params);
         if (!r) {
             return std::unexpected(failed(QStringLiteral("A számla tételei nem olvashatók."), r.error()));
@@ -581,6 +582,14 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
             l.printed = static_cast<int>(row[u"nyomtatva"].toInt());
             l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") + QStringLiteral(" ") +
                                 row.text(u"hsz");
+            l.pole = row.text(u"oszlop");
+            l.name = row.text(u"nev");
+            l.name2 = row.text(u"nev1");
+            l.postcode = row.text(u"irsz");
+            l.town = row.text(u"varos");
+            l.street = row.text(u"utca");
+            l.houseNumber = row.text(u"buyer_hsz");
+            l.taxNumber = row.text(u"adoszam");
             out.append(l);
         }
         if (!out.isEmpty()) {

@@ -87,14 +87,14 @@ bool writePng(const documents::Document& document, int pageIndex, const QString&
     return renderPage(document, pageIndex, dotsPerInch).save(path, "PNG");
 }
 
-void printDocument(const documents::Document& document, QPrinter& printer) {
+bool printDocument(const documents::Document& document, QPrinter& printer) {
     printer.setDocName(document.jobName());
     printer.setPageOrientation(document.orientation() == documents::Orientation::Portrait
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        return;
+        return false;
     }
     const double dpi = printer.resolution();
     // Positions are from the paper's corner, not from the printable area.
@@ -109,7 +109,7 @@ void printDocument(const documents::Document& document, QPrinter& printer) {
         paintPage(painter, document.page(i), dpi);
         painter.restore();
     }
-    painter.end();
+    return painter.end();
 }
 
 documents::PrinterList NYOMTATOVAL() {
@@ -149,6 +149,19 @@ void QtPrintService::preview(const documents::Document& document, const QString&
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter* p) { printDocument(document, *p); });
     dialog.exec();
+}
+
+core::Result<void> QtPrintService::print(const documents::Document& document, const QString& printerName) {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty()) {
+        printer.setPrinterName(printerName);
+    }
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    if (!printer.isValid() || !printDocument(document, printer)) {
+        return core::fail(QStringLiteral("A nyomtató nem indítható: ") + printerName, printerName);
+    }
+    return {};
 }
 
 }  // namespace tarvo::ui

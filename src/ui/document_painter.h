@@ -22,8 +22,9 @@ QImage renderPage(const documents::Document& document, int pageIndex, double dot
 bool writePng(const documents::Document& document, int pageIndex, const QString& path,
               double dotsPerInch = 150);
 
-// Sends every page to an opened printer.
-void printDocument(const documents::Document& document, QPrinter& printer);
+// Sends every page to an opened printer; false when the printer could not
+// be started.
+bool printDocument(const documents::Document& document, QPrinter& printer);
 
 // NYOMTATOVAL: the installed printers sorted by upper-cased name.
 documents::PrinterList NYOMTATOVAL();
@@ -36,6 +37,7 @@ public:
     documents::PrinterList printers() override { return NYOMTATOVAL(); }
     std::optional<QString> choosePrinter(const QString& jobName) override;
     void preview(const documents::Document& document, const QString& printer) override;
+    core::Result<void> print(const documents::Document& document, const QString& printer) override;
 
 private:
     QWidget* parent_;

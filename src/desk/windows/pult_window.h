@@ -136,6 +136,8 @@ private:
     void showRecoveryState(bool recovery);
     // The invoice selected in Grid_Szamla, as shown.
     std::optional<ledger::InvoiceRef> selectedInvoice() const;
+    // Opens an invoice module with the selected invoice, if any, and a mode.
+    bool openInvoiceEntry(const QString& entry, const QString& mode);
     void showBalance();
     QPushButton* button(const char* name, const QString& caption, QWidget* parent);
     // A button that opens a module's entry with a fixed argument.
