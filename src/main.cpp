@@ -22,6 +22,7 @@
 #include "desk/windows/pult_window.h"
 #include "editing/windows/editing_windows.h"
 #include "invoicing/windows/invoice_window.h"
+#include "invoicing/windows/print_windows.h"
 #include "net/http.h"
 #include "promo/windows/recipe_window.h"
 #include "provisioning/services.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     rates::registerRateEntries(services, outsideServices, outsideServices);
     // The single invoice, cancellation and credit notes of the desk's account page.
     invoicing::registerInvoiceEntries(services);
+    invoicing::registerPrintEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {

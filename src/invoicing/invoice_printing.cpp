@@ -107,6 +107,33 @@ documents::DocumentInfo invoicePdfInfo(const QString& title, const QString& subj
     return documents::DocumentInfo{author, kCreator, title, subject, kKeywords, now};
 }
 
+core::Result<documents::Document> checkDocument(db::Database& db, const PrintEnvironment& environment,
+                                                core::SubscriberId subscriberId, qint64 amount) {
+    const auto buyer = readBuyer(db, subscriberId);
+    if (!buyer) {
+        return std::unexpected(buyer.error());
+    }
+    const HeaderSubscriber payer{subscriberId,   buyer->name,   buyer->name2,
+                                 buyer->postcode, buyer->town,  buyer->street,
+                                 buyer->houseNumberText, buyer->taxNumber, {}};
+    documents::Document document(QStringLiteral("CSEKK"));
+    HeaderOptions header;
+    header.title = QStringLiteral("Csekk");
+    header.logo = environment.stationery.assets.logo;
+    CEGFEJLEC(document, environment.stationery.company, payer, header);
+    CSEKKNYOMT(document, environment.stationery.company, SlipData{payer, amount, {}, {}, {}},
+               environment.stationery.assets.savingsSlip, environment.today);
+    return document;
+}
+
+std::optional<qint64> checkAmount(const QString& typed) {
+    const auto money = core::Money::parse(typed.trimmed());
+    if (!money) {
+        return std::nullopt;
+    }
+    return money->roundedForint();
+}
+
 SlipKind slipForColumn(const QString& column) {
     if (column == u"Sárga csekk") {
         return SlipKind::Postal;

@@ -70,6 +70,14 @@ core::Verdict<std::optional<PrintResult>> CREATEPDFINVOICE(db::Database& db, cor
                                                            const PrintEnvironment& environment,
                                                            const std::optional<ledger::InvoiceRef>& selected);
 
+// ECSEKK's page: the document header titled "Csekk" and the savings
+// cooperative's slip of the subscriber for the amount (job "CSEKK").
+core::Result<documents::Document> checkDocument(db::Database& db, const PrintEnvironment& environment,
+                                                core::SubscriberId subscriberId, qint64 amount);
+// The amount typed into ECSEKK's input box: whole forints; none when it is
+// not a number.
+std::optional<qint64> checkAmount(const QString& typed);
+
 // The slip kind the desk's "Csekk" column stands for.
 SlipKind slipForColumn(const QString& column);
 
