@@ -124,6 +124,10 @@ struct PrintLine {
     // The buyer as stored with the invoice.
     QString name, name2, postcode, town, street, houseNumber, taxNumber;
 };
+// The print record's statement up to its WHERE (over the current ledger or
+// the archive, as "i") and the reading of one of its rows.
+QString printLineSelect(bool archive);
+PrintLine printLineFrom(const db::Row& row);
 core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
                                         core::SubscriberId subscriberId = {});
 
