@@ -194,6 +194,28 @@ QString monthlyPdfRelativePath(int year, int month, const QString& town) {
            QLatin1Char('_') + townFileName(town) + QStringLiteral(".pdf");
 }
 
+core::Result<MonthlyRequest> monthlyRequest(db::Database& db, const QStringList& cegtomb,
+                                            const core::DataRoot& folders, const QString& logFolder, int year,
+                                            int month, const QString& author, const QDateTime& now, int workers) {
+    MonthlyRequest r;
+    r.year = year;
+    r.month = month;
+    r.stationery.company = Company::fromList(cegtomb);
+    auto accounts = readBankAccounts(db, r.stationery.company.bankAccount);
+    if (!accounts) {
+        return std::unexpected(accounts.error());
+    }
+    r.stationery.accounts = *accounts;
+    r.stationery.assets = printAssets(folders.root());
+    r.folders = folders;
+    r.author = author;
+    r.now = now;
+    r.workers = workers;
+    r.server = db.params();
+    r.logFolder = logFolder;
+    return r;
+}
+
 core::Result<QList<std::pair<QString, qint64>>> monthlyTowns(db::Database& db, int year, int month) {
     const QDate first(year, month, 1);
     const QDate next = first.addMonths(1);

@@ -47,6 +47,13 @@ struct MonthlyResult {
     bool complete() const { return failed.isEmpty(); }
 };
 
+// A request for a month with the installation's stationery: the company
+// data (CEGTOMB), the operator accounts, the files of the data root; the
+// workers connect like db.
+core::Result<MonthlyRequest> monthlyRequest(db::Database& db, const QStringList& cegtomb,
+                                            const core::DataRoot& folders, const QString& logFolder, int year,
+                                            int month, const QString& author, const QDateTime& now, int workers);
+
 // The towns of the month's invoices (this year's ledger and the archive
 // together) with their invoice counts, by town name.
 core::Result<QList<std::pair<QString, qint64>>> monthlyTowns(db::Database& db, int year, int month);

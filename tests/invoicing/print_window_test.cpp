@@ -1,8 +1,11 @@
 #include "fixture.h"
+#include "invoicing/windows/monthly_window.h"
 #include "invoicing/windows/print_windows.h"
 #include "ui/named.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -127,4 +130,39 @@ TEST_F(PrintWindowTest, TheDialogPreselectsBySlipAndPrintsWithTheChoice) {
     EXPECT_NE(printing.last.page(0).findText(u"Csekk"_s), nullptr);
     EXPECT_NE(printing.last.page(0).findText(u"***1 500 Ft***"_s), nullptr);
     EXPECT_EQ(scalar(u"SELECT nyomtatva FROM invoiceheaders WHERE bizszam = ?", {number}), u"1"_s);
+}
+
+TEST_F(PrintWindowTest, TheMonthlyWindowOpensOnLastMonthAndWritesTheFiles) {
+    auto ctx = context();
+    ui::EntryRegistry entries;
+    invoicing::registerPrintEntries(entries, ctx);
+    invoicing::MonthlyPdfWindow window(ctx);
+    EXPECT_EQ(window.windowTitle(), u"Számlák archiválása PDF fileok-ba"_s);
+    EXPECT_EQ(window.size(), QSize(495, 350));
+    const QDate previous = today.addMonths(-1);
+    EXPECT_EQ(ui::control<QLineEdit>(&window, "ev")->text(), QString::number(previous.year()));
+    EXPECT_EQ(ui::control<QLineEdit>(&window, "ev")->font().pointSize(), 24);
+    auto* month = ui::control<QComboBox>(&window, "honap");
+    EXPECT_EQ(month->currentIndex(), previous.month() - 1);
+    EXPECT_EQ(month->count(), 12);
+
+    prompter().answer({false});
+    window.GENERATEMONTHLYPDF();
+    EXPECT_EQ(prompter().questions().last(), u"Indulhat a PDF generálás?"_s);
+    EXPECT_EQ(prompter().seen().last().title, u"Figyelem! Ez órákig is eltarthat!"_s);
+    EXPECT_FALSE(window.lastResult());
+
+    ui::control<QLineEdit>(&window, "ev")->setText(QString::number(today.year()));
+    month->setCurrentIndex(today.month() - 1);
+    prompter().answer({true});
+    ui::control<QPushButton>(&window, "Button_PdfGeneralas")->click();
+    ASSERT_TRUE(window.lastResult());
+    EXPECT_EQ(window.lastResult()->written, 1);
+    EXPECT_EQ(prompter().messages().last(), u"         1 db számla került PDF állományba."_s);
+    EXPECT_EQ(prompter().seen().last().title, u"Információ"_s);
+    EXPECT_TRUE(prompter().waits().contains(u"Számlák archiválása PDF fileok-ba / PDF számla generálás: [Kecskemét]"_s));
+    const QString file = root.filePath(QStringLiteral("PDF_SZAMLAK/%1/%2/%1_%2_Kecskemét.pdf")
+                                           .arg(today.year())
+                                           .arg(today.month(), 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
 }

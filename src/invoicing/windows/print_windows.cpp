@@ -1,6 +1,7 @@
 #include "invoicing/windows/print_windows.h"
 
 #include "core/codes.h"
+#include "invoicing/windows/monthly_window.h"
 #include "session/rights.h"
 #include "ui/named.h"
 
@@ -149,6 +150,10 @@ void registerPrintEntries(ui::EntryRegistry& entries, PrintWindowsContext& conte
         }
         core::show(context.prompter, CREATEPDFINVOICE(context.db, context.prompter, context.printing, *environment,
                                                       argument.value<ledger::InvoiceRef>()));
+    });
+    entries.add(QStringLiteral("CREATEMONTHLYPDF"), [&context](QWidget* parent, const ui::EntryArgument&) {
+        MonthlyPdfWindow window(context, parent);
+        context.runDialog(window);
     });
     entries.add(QStringLiteral("ECSEKK"), [&context](QWidget*, const ui::EntryArgument&) {
         if (!context.session.AKTPARTID.isValid()) {

@@ -47,7 +47,7 @@ private:
     QProgressBar* progress_;
 };
 
-// EGYSZLANYOMNEW, EGYSZLANYOM, CREATEPDFINVOICE and ECSEKK.
+// EGYSZLANYOMNEW, EGYSZLANYOM, CREATEPDFINVOICE, ECSEKK and CREATEMONTHLYPDF.
 void registerPrintEntries(ui::EntryRegistry& entries, PrintWindowsContext& context);
 void registerPrintEntries(const ui::Services& services);
 
