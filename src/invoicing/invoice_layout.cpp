@@ -382,7 +382,9 @@ QString moneyText(core::Money amount) {
 }
 
 QString forintText(core::Money amount) {
-    return core::formatAmount(amount.roundedForint()).trimmed();
+    const std::int64_t f = amount.roundedForint();
+    const QString digits = core::formatPicture(f < 0 ? -f : f, core::kAmountPicture).trimmed();
+    return f < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 QString amountInWords(qint64 forints) {

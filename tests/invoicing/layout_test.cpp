@@ -224,6 +224,8 @@ TEST(InvoiceLayout, TotalsAndVatSummaryRoundPerRate) {
     });
     EXPECT_EQ(invoicing::amountInWords(-1500), u"mínusz egyezer-ötszáz"_s);
     EXPECT_EQ(invoicing::moneyText(*core::Money::parse(u"-0.5")), u"-0.50"_s);
+    EXPECT_EQ(invoicing::forintText(*core::Money::parse(u"-900")), u"-900"_s);
+    EXPECT_EQ(invoicing::forintText(*core::Money::parse(u"-1234567.5")), u"-1 234 568"_s);
 }
 
 TEST(InvoiceLayout, CallChargesSummedPerNumberWithADetailBlock) {
