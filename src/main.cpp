@@ -72,6 +72,10 @@ int createMonthlyPdf(int argc, char** argv, const QString& argument) {
         const QString name = args.at(at + 1);
         app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
                                      core::toCp1250(session.registryKeyWord));
+        if (const auto ready = registry.ensure(); !ready) {
+            prompter.message(ready.error().message, {}, core::MessageKind::Stop);
+            return 1;
+        }
         const auto entries = registry.entries();
         if (!entries) {
             prompter.message(entries.error().message, {}, core::MessageKind::Stop);

@@ -134,14 +134,16 @@ int pdfMonthly(Context& c) {
     const QDate month = QDate::fromString(c.value(QStringLiteral("month")).trimmed() + QStringLiteral("-01"),
                                           QStringLiteral("yyyy-MM-dd"));
     if (!month.isValid()) {
-        return c.fail(QStringLiteral("Hibás hónap (ÉÉÉÉ-HH): ") + c.value(QStringLiteral("month")));
+        c.fail(QStringLiteral("Hibás hónap (ÉÉÉÉ-HH): ") + c.value(QStringLiteral("month")));
+        return cli::exitUsage;
     }
     int workers = QThread::idealThreadCount();
     if (c.isSet(QStringLiteral("workers"))) {
         bool ok = false;
         workers = c.value(QStringLiteral("workers")).toInt(&ok);
         if (!ok || workers < 1) {
-            return c.fail(QStringLiteral("Hibás szálszám: ") + c.value(QStringLiteral("workers")));
+            c.fail(QStringLiteral("Hibás szálszám: ") + c.value(QStringLiteral("workers")));
+            return cli::exitUsage;
         }
     }
     core::SystemClock clock;
