@@ -13,6 +13,8 @@
 #include "app/windows/main_window.h"
 #include "app/windows/registry_window.h"
 #include "app/windows/rendszer_window.h"
+#include "audit/windows/nav_window.h"
+#include "banking/windows/csop_befiz_new.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -205,6 +207,9 @@ int main(int argc, char** argv) {
                      ui::EntryArgument::of(promo::RecipeProduct{id, name}));
     });
     promo::registerPromoEntries(services);
+    // Bank statement import; the Work list and the mandate import hook in
+    // once they exist.
+    banking::registerBankingEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {
@@ -222,6 +227,7 @@ int main(int argc, char** argv) {
     // The single invoice, cancellation and credit notes of the desk's account page.
     invoicing::registerInvoiceEntries(services);
     invoicing::registerPrintEntries(services);
+    audit::registerAuditEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {

@@ -3,6 +3,8 @@
 
 #include "app/commands/commands.h"
 #include "app/server_options.h"
+#include "audit/commands/commands.h"
+#include "banking/commands/commands.h"
 #include "cli/command_line.h"
 #include "invoicing/commands/commands.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     cli::Registry registry;
     app::registerCommands(registry);
     invoicing::registerCommands(registry);
+    audit::registerCommands(registry);
+    banking::registerCommands(registry);
 
     cli::Io io = cli::processIo();
     return cli::run(registry, QCoreApplication::arguments().mid(1), io, app::serverFromEnvironment());

@@ -40,4 +40,8 @@ private:
     std::int64_t filler_ = 0;
 };
 
+// KEREKIT5FORINTRA: to the nearest multiple of 5 forints, half away from
+// zero (negative amounts too).
+inline Money KEREKIT5FORINTRA(Money amount) { return amount.roundToFive(); }
+
 }  // namespace tarvo::core

@@ -21,6 +21,7 @@ struct Font {
     double size = 10;  // points
     bool bold = false;
     bool italic = false;
+    bool underline = false;
 
     static Font arial(double size, bool bold = false) {
         return Font{QStringLiteral("Arial"), size, bold, false};

@@ -148,6 +148,14 @@ private:
                           static_cast<HPDF_REAL>(y(t.row + ascent(t.font))),
                           latin2(t.text).constData());
         HPDF_Page_EndText(p);
+        if (t.font.underline) {
+            // Under the baseline by a tenth of the size, as word processors draw it.
+            const double under = t.row + ascent(t.font) + t.font.size * 0.1 / kPointsPerMm;
+            HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(t.font.size / 18.0));
+            HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x(t.left)), static_cast<HPDF_REAL>(y(under)));
+            HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x(t.left + t.width)), static_cast<HPDF_REAL>(y(under)));
+            HPDF_Page_Stroke(p);
+        }
     }
 
     void draw(HPDF_Page p, const LineItem& l) {

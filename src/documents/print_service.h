@@ -30,11 +30,11 @@ public:
     // Shows the document in the print preview of the printer, from which
     // the user prints or closes.
     virtual void preview(const Document& document, const QString& printer) = 0;
-    // Prints the document straight to the printer; an error when the
-    // printer cannot be started, and then nothing is printed.
+    // Prints straight to the named printer; a printer that cannot start is
+    // a failure with the reason (nothing counts as printed then).
     virtual core::Result<void> print(const Document& document, const QString& printer) {
         (void)document;
-        return core::fail(QStringLiteral("A nyomtató nem indítható: ") + printer, QStringLiteral("no printing"));
+        return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") + printer + QStringLiteral(" nyomtatón."));
     }
 };
 

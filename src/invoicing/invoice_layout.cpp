@@ -3,7 +3,6 @@
 #include "common/numbers.h"
 #include "core/formats.h"
 #include "core/vat.h"
-#include "documents/metrics.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -276,11 +275,9 @@ private:
             if (line.text.left(10) != number) {
                 number = line.text.left(10);
                 place();
-                const Font heading = font(6, true);
+                Font heading = font(6, true);
+                heading.underline = true;
                 doc_.text(row, column, number, heading);
-                const double width = documents::textWidth(number, heading);
-                const double under = row + documents::ascent(heading) + 0.4;
-                doc_.line(under, column, under, column + width, 0.1);
             }
             place();
             const core::vat::LineAmounts a = core::vat::lineAmounts(line.quantity, line.grossUnit, line.vatPercent);

@@ -36,4 +36,12 @@ core::Result<Balance> EGYENLEG(db::Database& db, core::SubscriberId subscriberId
     return b;
 }
 
+BalanceDisplay balanceDisplay(const Balance& balance) {
+    const core::Money b = balance.balance;
+    if (b >= core::Money()) {
+        return {QStringLiteral("Túlfizetés:"), 0, 128, 255, b};
+    }
+    return {QStringLiteral("Hátralék:"), 255, 0, 0, -b};
+}
+
 }  // namespace tarvo::ledger

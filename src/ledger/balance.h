@@ -27,4 +27,13 @@ struct Balance {
 core::Result<Balance> EGYENLEG(db::Database& db, core::SubscriberId subscriberId,
                                std::optional<QDate> until = std::nullopt);
 
+// The desk's balance line: the caption and its colour. Zero is shown as an
+// overpayment; the printed statement calls it arrears.
+struct BalanceDisplay {
+    QString caption;
+    int red = 0, green = 0, blue = 0;
+    core::Money amount;  // absolute
+};
+BalanceDisplay balanceDisplay(const Balance& balance);
+
 }  // namespace tarvo::ledger

@@ -18,4 +18,13 @@ struct InvoiceRef {
     QString slip;  // the list's "Csekk" column: the slip the invoice goes with
 };
 
+// A payment document as the desk's list showed it: its row id (numbers
+// repeat after the old counter race), number, subscriber and state seen.
+struct PaymentRef {
+    qint64 id = 0;
+    QString number;
+    core::SubscriberId subscriberId;
+    std::optional<core::Cancellation> seen;
+};
+
 }  // namespace tarvo::ledger

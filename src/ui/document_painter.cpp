@@ -27,6 +27,7 @@ QFont qfont(const documents::Font& f, double dotsPerInch) {
     font.setPixelSize(std::max(1, qRound(f.size * dotsPerInch / 72.0)));
     font.setBold(f.bold);
     font.setItalic(f.italic);
+    font.setUnderline(f.underline);
     font.setKerning(false);
     return font;
 }
@@ -133,6 +134,25 @@ std::optional<QString> QtPrintService::choosePrinter(const QString& jobName) {
     return printer.printerName();
 }
 
+core::Result<void> QtPrintService::print(const documents::Document& document, const QString& printerName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(printerName);
+    if (!printer.isValid()) {
+        return core::fail(QStringLiteral("A nyomtató nem található: ") + printerName);
+    }
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setFullPage(true);
+    printer.setDocName(document.jobName());
+    printer.setPageOrientation(document.orientation() == documents::Orientation::Portrait
+                                   ? QPageLayout::Portrait
+                                   : QPageLayout::Landscape);
+    if (!printDocument(document, printer)) {
+        return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") + printerName +
+                          QStringLiteral(" nyomtatón."));
+    }
+    return {};
+}
+
 void QtPrintService::preview(const documents::Document& document, const QString& printerName) {
     QPrinter printer(QPrinter::HighResolution);
     if (!printerName.isEmpty()) {
@@ -149,19 +169,6 @@ void QtPrintService::preview(const documents::Document& document, const QString&
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&document](QPrinter* p) { printDocument(document, *p); });
     dialog.exec();
-}
-
-core::Result<void> QtPrintService::print(const documents::Document& document, const QString& printerName) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printerName.isEmpty()) {
-        printer.setPrinterName(printerName);
-    }
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    if (!printer.isValid() || !printDocument(document, printer)) {
-        return core::fail(QStringLiteral("A nyomtató nem indítható: ") + printerName, printerName);
-    }
-    return {};
 }
 
 }  // namespace tarvo::ui

@@ -22,8 +22,7 @@ QImage renderPage(const documents::Document& document, int pageIndex, double dot
 bool writePng(const documents::Document& document, int pageIndex, const QString& path,
               double dotsPerInch = 150);
 
-// Sends every page to an opened printer; false when the printer could not
-// be started.
+// Sends every page to a printer; false when it cannot be started.
 bool printDocument(const documents::Document& document, QPrinter& printer);
 
 // NYOMTATOVAL: the installed printers sorted by upper-cased name.

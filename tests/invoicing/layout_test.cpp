@@ -270,6 +270,7 @@ TEST(InvoiceLayout, CallChargesSummedPerNumberWithADetailBlock) {
                                                        {u"Mobil hívás"_s, 12}}));
     const documents::TextItem* heading = p.findText(u"0676999888"_s);
     EXPECT_TRUE(heading->font.bold);
+    EXPECT_TRUE(heading->font.underline);
     EXPECT_EQ(heading->font.size, 6);
     // Quantity, unit ("Perc" when empty) and gross amount of each call.
     expectPlaced(p, {{u"Perc"_s, start + 12, 48, -1, 5, false}, {u"64"_s, start + 12, -1, 63, 5, false}});

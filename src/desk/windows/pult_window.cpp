@@ -397,8 +397,10 @@ void Pult::buildAccount(QWidget* page) {
                           QStringLiteral("ID")},
                          page);
     payments_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a bizonylat!"));
-    connect(payments_, &QTableWidget::cellDoubleClicked, this,
-            [this] { openEntry(QStringLiteral("BEFIZET")); });
+    connect(payments_, &QTableWidget::cellDoubleClicked, this, [this] {
+        const auto selected = selectedPayment();
+        openEntry(QStringLiteral("BEFIZET"), selected ? ui::EntryArgument::of(*selected) : ui::EntryArgument());
+    });
     invoicesLabel_ = new QLabel(QStringLiteral("Számlák"), page);
     invoices_ = makeGrid("Grid_Szamla",
                          {QStringLiteral("Dátum"), QStringLiteral("Szlasz."), QStringLiteral("Összeg"),
@@ -466,6 +468,13 @@ void Pult::buildAccount(QWidget* page) {
             } else if (entry == u"EGYSZLANYOM") {
                 openInvoiceEntry(entry, QStringLiteral("2"));
                 return;
+            } else if (entry == u"BEFIZNYOM" || entry == u"BIZSTORNO") {
+                if (const auto selected = selectedPayment()) {
+                    openEntry(entry, ui::EntryArgument::of(*selected, selected->number));
+                    return;
+                }
+            } else if (entry == u"EKOZLO") {
+                argument = archive_->isChecked() ? QStringLiteral("1") : QString();
             } else if (entry == u"SZLASTORNO" || entry == u"JOVAIR" || entry == u"CREATEPDFINVOICE") {
                 openInvoiceEntry(entry, {});
                 return;
@@ -944,6 +953,21 @@ bool Pult::openInvoiceEntry(const QString& entry, const QString& mode) {
     return openEntry(entry, mode);
 }
 
+std::optional<ledger::PaymentRef> Pult::selectedPayment() const {
+    const int row = payments_->currentRow();
+    if (row < 0 || !payments_->item(row, 6) || !payments_->item(row, 1)->isSelected()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 id = payments_->item(row, 6)->text().trimmed().toLongLong(&ok);
+    if (!ok || id <= 0) {
+        return std::nullopt;
+    }
+    const bool cancelled = payments_->item(row, 4) && payments_->item(row, 4)->checkState() == Qt::Checked;
+    return ledger::PaymentRef{id, payments_->item(row, 1)->text().trimmed(), ctx_.session.AKTPARTID,
+                              cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live};
+}
+
 bool Pult::openEntry(const QString& entry, const ui::EntryArgument& argument, bool needsSubscriber) {
     if (needsSubscriber && !requireSubscriber()) {
         return false;
@@ -1261,15 +1285,11 @@ void Pult::showBalance() {
     balanceOpening_->setText(core::formatAmount(balance->opening));
     balanceInvoiced_->setText(core::formatAmount(balance->invoiced));
     balancePaid_->setText(core::formatAmount(balance->paid));
-    const core::Money amount = balance->balance;
-    balanceAmount_->setText(core::formatAmount(amount < core::Money() ? -amount : amount));
-    if (amount >= core::Money()) {
-        balanceKind_->setText(QStringLiteral("Túlfizetés:"));
-        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(0, 128, 255);"));
-    } else {
-        balanceKind_->setText(QStringLiteral("Hátralék:"));
-        balanceKind_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-    }
+    const ledger::BalanceDisplay shown = ledger::balanceDisplay(*balance);
+    balanceAmount_->setText(core::formatAmount(shown.amount));
+    balanceKind_->setText(shown.caption);
+    balanceKind_->setStyleSheet(
+        QStringLiteral("color: rgb(%1, %2, %3);").arg(shown.red).arg(shown.green).arg(shown.blue));
 }
 
 void Pult::FOLYOSZLA() {

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "invoicing/invoice.h"
 #include "invoicing/monthly_pdf.h"
+#include "invoicing/payments.h"
 
 #include <QThread>
 
@@ -176,6 +177,53 @@ int pdfMonthly(Context& c) {
     });
 }
 
+int paymentAdd(Context& c) {
+    const auto subscriber = subscriberOption(c);
+    if (!subscriber) {
+        return cli::exitUsage;
+    }
+    core::SystemClock clock;
+    const auto date = dateOption(c, QStringLiteral("date"), clock.today());
+    if (!date) {
+        return cli::exitUsage;
+    }
+    const QString amountText = c.value(QStringLiteral("amount")).trimmed();
+    bool digits = !amountText.isEmpty() && amountText.size() <= 7;
+    for (const QChar ch : amountText) {
+        digits = digits && ch.isDigit();
+    }
+    if (!digits) {
+        c.fail(QStringLiteral("Hibás összeg (egész forint, legfeljebb 7 számjegy): ") + amountText);
+        return cli::exitUsage;
+    }
+    return app::withDatabase(c, [&](db::Database& db, app::Session& session) {
+        const auto exists = db.query(u"SELECT COUNT(*) FROM subs WHERE id = ?", {*subscriber});
+        if (!exists) {
+            return c.fail(exists.error().message);
+        }
+        if (exists->value(1, 1).toInt() == 0) {
+            return c.fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriber->toString());
+        }
+        // The type as the counter's list spells it (first six characters are stored).
+        QString type = c.isSet(QStringLiteral("type")) ? c.value(QStringLiteral("type")).trimmed() : kCashType;
+        const int known = typeIndex(session.BEFIZTIPUSOK, storedType(type));
+        if (known < 0 && typeIndex(session.CSOPFIZ, storedType(type)) < 0) {
+            return c.fail(QStringLiteral("Ismeretlen befizetés típus: ") + type + QStringLiteral(" (választható: ") +
+                          session.BEFIZTIPUSOK.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        }
+        const PaymentForm form{*date, core::Money::fromForint(amountText.toLongLong()),
+                               c.isSet(QStringLiteral("remark")) ? c.value(QStringLiteral("remark")).toUpper()
+                                                                 : QStringLiteral("PÉNZTÁRI BEFIZETÉS"),
+                               type};
+        const auto verdict = BEFIZMENT(db, c.prompter(), PaymentSave{*subscriber, 0, form}, clock.today());
+        if (!verdict) {
+            return refused(c, verdict.error());
+        }
+        c.out(verdict->value);
+        return 0;
+    });
+}
+
 }  // namespace
 
 void registerCommands(cli::Registry& registry) {
@@ -203,6 +251,15 @@ void registerCommands(cli::Registry& registry) {
                   {},
                   {number, subscriber},
                   credit});
+    registry.add({words("payment add"),
+                  QStringLiteral("pénztári befizetés (készpénznél 5 Ft-ra kerekítve); kiírja a bizonylat számát"),
+                  {},
+                  {subscriber,
+                   {QStringLiteral("amount"), QStringLiteral("FT"), QStringLiteral("az összeg egész forintban"), {}},
+                   {QStringLiteral("date"), QStringLiteral("ÉÉÉÉ-HH-NN"), QStringLiteral("a befizetés dátuma (ma)"), {}},
+                   {QStringLiteral("type"), QStringLiteral("TÍPUS"), QStringLiteral("befizetés típusa (PTAR)"), {}},
+                   {QStringLiteral("remark"), QStringLiteral("SZÖVEG"), QStringLiteral("megjegyzés"), {}}},
+                  paymentAdd});
     registry.add({words("pdf monthly"),
                   QStringLiteral("a hónap számlái településenként egy-egy PDF-be (PDF_SZAMLAK/ÉÉÉÉ/HH); "
                                  "0 csak ha minden fájl elkészült"),

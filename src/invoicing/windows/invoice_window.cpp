@@ -1,6 +1,8 @@
 #include "invoicing/windows/invoice_window.h"
 
 #include "common/lookups.h"
+#include "db/helpers.h"
+#include "invoicing/windows/payment_window.h"
 #include "core/formats.h"
 #include "refdata/windows/catalogue_window.h"
 #include "refdata/windows/entries.h"
@@ -50,8 +52,10 @@ InvoiceWindow::InvoiceWindow(InvoiceWindowsContext& context, QWidget* parent)
     resize(825, 690);
 
     auto* logo = ui::named<QLabel>("Cegeslogo");
-    logo->setPixmap(QPixmap(QDir(c_.session.programFolder).filePath(QStringLiteral("Ceges.jpg")))
-                        .scaledToHeight(60, Qt::SmoothTransformation));
+    const QPixmap picture(QDir(c_.session.programFolder).filePath(QStringLiteral("Ceges.jpg")));
+    if (!picture.isNull()) {
+        logo->setPixmap(picture.scaledToHeight(60, Qt::SmoothTransformation));
+    }
     auto* title = ui::named<QLabel>("Label_1", QStringLiteral("S z á m l a"));
     title->setStyleSheet(QStringLiteral("color: blue; font-size: 19pt;"));
 
@@ -362,6 +366,29 @@ void registerInvoiceEntries(const ui::Services& services) {
     services.entries.keep(screens);
     services.entries.keep(context);
     registerInvoiceEntries(services.entries, *context);
+
+    // Tickets go to the test server while the database is not the production one.
+    session::Session& session = services.session;
+    db::Database& database = services.db;
+    auto ticketing = std::make_shared<provisioning::TicketingClient>(
+        services.http,
+        [&session] {
+            QString base = session.LDEV ? session.CTICKETINGTESTSERVER : session.CTICKETINGSERVER;
+            if (!base.contains(u"://")) {
+                base = QStringLiteral("https://") + base;
+            }
+            return provisioning::TicketingSettings{base, session.CTICKETINGPOSTUSER, session.CTICKETINGPOSTPASSWORD};
+        },
+        [&database](const QString& message, core::SubscriberId subscriber) {
+            db::ESEMENYNAPLO(database, QStringLiteral("CreateWorkSheet(fg)"), message, subscriber,
+                             QStringLiteral("hidden"));
+        });
+    auto payments = std::make_shared<PaymentWindowsContext>(PaymentWindowsContext{
+        services.session, services.db, services.prompter, services.clock, services.printing, ticketing.get(),
+        services.computerName});
+    services.entries.keep(ticketing);
+    services.entries.keep(payments);
+    registerPaymentEntries(services.entries, *payments);
 }
 
 }  // namespace tarvo::invoicing

@@ -1,0 +1,87 @@
+#include "banking/commands/commands.h"
+
+#include "app/commands/commands.h"
+
+#include "banking/discovery.h"
+#include "banking/import.h"
+#include "core/clock.h"
+#include "core/text_log.h"
+#include "db/database.h"
+#include "session/session.h"
+
+namespace tarvo::banking {
+
+namespace {
+
+using cli::Context;
+
+QString counts(const FileReport& r) {
+    return QStringLiteral("sorok: %1, új: %2, duplikált: %3, rövid: %4, hibás mezős: %5")
+        .arg(r.lines)
+        .arg(r.inserted)
+        .arg(r.duplicates)
+        .arg(r.shortLines)
+        .arg(r.malformed);
+}
+
+int bankImport(Context& c) {
+    const bool dryRun = c.isSet(QStringLiteral("dry-run"));
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto accounts = loadBankAccounts(database);
+        if (!accounts) {
+            return c.fail(accounts.error().message);
+        }
+        ImportContext context{database, s.folders(), clock};
+        const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
+        for (const ListedFile& f : files) {
+            c.out(f.name + u'\t' +
+                  (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
+                  u'\t' + f.date);
+        }
+        ImportOptions options;
+        options.dryRun = dryRun;
+        core::ConsoleProgress progress;
+        // The mandate import is not part of the command line yet.
+        const auto run = runImport(context, files, progress, ImportHooks{},
+                                   QStringLiteral("tarvo-cli"), options);
+        if (!run) {
+            return c.fail(run.error().message);
+        }
+        bool failed = false;
+        for (const FileOutcome& o : run->files) {
+            if (o.result) {
+                c.out(o.file.name + QStringLiteral(": ") + counts(*o.result) +
+                      (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
+            } else {
+                failed = true;
+                c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
+                                     QStringLiteral("Hiba:"), core::MessageKind::Stop);
+            }
+        }
+        if (!dryRun && mandateFilesWaiting(context.folders)) {
+            c.prompter().message(
+                QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
+                               "megbízások importja még nem érhető el a parancssorból."),
+                {}, core::MessageKind::Warning);
+        }
+        return failed ? cli::exitFailure : 0;
+    });
+}
+
+}  // namespace
+
+void registerCommands(cli::Registry& registry) {
+    registry.add(
+        {{QStringLiteral("bank"), QStringLiteral("import")},
+         QStringLiteral("beolvassa a felismert banki, UGIRO és sárgacsekk állományokat"),
+         {},
+         {{QStringLiteral("dry-run"),
+           {},
+           QStringLiteral(
+               "Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
+               "semmit nem ír és nem mozgat.")}},
+         bankImport});
+}
+
+}  // namespace tarvo::banking
