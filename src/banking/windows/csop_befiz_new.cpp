@@ -415,21 +415,22 @@ void CSOPBEFIZNEW(CsopBefizContext& context, QWidget* parent) {
     window.exec();
 }
 
-void registerBankingEntries(const ui::Services& services) {
+void registerBankingEntries(const ui::Services& services, std::function<void()> refreshAccountPage) {
     db::Database& db = services.db;
     core::Prompter& prompter = services.prompter;
     const core::Clock& clock = services.clock;
     session::Session& session = services.session;
     services.entries.add(
         QStringLiteral("CSOPBEFIZNEW"),
-        [&db, &prompter, &clock, &session](QWidget* parent, const ui::EntryArgument&) {
+        [&db, &prompter, &clock, &session, refreshAccountPage](QWidget* parent, const ui::EntryArgument&) {
             CsopBefizContext context{db,
                                      prompter,
                                      clock,
                                      session.folders(),
                                      session.CSOPFIZ,
                                      [&session] { return session.AUSER.userName; },
-                                     {}};
+                                     {},
+                                     refreshAccountPage};
             CSOPBEFIZNEW(context, parent);
         });
 }

@@ -104,7 +104,8 @@ private:
 // CSOPBEFIZNEW: builds, opens and shows the window.
 void CSOPBEFIZNEW(CsopBefizContext& context, QWidget* parent);
 
-// Registers CSOPBEFIZNEW from the program's services.
-void registerBankingEntries(const ui::Services& services);
+// Registers CSOPBEFIZNEW from the program's services; refreshAccountPage
+// refreshes the desk's account page after a save.
+void registerBankingEntries(const ui::Services& services, std::function<void()> refreshAccountPage = {});
 
 }  // namespace tarvo::banking
