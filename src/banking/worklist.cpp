@@ -5,6 +5,8 @@
 #include "banking/status.h"
 #include "core/formats.h"
 
+#include <algorithm>
+
 namespace tarvo::banking {
 
 namespace {
@@ -194,7 +196,7 @@ core::Result<SubscriberCards> loadSubscribers(db::Database& db, const QList<qint
 core::Result<QList<WorkRow>> loadWorkList(db::Database& db) {
     const auto r = db.query(
         u"SELECT id, sub_id, amount, deposit_date, status, bank_id, bank, created, csvrecord, "
-        u"invoice_id FROM bank_deposits WHERE status IN (?, ?, ?) ORDER BY created, id",
+        u"invoice_id FROM bank_deposits WHERE status IN (?, ?, ?)",
         {status(DepositStatus::New), status(DepositStatus::Storno),
          status(DepositStatus::AlreadyPayed)});
     if (!r) {
@@ -227,10 +229,24 @@ core::Result<QList<WorkRow>> loadWorkList(db::Database& db) {
         }
         rows.append(std::move(w));
     }
+    // By created, then id: sorted here, so the server need not sort the
+    // long lines (yyyy-mm-dd hh:mm:ss sorts as text).
+    std::stable_sort(rows.begin(), rows.end(), [](const WorkRow& a, const WorkRow& b) {
+        return a.created != b.created ? a.created < b.created : a.id < b.id;
+    });
     return rows;
 }
 
+namespace {
+void statementRule(WorkRow& row, const SubscriberCards& subscribers, const Candidate& candidate);
+}  // namespace
+
 void BANKPREPROCESS_BOROTATKSZ(WorkRow& row, const SubscriberCards& subscribers) {
+    statementRule(row, subscribers, hasStoredSubscriber(row) ? Candidate{} : statementCandidate(row.line));
+}
+
+namespace {
+void statementRule(WorkRow& row, const SubscriberCards& subscribers, const Candidate& candidate) {
     row.rule = QStringLiteral("BANKPREPROCESS_BOROTATKSZ");
     row.reason.clear();
     if (hasStoredSubscriber(row)) {
@@ -239,8 +255,7 @@ void BANKPREPROCESS_BOROTATKSZ(WorkRow& row, const SubscriberCards& subscribers)
         addReason(row, QStringLiteral("tárolt ügyfélszám"));
         return;
     }
-    const QString line = row.line;
-    const Candidate candidate = statementCandidate(line);
+    const QString& line = row.line;
     row.status = status(DepositStatus::New);
     const auto it = candidate.number > 0 ? subscribers.constFind(candidate.number) : subscribers.cend();
     if (it != subscribers.cend() && !it->name.trimmed().isEmpty()) {
@@ -281,13 +296,14 @@ void BANKPREPROCESS_BOROTATKSZ(WorkRow& row, const SubscriberCards& subscribers)
     if (row.date.isEmpty()) {
         row.date = QStringLiteral("-");
     }
-    if (line.toUpper().contains(u"KAMAT")) {
+    if (line.contains(u"KAMAT", Qt::CaseInsensitive)) {
         row.subId = text(kIdNone);
         row.caption = text(caption::kInterest);
         row.status = status(DepositStatus::Etc);
         addReason(row, QStringLiteral("KAMAT a sorban"));
     }
 }
+}  // namespace
 
 void BANKPREPROCESS_UGIRODORVANY(WorkRow& row, const SubscriberCards& subscribers,
                                  const QDate& pickerDate) {
@@ -372,7 +388,10 @@ core::Result<void> TRYAUTOIDENTIFYNEWBANKDEPOSITS(db::Database& db, QList<WorkRo
                                                   const QDate& pickerDate) {
     QList<qint64> wanted;
     wanted.reserve(rows.size());
-    for (const WorkRow& row : rows) {
+    // The statement lines' candidates are worked out once, before the look-up.
+    QList<Candidate> candidates(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const WorkRow& row = rows[i];
         const SourceInfo* source = sourceOf(row);
         if (!source) {
             continue;
@@ -382,7 +401,10 @@ core::Result<void> TRYAUTOIDENTIFYNEWBANKDEPOSITS(db::Database& db, QList<WorkRo
             continue;
         }
         switch (source->kind) {
-            case RecordKind::Statement: wanted.append(statementCandidate(row.line).number); break;
+            case RecordKind::Statement:
+                candidates[i] = statementCandidate(row.line);
+                wanted.append(candidates[i].number);
+                break;
             case RecordKind::DirectDebit: wanted.append(directDebitNumber(row.line)); break;
             case RecordKind::Cheque: wanted.append(chequeNumber(row.line)); break;
         }
@@ -391,13 +413,14 @@ core::Result<void> TRYAUTOIDENTIFYNEWBANKDEPOSITS(db::Database& db, QList<WorkRo
     if (!subscribers) {
         return std::unexpected(subscribers.error());
     }
-    for (WorkRow& row : rows) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        WorkRow& row = rows[i];
         const SourceInfo* source = sourceOf(row);
         if (!source) {
             continue;
         }
         switch (source->kind) {
-            case RecordKind::Statement: BANKPREPROCESS_BOROTATKSZ(row, *subscribers); break;
+            case RecordKind::Statement: statementRule(row, *subscribers, candidates[i]); break;
             case RecordKind::DirectDebit:
                 BANKPREPROCESS_UGIRODORVANY(row, *subscribers, pickerDate);
                 break;
