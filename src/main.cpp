@@ -40,6 +40,7 @@
 #include "ui/screen_fit.h"
 #include "session/server_options.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
@@ -207,9 +208,15 @@ int main(int argc, char** argv) {
                      ui::EntryArgument::of(promo::RecipeProduct{id, name}));
     });
     promo::registerPromoEntries(services);
-    // Bank statement import; the Work list and the mandate import hook in
-    // once they exist.
-    banking::registerBankingEntries(services);
+    // Bank statement import, deposit matching and booking; a save refreshes
+    // the desk's account page when the desk is open. The mandate import
+    // hooks in once it exists.
+    QPointer<desk::Pult> currentDesk;
+    banking::registerBankingEntries(services, [&currentDesk] {
+        if (currentDesk) {
+            currentDesk->FOLYOSZLA();
+        }
+    });
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {
@@ -240,6 +247,7 @@ int main(int argc, char** argv) {
         deskHooks.showBanner = [&](const QString& text) { window.setBanner(text); };
         deskHooks.logout = [&] { window.endSession(); };
         desk::Pult* pult = desk::PULT(context, deskHooks, &window);
+        currentDesk = pult;
         window.setDesk(pult);
         pult->registerNavigation(navigation);
         pult->open();
