@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     database.setInteractive(false);
-    const qint64 before = database.SQL(u"SELECT COALESCE(MAX(id), 0) FROM recuperations").value(1, 1).toInt();
+    const qint64 before =
+        database.SQL(u"SELECT COALESCE(MAX(id), 0) FROM recuperations").value(1, 1).toInt();
     for (int run = 0; run < 5; ++run) {
         database.SQL(u"DELETE FROM recuperations WHERE id > ?", {before});
         QElapsedTimer t;
@@ -53,9 +54,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(listed.error().message));
             return 1;
         }
-        std::printf("P_ft_status + import: %.0f ms (%lld new cases); listing all %lld cases: %.0f ms\n", imported,
-                    static_cast<long long>(report->created), static_cast<long long>(listed->size()),
-                    t.nsecsElapsed() / 1e6);
+        std::printf(
+            "P_ft_status + import: %.0f ms (%lld new cases); listing all %lld cases: %.0f ms\n",
+            imported, static_cast<long long>(report->created),
+            static_cast<long long>(listed->size()), t.nsecsElapsed() / 1e6);
     }
     return 0;
 }

@@ -25,7 +25,8 @@ core::Result<QList<DepositRow>> deposits(db::Database& db, core::SubscriberId su
     QString sql;
     db::Params params;
     if (withArchive) {
-        sql = one.arg(QStringLiteral("invoices_archive"), QStringLiteral("'B', 'Z'"), QStringLiteral("2")) +
+        sql = one.arg(QStringLiteral("invoices_archive"), QStringLiteral("'B', 'Z'"),
+                      QStringLiteral("2")) +
               QStringLiteral(" UNION ALL ") +
               one.arg(QStringLiteral("invoices"), QStringLiteral("'B'"), QStringLiteral("1"));
         params = {subId, subId};
@@ -41,9 +42,9 @@ core::Result<QList<DepositRow>> deposits(db::Database& db, core::SubscriberId su
     QList<DepositRow> out;
     for (qsizetype i = 1; i <= rows->size(); ++i) {
         const db::Row r = rows->row(i);
-        out.append({r[u"datum"].toDate(), r.text(u"biz"), r[u"amount"].toMoney(), r.text(u"comment"),
-                    r.text(u"storno").trimmed(), r.text(u"created"), r[u"id"].toInt(),
-                    r.text(u"jel") == u"Z"});
+        out.append({r[u"datum"].toDate(), r.text(u"biz"), r[u"amount"].toMoney(),
+                    r.text(u"comment"), r.text(u"storno").trimmed(), r.text(u"created"),
+                    r[u"id"].toInt(), r.text(u"jel") == u"Z"});
     }
     return out;
 }
@@ -60,7 +61,8 @@ core::Result<QList<InvoiceRow>> invoices(db::Database& db, core::SubscriberId su
     db::Params params;
     if (withArchive) {
         sql = one.arg(QStringLiteral("invoices_archive")) + QStringLiteral(" UNION ALL ") +
-              one.arg(QStringLiteral("invoices")) + QStringLiteral(" ORDER BY datum DESC, biz DESC");
+              one.arg(QStringLiteral("invoices")) +
+              QStringLiteral(" ORDER BY datum DESC, biz DESC");
         params = {subId, subId};
     } else {
         sql = one.arg(QStringLiteral("invoices")) +
@@ -92,9 +94,10 @@ core::Result<BalanceText> balanceText(db::Database& db, core::SubscriberId subId
     }
     const core::Money b = balance->balance;
     const core::Money shown = b < core::Money() ? -b : b;
-    return BalanceText{core::formatAmount(shown).trimmed() + QStringLiteral(" Ft."),
-                       b >= core::Money() ? QStringLiteral("Túlfizetés") : QStringLiteral("Hátralék"),
-                       b < core::Money()};
+    return BalanceText{
+        core::formatAmount(shown).trimmed() + QStringLiteral(" Ft."),
+        b >= core::Money() ? QStringLiteral("Túlfizetés") : QStringLiteral("Hátralék"),
+        b < core::Money()};
 }
 
 core::Result<QList<DiscountRow>> discounts(db::Database& db, core::SubscriberId subId) {

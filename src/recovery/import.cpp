@@ -7,9 +7,9 @@ namespace tarvo::recovery {
 
 core::Result<ImportReport> importDebtors(db::Database& db, const QString& userName,
                                          const std::function<void(const QString&)>& phase) {
-    auto lock = db::LeaseLock::acquire(db.params(), QString::fromUtf16(kImportLockName),
-                                       QStringLiteral("Az adósok importálása"),
-                                       db::currentOwner(userName));
+    auto lock =
+        db::LeaseLock::acquire(db.params(), QString::fromUtf16(kImportLockName),
+                               QStringLiteral("Az adósok importálása"), db::currentOwner(userName));
     if (!lock) {
         return std::unexpected(lock.error());
     }
@@ -38,8 +38,10 @@ core::Result<ImportReport> importDebtors(db::Database& db, const QString& userNa
             u"LEFT JOIN (SELECT sub_id, status, ROW_NUMBER() OVER (PARTITION BY sub_id "
             u"ORDER BY datum DESC, id DESC) AS n FROM recuperations) l "
             u"ON l.sub_id = s.id AND l.n = 1 "
-            u"WHERE s.aktiv <> 'A' AND COALESCE(s.ft_status, '') NOT IN ('nem tartozik', 'tulfizet') "
-            u"AND (l.status IS NULL OR l.status NOT IN ('uj', 'behajthatatlan', 'atadni', 'atadva', "
+            u"WHERE s.aktiv <> 'A' AND COALESCE(s.ft_status, '') NOT IN ('nem tartozik', "
+            u"'tulfizet') "
+            u"AND (l.status IS NULL OR l.status NOT IN ('uj', 'behajthatatlan', 'atadni', "
+            u"'atadva', "
             u"'felhivni', 'torolni', 'felhivva', 'levelben_ertesitve', 'levelet_atvette', "
             u"'levelet_nem_vette_at', 'egyeb')) "
             u"ORDER BY s.id");

@@ -9,8 +9,8 @@ namespace {
 // The principal and the amount to collect are sums of the case's parts;
 // the collected amount is what the subscriber paid (live payments) since
 // the case was opened.
-#define TARVO_COLLECTED                                                                   \
-    u"(SELECT COALESCE(SUM(i.ft), 0) FROM invoices i WHERE i.sub_id = r.sub_id "          \
+#define TARVO_COLLECTED                                                          \
+    u"(SELECT COALESCE(SUM(i.ft), 0) FROM invoices i WHERE i.sub_id = r.sub_id " \
     u"AND i.jel = 'B' AND i.storno <> 'F' AND i.datum >= r.datum)"
 constexpr char16_t kSelect[] =
     u"SELECT r.id, r.sub_id, r.datum, r.name, r.irsz, r.city, r.address, r.tel, r.egyenleg, "
@@ -114,19 +114,26 @@ QString statusLabel(const QString& code) {
 }
 
 QStringList orderLabels() {
-    return {QStringLiteral("s.ID szerint"),     QStringLiteral("Név szerint"),
-            QStringLiteral("Cím szerint"),      QStringLiteral("Egyenleg szerint"),
-            QStringLiteral("Behajtandó"),       QStringLiteral("Dátum")};
+    return {QStringLiteral("s.ID szerint"), QStringLiteral("Név szerint"),
+            QStringLiteral("Cím szerint"),  QStringLiteral("Egyenleg szerint"),
+            QStringLiteral("Behajtandó"),   QStringLiteral("Dátum")};
 }
 
 QStringList statusFilterLabels() {
-    return {QStringLiteral("Összes"),          QStringLiteral("Átadni"),
-            QStringLiteral("Átadva"),          QStringLiteral("Behajtva"),
-            QStringLiteral("Behajthatatlan"),  QStringLiteral("Törölni"),
-            QStringLiteral("Felhívni"),        QStringLiteral("Felhívva"),
-            QStringLiteral("Üres megj+Átad"),  QStringLiteral("Levél küldve"),
-            QStringLiteral("Levelet átvette"), QStringLiteral("Levelet NEM vette át"),
-            QStringLiteral("Új"),              QStringLiteral("Egyéb")};
+    return {QStringLiteral("Összes"),
+            QStringLiteral("Átadni"),
+            QStringLiteral("Átadva"),
+            QStringLiteral("Behajtva"),
+            QStringLiteral("Behajthatatlan"),
+            QStringLiteral("Törölni"),
+            QStringLiteral("Felhívni"),
+            QStringLiteral("Felhívva"),
+            QStringLiteral("Üres megj+Átad"),
+            QStringLiteral("Levél küldve"),
+            QStringLiteral("Levelet átvette"),
+            QStringLiteral("Levelet NEM vette át"),
+            QStringLiteral("Új"),
+            QStringLiteral("Egyéb")};
 }
 
 core::Result<QList<Case>> listCases(db::Database& db, const CaseFilter& filter) {
@@ -153,35 +160,47 @@ core::Result<QList<Case>> listCases(db::Database& db, const CaseFilter& filter) 
         }
     }
     if (filter.excludeFinished) {
-        sql += QStringLiteral(" AND NOT (r.status = 'behajtva' AND r.ext_status = 'Sikeresen lezárva.')");
+        sql += QStringLiteral(
+            " AND NOT (r.status = 'behajtva' AND r.ext_status = 'Sikeresen lezárva.')");
     }
     if (filter.onlyClosedNotCollected) {
-        sql += QStringLiteral(" AND r.status <> 'behajtva' AND r.ext_status = 'Sikeresen lezárva.'");
+        sql +=
+            QStringLiteral(" AND r.status <> 'behajtva' AND r.ext_status = 'Sikeresen lezárva.'");
     }
     if (filter.onlyWithExtStatus) {
         sql += QStringLiteral(" AND r.ext_status <> ''");
     }
     // The status filter's positions: Összes, then the statuses by label,
     // "Törölni" by the deletion mark and "Üres megj+Átad" by the empty note.
-    static const QStringList filterCodes{
-        {},          QStringLiteral("atadni"),   QStringLiteral("atadva"),
-        QStringLiteral("behajtva"),   QStringLiteral("behajthatatlan"), {},
-        QStringLiteral("felhivni"),   QStringLiteral("felhivva"),       {},
-        QStringLiteral("levelben_ertesitve"), QStringLiteral("levelet_atvette"),
-        QStringLiteral("levelet_nem_vette_at"), QStringLiteral("uj"), QStringLiteral("egyeb")};
+    static const QStringList filterCodes{{},
+                                         QStringLiteral("atadni"),
+                                         QStringLiteral("atadva"),
+                                         QStringLiteral("behajtva"),
+                                         QStringLiteral("behajthatatlan"),
+                                         {},
+                                         QStringLiteral("felhivni"),
+                                         QStringLiteral("felhivva"),
+                                         {},
+                                         QStringLiteral("levelben_ertesitve"),
+                                         QStringLiteral("levelet_atvette"),
+                                         QStringLiteral("levelet_nem_vette_at"),
+                                         QStringLiteral("uj"),
+                                         QStringLiteral("egyeb")};
     if (filter.statusFilter == 5) {
         sql += QStringLiteral(" AND r.deleted = 1");
     } else if (filter.statusFilter == 8) {
-        sql += QStringLiteral(" AND r.status = 'atadni' AND (r.megjegyzes IS NULL OR r.megjegyzes = '')");
+        sql += QStringLiteral(
+            " AND r.status = 'atadni' AND (r.megjegyzes IS NULL OR r.megjegyzes = '')");
     } else if (filter.statusFilter > 0 && filter.statusFilter < filterCodes.size()) {
         sql += QStringLiteral(" AND r.status = ?");
         params.append(filterCodes.at(filter.statusFilter));
     }
     static const QStringList orders{
-        QStringLiteral("r.sub_id"), QStringLiteral("r.name"), QStringLiteral("r.city, r.address"),
-        QStringLiteral("r.egyenleg"), QStringLiteral("behajtandoFT"), QStringLiteral("r.datum")};
-    sql += QStringLiteral(" ORDER BY ") +
-           orders.value(filter.order, orders.first()) + QStringLiteral(", r.id");
+        QStringLiteral("r.sub_id"),          QStringLiteral("r.name"),
+        QStringLiteral("r.city, r.address"), QStringLiteral("r.egyenleg"),
+        QStringLiteral("behajtandoFT"),      QStringLiteral("r.datum")};
+    sql += QStringLiteral(" ORDER BY ") + orders.value(filter.order, orders.first()) +
+           QStringLiteral(", r.id");
     auto rows = db.query(sql, params);
     if (!rows) {
         return std::unexpected(rows.error());
@@ -200,8 +219,7 @@ core::Result<Case> readCase(db::Database& db, qint64 id) {
         return std::unexpected(rows.error());
     }
     if (rows->size() == 0) {
-        return core::fail(QStringLiteral("A behajtási eset nem található: ") +
-                          QString::number(id));
+        return core::fail(QStringLiteral("A behajtási eset nem található: ") + QString::number(id));
     }
     return caseFrom(rows->first());
 }
@@ -269,8 +287,8 @@ bool agencyNameDiffers(const QString& name, const QString& extDetails) {
 
 QString customerDetails(const Case& c) {
     return QStringLiteral("#") + c.subId.toString() + QStringLiteral(" - ") + c.name +
-           QStringLiteral(" - ") + c.extDetails + u' ' + c.city + QStringLiteral(", ") +
-           c.address + QStringLiteral("    - Tel.:") + c.tel;
+           QStringLiteral(" - ") + c.extDetails + u' ' + c.city + QStringLiteral(", ") + c.address +
+           QStringLiteral("    - Tel.:") + c.tel;
 }
 
 }  // namespace tarvo::recovery

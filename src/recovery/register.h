@@ -33,15 +33,15 @@ QStringList orderLabels();
 QStringList statusFilterLabels();
 
 struct CaseFilter {
-    QString subId;        // "Azonosító": equal
-    QString city;         // "Település": beginning with
-    QString street;       // "Utca": address beginning with
-    QString houseNumber;  // "H.sz.": address containing, only with the street
-    int order = 0;         // position in orderLabels()
-    int statusFilter = 0;  // position in statusFilterLabels()
-    bool excludeFinished = true;       // NEM (behajtva ÉS Sikeresen lezárva)
+    QString subId;                        // "Azonosító": equal
+    QString city;                         // "Település": beginning with
+    QString street;                       // "Utca": address beginning with
+    QString houseNumber;                  // "H.sz.": address containing, only with the street
+    int order = 0;                        // position in orderLabels()
+    int statusFilter = 0;                 // position in statusFilterLabels()
+    bool excludeFinished = true;          // NEM (behajtva ÉS Sikeresen lezárva)
     bool onlyClosedNotCollected = false;  // [NEM Behajtva] ÉS Sikeresen lezárva
-    bool onlyWithExtStatus = false;    // Van behajtói (ext.) státusza
+    bool onlyWithExtStatus = false;       // Van behajtói (ext.) státusza
 };
 
 // One case as the register shows it. toke, behajtandoFT and behajtottFt are

@@ -4,6 +4,7 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -37,14 +37,20 @@ protected:
         }
         exec(u"INSERT INTO cities (id, name, irsz) VALUES (1, 'Kecskemét', '6000')");
         exec(u"INSERT INTO streets (id, name) VALUES (1, 'Fő utca')");
-        exec(u"INSERT INTO subs (id, name, aktiv, city_id, street_id, hsz, nyitoft) VALUES"
-             u" (2, 'Bús Béla', 'S', 1, 1, '12', -2500), (3, 'Új Név', 'S', 1, 1, '3', 0),"
-             u" (4, 'Cinege Cecil', 'S', 1, 1, '4', -100)");
-        exec(u"INSERT INTO recuperations (id, sub_id, datum, name, city, address, egyenleg, status, ext_details) VALUES"
-             u" (1, 2, '2026-01-10', 'Bús Béla', 'Kecskemét', 'Fő utca12', -2500, 'atadni', 'Bús Béla - 1970'),"
-             u" (2, 3, '2026-02-10', 'Régi Név', 'Kecskemét', 'Fő utca3', 0, 'regi', 'Más Valaki - 1980')");
-        exec(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES"
-             u" (2, 'BehajtoSzamlaszamUzenet', 'Behajtó számlája: 12345678'), (1, 'BizSzam', '0')");
+        exec(
+            u"INSERT INTO subs (id, name, aktiv, city_id, street_id, hsz, nyitoft) VALUES"
+            u" (2, 'Bús Béla', 'S', 1, 1, '12', -2500), (3, 'Új Név', 'S', 1, 1, '3', 0),"
+            u" (4, 'Cinege Cecil', 'S', 1, 1, '4', -100)");
+        exec(
+            u"INSERT INTO recuperations (id, sub_id, datum, name, city, address, egyenleg, status, "
+            u"ext_details) VALUES"
+            u" (1, 2, '2026-01-10', 'Bús Béla', 'Kecskemét', 'Fő utca12', -2500, 'atadni', 'Bús "
+            u"Béla - 1970'),"
+            u" (2, 3, '2026-02-10', 'Régi Név', 'Kecskemét', 'Fő utca3', 0, 'regi', 'Más Valaki - "
+            u"1980')");
+        exec(
+            u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES"
+            u" (2, 'BehajtoSzamlaszamUzenet', 'Behajtó számlája: 12345678'), (1, 'BizSzam', '0')");
     }
     void exec(QStringView statement) {
         const auto r = db().query(statement);
@@ -52,8 +58,11 @@ protected:
     }
     QString scalar(QStringView statement) { return db().SQL(statement).value(1, 1).toString(); }
     recovery::RecoveryWindowsContext context() {
-        return recovery::RecoveryWindowsContext{db(), prompter(), entries, [] { return core::SubscriberId(3); },
-                                                [] { return u"kiss"_s; }};
+        return recovery::RecoveryWindowsContext{db(), prompter(), entries,
+                                                [] { return core::SubscriberId(3); },
+                                                [] {
+                                                    return u"kiss"_s;
+                                                }};
     }
     template <typename T>
     static T* c(QWidget* w, const char* name) {
@@ -61,7 +70,9 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void selectRow(QWidget* w, int row) { c<QTableWidget>(w, "Grid1")->setCurrentCell(row, 0); }
+    static void selectRow(QWidget* w, int row) {
+        c<QTableWidget>(w, "Grid1")->setCurrentCell(row, 0);
+    }
 
     ui::EntryRegistry entries;
 };
@@ -129,7 +140,8 @@ TEST_F(RecupWindowTest, SaveKeepsQuotesRefusesBadAmountsAndDeletesMarked) {
     c<QLineEdit>(&w, "inputMegjegyzes")->setText(note);
     c<QComboBox>(&w, "Combo_SetStatus")->setCurrentIndex(4);  // Törölni
     c<QPushButton>(&w, "Button_SaveRecord")->click();
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', status, deleted, kamat, megjegyzes) FROM recuperations WHERE id = 1"),
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', status, deleted, kamat, megjegyzes) FROM "
+                     u"recuperations WHERE id = 1"),
               u"torolni|1|800.00|"_s + note);
     EXPECT_EQ(c<QLineEdit>(&w, "inputMegjegyzes")->text(), note);
     EXPECT_EQ(c<QLabel>(&w, "labelBehajtandoFt")->text(), u"3 300 Ft"_s);
@@ -140,9 +152,11 @@ TEST_F(RecupWindowTest, SaveKeepsQuotesRefusesBadAmountsAndDeletesMarked) {
     c<QPushButton>(&w, "Button_DeleteRecord")->click();
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM recuperations"), u"1"_s);
     const auto& seen = prompter().seen();
-    EXPECT_EQ(seen.at(seen.size() - 2).text, u"Valóban törölni szeretné a kijelölt rekordokat (sorokat)?"_s);
+    EXPECT_EQ(seen.at(seen.size() - 2).text,
+              u"Valóban törölni szeretné a kijelölt rekordokat (sorokat)?"_s);
     EXPECT_EQ(seen.at(seen.size() - 2).title, u"Kérdés"_s);
-    EXPECT_EQ(prompter().messages().last(), u"Törölére jelölt rekordok törölve lettek! Jól dolgoztál ;-)"_s);
+    EXPECT_EQ(prompter().messages().last(),
+              u"Törölére jelölt rekordok törölve lettek! Jól dolgoztál ;-)"_s);
     EXPECT_EQ(c<QComboBox>(&w, "Combo_StatusFilter")->currentText(), u"Törölni"_s);
     EXPECT_EQ(c<QTableWidget>(&w, "Grid1")->rowCount(), 0);
 }
@@ -152,7 +166,8 @@ TEST_F(RecupWindowTest, ImportAsksWaitsAndListsTheNewCases) {
     recovery::Recup w(ctx);
     w.init(QString());
     const QString question =
-        u"Figyelem: a FT_STATUS beállítás le lesz futtatva IMPORT előtt. Ez akár több 10 percet is igénybe vehet.\n"
+        u"Figyelem: a FT_STATUS beállítás le lesz futtatva IMPORT előtt. Ez akár több 10 percet is "
+        u"igénybe vehet.\n"
         u"Indulhat az importálás?"_s;
     prompter().answer({false});
     c<QPushButton>(&w, "Button_ImportNews")->click();
@@ -161,11 +176,13 @@ TEST_F(RecupWindowTest, ImportAsksWaitsAndListsTheNewCases) {
 
     prompter().answer({true});
     c<QPushButton>(&w, "Button_ImportNews")->click();
-    EXPECT_EQ(prompter().waits().last(),
-              u"Adóság kezelés / FT_STATUS tárolt eljárás futtatása... (több 10 percet is igénybe vehet)"_s);
+    EXPECT_EQ(
+        prompter().waits().last(),
+        u"Adóság kezelés / FT_STATUS tárolt eljárás futtatása... (több 10 percet is igénybe vehet)"_s);
     EXPECT_EQ(prompter().messages().last(), u"Importálás befejezodött! Kössz a türelmet! ;-)"_s);
     // Cecil had no case; Béla's and the unknown-status case stand.
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(sub_id, ':', status, ':', address) FROM recuperations WHERE id > 2"),
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(sub_id, ':', status, ':', address) FROM recuperations "
+                     u"WHERE id > 2"),
               u"4:uj:Fő utca4"_s);
     EXPECT_EQ(c<QComboBox>(&w, "Combo_StatusFilter")->currentText(), u"Átadni"_s);
 }
@@ -202,36 +219,42 @@ TEST_F(RecupWindowTest, PayBooksOnePaymentThroughTheCounterWindow) {
     session::Session session;
     session.AUSER.userName = u"kiss"_s;
     NoPrinting printing;
-    invoicing::PaymentWindowsContext payments{session, db(), prompter(), clock_, printing, nullptr, u"PULT1"_s,
-                                              [](QDialog& d) {
-                                                  ui::control<QLineEdit>(&d, "BefizFt")->setText(u"1000"_s);
-                                                  ui::control<QLineEdit>(&d, "inputAdottKp")->setText(u"1000"_s);
-                                                  ui::control<QPushButton>(&d, "Button_Ok")->click();
-                                                  return d.result();
-                                              }};
+    invoicing::PaymentWindowsContext payments{
+        session, db(), prompter(), clock_, printing, nullptr, u"PULT1"_s, [](QDialog& d) {
+            ui::control<QLineEdit>(&d, "BefizFt")->setText(u"1000"_s);
+            ui::control<QLineEdit>(&d, "inputAdottKp")->setText(u"1000"_s);
+            ui::control<QPushButton>(&d, "Button_Ok")->click();
+            return d.result();
+        }};
     invoicing::registerPaymentEntries(entries, payments);
     auto ctx = context();
     recovery::Recup w(ctx);
     w.init(QString());
     selectRow(&w, 0);
     c<QPushButton>(&w, "Button_Pay")->click();
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', COUNT(*), MAX(sub_id), MAX(ft), MAX(jel)) FROM invoices"),
-              u"1|2|1000.00|B"_s);
+    EXPECT_EQ(
+        scalar(u"SELECT CONCAT_WS('|', COUNT(*), MAX(sub_id), MAX(ft), MAX(jel)) FROM invoices"),
+        u"1|2|1000.00|B"_s);
     EXPECT_EQ(c<QTableWidget>(&w, "Grid1")->currentRow(), 0);
 }
 
 TEST_F(RecupWindowTest, AccountWindowAndDiscountList) {
-    exec(u"INSERT INTO invoiceheaders (sub_id, bizszam, szla_kezbesites, finished) VALUES (2, 'SZ10', 'SargaCsekk', 1)");
+    exec(
+        u"INSERT INTO invoiceheaders (sub_id, bizszam, szla_kezbesites, finished) VALUES (2, "
+        u"'SZ10', 'SargaCsekk', 1)");
     exec(u"INSERT INTO products (id, csoport, nev) VALUES (50, 8, 'Duó')");
-    exec(u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, db, eft, kezdete, lej) VALUES"
-         u" (1, 0, 50, 2, 1, 0, '2024-01-01', '2050-01-01')");
-    exec(u"INSERT INTO invoices (sub_id, biz, datum, cikk, db, ft, jel, storno) VALUES"
-         u" (2, 'SZ10', '2026-01-05', 'Duó kedvezmény', 1, -700, 'S', ' '),"
-         u" (2, 'SZ10', '2026-01-05', 'Alap', 1, 3000, 'S', ' '),"
-         u" (2, 'B1', '2026-02-01', '', 1, 1000, 'B', ' ')");
-    exec(u"INSERT INTO invoices_archive (sub_id, biz, datum, cikk, db, ft, jel, storno) VALUES"
-         u" (2, 'SZ01', '2025-12-05', 'Duó kedvezmény', 2, -650, 'S', ' '),"
-         u" (2, 'Z2025', '2025-12-31', '', 1, -2500, 'Z', ' ')");
+    exec(
+        u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, db, eft, kezdete, lej) VALUES"
+        u" (1, 0, 50, 2, 1, 0, '2024-01-01', '2050-01-01')");
+    exec(
+        u"INSERT INTO invoices (sub_id, biz, datum, cikk, db, ft, jel, storno) VALUES"
+        u" (2, 'SZ10', '2026-01-05', 'Duó kedvezmény', 1, -700, 'S', ' '),"
+        u" (2, 'SZ10', '2026-01-05', 'Alap', 1, 3000, 'S', ' '),"
+        u" (2, 'B1', '2026-02-01', '', 1, 1000, 'B', ' ')");
+    exec(
+        u"INSERT INTO invoices_archive (sub_id, biz, datum, cikk, db, ft, jel, storno) VALUES"
+        u" (2, 'SZ01', '2025-12-05', 'Duó kedvezmény', 2, -650, 'S', ' '),"
+        u" (2, 'Z2025', '2025-12-31', '', 1, -2500, 'Z', ' ')");
     auto ctx = context();
     recovery::RecupDeposits w(ctx, 2);
     EXPECT_EQ(w.windowTitle(), u"Ügyfél számlái és befizetései"_s);

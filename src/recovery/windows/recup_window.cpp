@@ -37,7 +37,9 @@ QString amountText(core::Money m) {
     return (negative ? QStringLiteral("-") : QString()) +
            core::formatAmount(negative ? -m : m).trimmed();
 }
-QString fieldText(core::Money m) { return m.toSqlText(); }
+QString fieldText(core::Money m) {
+    return m.toSqlText();
+}
 
 QTableWidget* makeGrid(const char* name, const QStringList& headers) {
     auto* g = ui::named<QTableWidget>(name, 0, static_cast<int>(headers.size()));
@@ -61,14 +63,30 @@ QLabel* red(QLabel* l) {
 }
 
 QStringList caseCells(const Case& c) {
-    return {QString::number(c.id),        c.subId.toString(),        core::dateText(c.datum),
-            c.name,                       c.extDetails,              c.city,
-            c.address,                    c.tel,                     amountText(c.toke),
-            amountText(c.egyenleg),       amountText(c.akciosKedvezmeny), amountText(c.eszkozAra),
-            amountText(c.behajtandoFT),   amountText(c.kezelesiKtg), amountText(c.kamat),
-            amountText(c.behajtottFt),    c.eszkozTipusa,            c.eszkozAzonositoja,
-            c.eszkozTartozeka,            statusLabel(c.status),     c.extStatus,
-            c.megjegyzes,                 c.extDetails,              c.extModified};
+    return {QString::number(c.id),
+            c.subId.toString(),
+            core::dateText(c.datum),
+            c.name,
+            c.extDetails,
+            c.city,
+            c.address,
+            c.tel,
+            amountText(c.toke),
+            amountText(c.egyenleg),
+            amountText(c.akciosKedvezmeny),
+            amountText(c.eszkozAra),
+            amountText(c.behajtandoFT),
+            amountText(c.kezelesiKtg),
+            amountText(c.kamat),
+            amountText(c.behajtottFt),
+            c.eszkozTipusa,
+            c.eszkozAzonositoja,
+            c.eszkozTartozeka,
+            statusLabel(c.status),
+            c.extStatus,
+            c.megjegyzes,
+            c.extDetails,
+            c.extModified};
 }
 
 }  // namespace
@@ -91,26 +109,42 @@ Recup::Recup(RecoveryWindowsContext& context, QWidget* parent) : QDialog(parent)
     excludeFinish_ = ui::named<QCheckBox>("Check_ExcludeFinish",
                                           QStringLiteral("NEM (behajtva ÉS Sikeresen lezárva)"));
     excludeFinish_->setChecked(true);
-    closedNotCollected_ = ui::named<QCheckBox>("Check_Show_Nembehajtva_Es_SikeresenLezarva",
-                                               QStringLiteral("[NEM Behajtva] ÉS Sikeresen lezárva"));
+    closedNotCollected_ =
+        ui::named<QCheckBox>("Check_Show_Nembehajtva_Es_SikeresenLezarva",
+                             QStringLiteral("[NEM Behajtva] ÉS Sikeresen lezárva"));
     extStatus_ = ui::named<QCheckBox>("Check_FilterExtStatus",
                                       QStringLiteral("Van behajtói (ext.) státusza"));
     auto* clear = ui::named<QPushButton>("Button_ClearAllFilter", QStringLiteral("X"));
     clear->setToolTip(QStringLiteral("Minden szuro törlése, az összes rekord megmutatása"));
-    auto* deleteMarked = ui::named<QPushButton>("Button_DeleteRecord", QStringLiteral("Jelöltek törlése"));
+    auto* deleteMarked =
+        ui::named<QPushButton>("Button_DeleteRecord", QStringLiteral("Jelöltek törlése"));
     auto* importNews = ui::named<QPushButton>("Button_ImportNews", QStringLiteral("Import"));
     auto* exportCsv = ui::named<QPushButton>("Button_5", QStringLiteral("Export"));
 
-    grid_ = makeGrid("Grid1",
-                     {QStringLiteral("Rec#"), QStringLiteral("S.ID"), QStringLiteral("Dátum"),
-                      QStringLiteral("Neve"), QStringLiteral("Behajtónál lévő adatok"),
-                      QStringLiteral("Település"), QStringLiteral("Cím"), QStringLiteral("Tel."),
-                      QStringLiteral("Tőke"), QStringLiteral("Egyenleg"), QStringLiteral("Akc.kedv."),
-                      QStringLiteral("Eszk.ára"), QStringLiteral("Behajtandó"), QStringLiteral("Kez.ktg."),
-                      QStringLiteral("Felsz.lev."), QStringLiteral("Behajtott Ft"),
-                      QStringLiteral("Eszk.tip."), QStringLiteral("Eszk.azon."), QStringLiteral("Eszk.tart."),
-                      QStringLiteral("Státusz"), QStringLiteral("Ext.státusz"), QStringLiteral("Megjegyzés"),
-                      QStringLiteral("Ext.details"), QStringLiteral("Ext.upd")});
+    grid_ = makeGrid("Grid1", {QStringLiteral("Rec#"),
+                               QStringLiteral("S.ID"),
+                               QStringLiteral("Dátum"),
+                               QStringLiteral("Neve"),
+                               QStringLiteral("Behajtónál lévő adatok"),
+                               QStringLiteral("Település"),
+                               QStringLiteral("Cím"),
+                               QStringLiteral("Tel."),
+                               QStringLiteral("Tőke"),
+                               QStringLiteral("Egyenleg"),
+                               QStringLiteral("Akc.kedv."),
+                               QStringLiteral("Eszk.ára"),
+                               QStringLiteral("Behajtandó"),
+                               QStringLiteral("Kez.ktg."),
+                               QStringLiteral("Felsz.lev."),
+                               QStringLiteral("Behajtott Ft"),
+                               QStringLiteral("Eszk.tip."),
+                               QStringLiteral("Eszk.azon."),
+                               QStringLiteral("Eszk.tart."),
+                               QStringLiteral("Státusz"),
+                               QStringLiteral("Ext.státusz"),
+                               QStringLiteral("Megjegyzés"),
+                               QStringLiteral("Ext.details"),
+                               QStringLiteral("Ext.upd")});
 
     customer_ = ui::named<QLabel>("labelCustomerDetails");
     status_ = ui::named<QLabel>("labelStatus");
@@ -137,14 +171,17 @@ Recup::Recup(RecoveryWindowsContext& context, QWidget* parent) : QDialog(parent)
     recId_->setReadOnly(true);
     systemText_ = red(ui::named<QLabel>("Label_BehajtoSzamlaszam"));
     error_ = ui::named<QLabel>("Label_Error");
-    error_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background-color: rgb(255, 255, 0);"));
+    error_->setStyleSheet(
+        QStringLiteral("color: rgb(255, 0, 0); background-color: rgb(255, 255, 0);"));
     error_->hide();
     save_->hide();
     discounts_->hide();
     systemText_->hide();
 
     auto* filters = new QHBoxLayout;
-    const auto caption = [](const QString& text) { return new QLabel(text); };
+    const auto caption = [](const QString& text) {
+        return new QLabel(text);
+    };
     filters->addWidget(caption(QStringLiteral("Azonosító")));
     filters->addWidget(searchId_);
     filters->addWidget(caption(QStringLiteral("Település")));
@@ -251,7 +288,8 @@ Recup::Recup(RecoveryWindowsContext& context, QWidget* parent) : QDialog(parent)
     connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { ONDBCLICK_RECUPGRID(); });
     connect(save_, &QPushButton::clicked, this, [this] { ONACTION_SAVERECUPERATIONRECORD(); });
     connect(pay, &QPushButton::clicked, this, [this] { ONACTION_PAY(); });
-    connect(discounts_, &QPushButton::clicked, this, [this] { ONACTION_RECUPBROWSEAKCIOSKEDVEZMENYEK(); });
+    connect(discounts_, &QPushButton::clicked, this,
+            [this] { ONACTION_RECUPBROWSEAKCIOSKEDVEZMENYEK(); });
 }
 
 void Recup::init(const QString& mode) {
@@ -295,7 +333,8 @@ void Recup::RECUP_GRID_FILL() {
     }
     auto listed = listCases(c_.db, filter());
     if (!listed) {
-        c_.prompter.message(listed.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(listed.error().message, QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     filling_ = true;
@@ -382,7 +421,9 @@ bool Recup::save() {
     return true;
 }
 
-void Recup::ONACTION_SAVERECUPERATIONRECORD() { save(); }
+void Recup::ONACTION_SAVERECUPERATIONRECORD() {
+    save();
+}
 
 void Recup::ONACTION_PAY() {
     const Case* c = current();
@@ -397,19 +438,22 @@ void Recup::ONACTION_PAY() {
 }
 
 void Recup::ONACTION_RECUPJELOLTEKTORLESE() {
-    if (!c_.prompter.question(QStringLiteral("Valóban törölni szeretné a kijelölt rekordokat (sorokat)?"),
-                              QStringLiteral("Kérdés"))) {
+    if (!c_.prompter.question(
+            QStringLiteral("Valóban törölni szeretné a kijelölt rekordokat (sorokat)?"),
+            QStringLiteral("Kérdés"))) {
         return;
     }
     auto deleted = deleteMarked(c_.db);
     if (!deleted) {
-        c_.prompter.message(deleted.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(deleted.error().message, QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     statusFilter_->setCurrentIndex(5);
     RECUP_GRID_FILL();
     grid_->setFocus();
-    c_.prompter.message(QStringLiteral("Törölére jelölt rekordok törölve lettek! Jól dolgoztál ;-)"));
+    c_.prompter.message(
+        QStringLiteral("Törölére jelölt rekordok törölve lettek! Jól dolgoztál ;-)"));
 }
 
 void Recup::ONACTION_CLEARALLFILTER() {
@@ -430,26 +474,28 @@ void Recup::ONACTION_IMPORTNEWRECORDS() {
         return;
     }
     const QString title = windowTitle();
-    c_.prompter.showWait(title, QStringLiteral(
-        "FT_STATUS tárolt eljárás futtatása... (több 10 percet is igénybe vehet)"));
+    c_.prompter.showWait(
+        title,
+        QStringLiteral("FT_STATUS tárolt eljárás futtatása... (több 10 percet is igénybe vehet)"));
     // The procedure runs long: it goes on a connection of its own while
     // this window keeps painting.
     const db::ConnectParams params = c_.db.params();
     const QString user = c_.userName ? c_.userName() : QString();
     const QString logFolder = c_.db.log().folder();
-    auto work = std::async(std::launch::async, [params, user, logFolder]() -> core::Result<ImportReport> {
-        core::SystemClock clock;
-        core::ConsolePrompter quiet;
-        core::TextLog log(logFolder, clock);
-        db::Database db(db::createMariaDbConnection(), quiet, log);
-        db.setInteractive(false);
-        db.setParams(params);
-        if (!db.SQL_CONNECT() || !db.SQL_DATABASE_CONNECT()) {
-            return core::fail(QStringLiteral("Nincs kapcsolat az adatbázissal."));
-        }
-        db.setUserName(user);
-        return importDebtors(db, user);
-    });
+    auto work =
+        std::async(std::launch::async, [params, user, logFolder]() -> core::Result<ImportReport> {
+            core::SystemClock clock;
+            core::ConsolePrompter quiet;
+            core::TextLog log(logFolder, clock);
+            db::Database db(db::createMariaDbConnection(), quiet, log);
+            db.setInteractive(false);
+            db.setParams(params);
+            if (!db.SQL_CONNECT() || !db.SQL_DATABASE_CONNECT()) {
+                return core::fail(QStringLiteral("Nincs kapcsolat az adatbázissal."));
+            }
+            db.setUserName(user);
+            return importDebtors(db, user);
+        });
     while (work.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
     }
@@ -474,7 +520,8 @@ void Recup::ONACTION_EXPORTTOCSV() {
     }
     QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        c_.prompter.message(QStringLiteral("NYITÁSI HIBA"), QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(QStringLiteral("NYITÁSI HIBA"), QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     c_.prompter.showWait(windowTitle(), QStringLiteral("Adatok legyujtése..."));
@@ -484,7 +531,8 @@ void Recup::ONACTION_EXPORTTOCSV() {
     }
     file.close();
     c_.prompter.hideWait();
-    if (!c_.prompter.question(QStringLiteral("Nevezzem át készre az állományt?"), QStringLiteral("?"))) {
+    if (!c_.prompter.question(QStringLiteral("Nevezzem át készre az állományt?"),
+                              QStringLiteral("?"))) {
         return;
     }
     const QString target = chosen->chopped(3) + QStringLiteral("Kesz");
@@ -496,7 +544,8 @@ void Recup::ONACTION_EXPORTTOCSV() {
 
 void Recup::ONACTION_RECUPBROWSEAKCIOSKEDVEZMENYEK() {
     if (const Case* c = current()) {
-        c_.entries.open(QStringLiteral("DOBRW_RECUPAKCKEDV"), this, ui::EntryArgument::of(c->subId));
+        c_.entries.open(QStringLiteral("DOBRW_RECUPAKCKEDV"), this,
+                        ui::EntryArgument::of(c->subId));
     }
 }
 
@@ -506,7 +555,8 @@ void Recup::ONDBCLICK_RECUPGRID() {
     }
 }
 
-RecupDeposits::RecupDeposits(RecoveryWindowsContext& context, core::SubscriberId subId, QWidget* parent)
+RecupDeposits::RecupDeposits(RecoveryWindowsContext& context, core::SubscriberId subId,
+                             QWidget* parent)
     : QDialog(parent), c_(context), subId_(subId) {
     setObjectName(QStringLiteral("RECUP_WINDEPOSITS"));
     setWindowTitle(QStringLiteral("Ügyfél számlái és befizetései"));
@@ -517,9 +567,10 @@ RecupDeposits::RecupDeposits(RecoveryWindowsContext& context, core::SubscriberId
     record->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
     archive_ = ui::named<QCheckBox>("Check_Archiv", QStringLiteral("Archív is"));
     archive_->setChecked(true);
-    deposits_ = makeGrid("Grid_Deposits", {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Összeg"),
-                                           QStringLiteral("megj."), QStringLiteral("Rontott"),
-                                           QStringLiteral("Created"), QStringLiteral("ID")});
+    deposits_ = makeGrid("Grid_Deposits",
+                         {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Összeg"),
+                          QStringLiteral("megj."), QStringLiteral("Rontott"),
+                          QStringLiteral("Created"), QStringLiteral("ID")});
     invoices_ = makeGrid("Grid_Invoices", {QStringLiteral("Dátum"), QStringLiteral("Szla.sz."),
                                            QStringLiteral("Összeg"), QStringLiteral("Nyomt.."),
                                            QStringLiteral("Rontott"), QStringLiteral("Csekk")});
@@ -542,7 +593,8 @@ RecupDeposits::RecupDeposits(RecoveryWindowsContext& context, core::SubscriberId
     grids->addLayout(left);
     grids->addLayout(right);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Számlák és befizetések egyenlege (nem a behajtásé):")));
+    bottom->addWidget(
+        new QLabel(QStringLiteral("Számlák és befizetések egyenlege (nem a behajtásé):")));
     bottom->addWidget(balance_);
     bottom->addWidget(balanceCaption_);
     bottom->addStretch();
@@ -557,9 +609,10 @@ RecupDeposits::RecupDeposits(RecoveryWindowsContext& context, core::SubscriberId
             return;
         }
         const InvoiceRow& inv = invoiceRows_.at(row);
-        ledger::InvoiceRef ref{inv.biz, subId_,
-                               inv.storno == u"F" ? core::Cancellation::Cancelled : core::Cancellation::Live,
-                               inv.slip};
+        ledger::InvoiceRef ref{
+            inv.biz, subId_,
+            inv.storno == u"F" ? core::Cancellation::Cancelled : core::Cancellation::Live,
+            inv.slip};
         c_.entries.open(QStringLiteral("EGYSZLANYOM"), this, ui::EntryArgument::of(ref));
     });
     RECUP_FOLYOSZLA();
@@ -577,15 +630,17 @@ void RecupDeposits::RECUP_FOLYOSZLA() {
     deposits_->setRowCount(static_cast<int>(pays->size()));
     for (int r = 0; r < pays->size(); ++r) {
         const DepositRow& d = pays->at(r);
-        setRow(deposits_, r, {core::dateText(d.datum), d.biz, amountText(d.amount), d.comment, d.storno,
-                              d.created, QString::number(d.id)});
+        setRow(deposits_, r,
+               {core::dateText(d.datum), d.biz, amountText(d.amount), d.comment, d.storno,
+                d.created, QString::number(d.id)});
     }
     invoiceRows_ = *invs;
     invoices_->setRowCount(static_cast<int>(invs->size()));
     for (int r = 0; r < invs->size(); ++r) {
         const InvoiceRow& i = invs->at(r);
-        setRow(invoices_, r, {core::dateText(i.datum), i.biz, amountText(i.amount), QString::number(i.printed),
-                              i.storno, i.slip});
+        setRow(invoices_, r,
+               {core::dateText(i.datum), i.biz, amountText(i.amount), QString::number(i.printed),
+                i.storno, i.slip});
     }
 }
 
@@ -597,19 +652,22 @@ void RecupDeposits::RECUP_EGYENLEG() {
     }
     balance_->setText(b->amount);
     balanceCaption_->setText(b->caption);
-    const QString colour = b->red ? QStringLiteral("color: rgb(255, 0, 0);") : QStringLiteral("color: rgb(0, 0, 255);");
+    const QString colour = b->red ? QStringLiteral("color: rgb(255, 0, 0);")
+                                  : QStringLiteral("color: rgb(0, 0, 255);");
     balance_->setStyleSheet(colour);
     balanceCaption_->setStyleSheet(colour);
 }
 
-RecupDiscounts::RecupDiscounts(RecoveryWindowsContext& context, core::SubscriberId subId, QWidget* parent)
+RecupDiscounts::RecupDiscounts(RecoveryWindowsContext& context, core::SubscriberId subId,
+                               QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("DOBRW_RECUPAKCKEDV"));
     setWindowTitle(QStringLiteral("Akciós kedvezmények [") + subId.toString() + u']');
     setModal(true);
     resize(607, 653);
-    grid_ = makeGrid("kedvGrid", {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Cikk"),
-                                  QStringLiteral("Darab"), QStringLiteral("Forint")});
+    grid_ = makeGrid("kedvGrid",
+                     {QStringLiteral("Dátum"), QStringLiteral("Biz"), QStringLiteral("Cikk"),
+                      QStringLiteral("Darab"), QStringLiteral("Forint")});
     total_ = ui::named<QLabel>("Label_nSumTotal");
     restAmount_ = ui::named<QLabel>("Label_SumCurrent2End");
     restPieces_ = ui::named<QLabel>("Label_SumCurrent2EndDb");
@@ -625,17 +683,20 @@ RecupDiscounts::RecupDiscounts(RecoveryWindowsContext& context, core::Subscriber
 
     const auto rows = discounts(context.db, subId);
     if (!rows) {
-        context.prompter.message(rows.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        context.prompter.message(rows.error().message, QStringLiteral("Hiba"),
+                                 core::MessageKind::Stop);
         return;
     }
     rows_ = *rows;
     grid_->setRowCount(static_cast<int>(rows_.size()));
     for (int r = 0; r < rows_.size(); ++r) {
         const DiscountRow& d = rows_.at(r);
-        setRow(grid_, r, {core::dateText(d.datum), d.biz, d.cikk, d.db.toString() + QStringLiteral(" db"),
-                          amountText(d.ft) + QStringLiteral(" Ft")});
+        setRow(grid_, r,
+               {core::dateText(d.datum), d.biz, d.cikk, d.db.toString() + QStringLiteral(" db"),
+                amountText(d.ft) + QStringLiteral(" Ft")});
     }
-    total_->setText(QStringLiteral("Totál: ") + amountText(discountTotal(rows_)) + QStringLiteral(" Ft"));
+    total_->setText(QStringLiteral("Totál: ") + amountText(discountTotal(rows_)) +
+                    QStringLiteral(" Ft"));
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) { rowChanged(row); });
 }
 
@@ -651,25 +712,36 @@ void RecupDiscounts::rowChanged(int row) {
 void registerRecoveryEntries(const ui::Services& services) {
     session::Session& session = services.session;
     auto context = std::make_shared<RecoveryWindowsContext>(RecoveryWindowsContext{
-        services.db, services.prompter, services.entries,
-        [&session] { return session.AKTPARTID; }, [&session] { return session.AUSER.userName; }});
+        services.db, services.prompter, services.entries, [&session] { return session.AKTPARTID; },
+        [&session] {
+            return session.AUSER.userName;
+        }});
     services.entries.keep(context);
     RecoveryWindowsContext& c = *context;
-    services.entries.add(QStringLiteral("RECUP_INIT"), [&c](QWidget* parent, const ui::EntryArgument& argument) {
-        Recup window(c, parent);
-        window.init(argument.text());
-        window.exec();
-    });
-    services.entries.add(QStringLiteral("RECUP_WINDEPOSITS"), [&c](QWidget* parent, const ui::EntryArgument& argument) {
-        RecupDeposits window(c, argument.value<core::SubscriberId>().value_or(core::SubscriberId::fromText(argument.text())),
-                             parent);
-        window.exec();
-    });
-    services.entries.add(QStringLiteral("DOBRW_RECUPAKCKEDV"), [&c](QWidget* parent, const ui::EntryArgument& argument) {
-        RecupDiscounts window(c, argument.value<core::SubscriberId>().value_or(core::SubscriberId::fromText(argument.text())),
-                              parent);
-        window.exec();
-    });
+    services.entries.add(QStringLiteral("RECUP_INIT"),
+                         [&c](QWidget* parent, const ui::EntryArgument& argument) {
+                             Recup window(c, parent);
+                             window.init(argument.text());
+                             window.exec();
+                         });
+    services.entries.add(QStringLiteral("RECUP_WINDEPOSITS"),
+                         [&c](QWidget* parent, const ui::EntryArgument& argument) {
+                             RecupDeposits window(
+                                 c,
+                                 argument.value<core::SubscriberId>().value_or(
+                                     core::SubscriberId::fromText(argument.text())),
+                                 parent);
+                             window.exec();
+                         });
+    services.entries.add(QStringLiteral("DOBRW_RECUPAKCKEDV"),
+                         [&c](QWidget* parent, const ui::EntryArgument& argument) {
+                             RecupDiscounts window(
+                                 c,
+                                 argument.value<core::SubscriberId>().value_or(
+                                     core::SubscriberId::fromText(argument.text())),
+                                 parent);
+                             window.exec();
+                         });
 }
 
 }  // namespace tarvo::recovery
