@@ -1,7 +1,8 @@
 // The debt recovery register on the desk's demo fill (run bench_desk --fill
 // first): the debt-state procedure plus the import of new debtors, and the
 // listing of every case, five runs each. The cases an import opened are
-// removed before the next run, so every run imports the same debtors.
+// removed before the next run (the demo's own cases are all older than
+// today), so every run imports the same debtors.
 
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     }
     database.setInteractive(false);
     const qint64 before =
-        database.SQL(u"SELECT COALESCE(MAX(id), 0) FROM recuperations").value(1, 1).toInt();
+        database.SQL(u"SELECT COALESCE(MAX(id), 0) FROM recuperations WHERE datum < CURDATE()")
+            .value(1, 1)
+            .toInt();
     for (int run = 0; run < 5; ++run) {
         database.SQL(u"DELETE FROM recuperations WHERE id > ?", {before});
         QElapsedTimer t;

@@ -9,20 +9,26 @@ namespace {
 // The principal and the amount to collect are sums of the case's parts;
 // the collected amount is what the subscriber paid (live payments) since
 // the case was opened.
-#define TARVO_COLLECTED                                                          \
-    u"(SELECT COALESCE(SUM(i.ft), 0) FROM invoices i WHERE i.sub_id = r.sub_id " \
-    u"AND i.jel = 'B' AND i.storno <> 'F' AND i.datum >= r.datum)"
-constexpr char16_t kSelect[] =
-    u"SELECT r.id, r.sub_id, r.datum, r.name, r.irsz, r.city, r.address, r.tel, r.egyenleg, "
-    u"r.akcios_kedvezmeny, r.eszkoz_ara, r.kezelesi_ktg, r.kamat, "
-    u"r.eszkoz_tipusa, r.eszkoz_azonositoja, r.eszkoz_tartozeka, r.status, r.ext_status, "
-    u"r.ext_details, r.ext_modified, r.megjegyzes, r.tmp, r.deleted, "
-    u"r.akcios_kedvezmeny + r.eszkoz_ara - r.egyenleg AS toke, "
-    TARVO_COLLECTED u" AS behajtott_ft, "
-    u"r.akcios_kedvezmeny + r.eszkoz_ara - r.egyenleg + r.kezelesi_ktg + r.kamat - "
-    TARVO_COLLECTED u" AS behajtandoFT "
-    u"FROM recuperations r ";
-#undef TARVO_COLLECTED
+// The payments are summed once per case in a grouped join (a correlated
+// sum read twice per row took half as long again on twelve thousand
+// cases); a single case narrows the grouping to itself.
+QString selectCases(bool oneCase) {
+    return QStringLiteral(
+               "SELECT r.id, r.sub_id, r.datum, r.name, r.irsz, r.city, r.address, r.tel, "
+               "r.egyenleg, "
+               "r.akcios_kedvezmeny, r.eszkoz_ara, r.kezelesi_ktg, r.kamat, "
+               "r.eszkoz_tipusa, r.eszkoz_azonositoja, r.eszkoz_tartozeka, r.status, r.ext_status, "
+               "r.ext_details, r.ext_modified, r.megjegyzes, r.tmp, r.deleted, "
+               "r.akcios_kedvezmeny + r.eszkoz_ara - r.egyenleg AS toke, "
+               "COALESCE(p.paid, 0) AS behajtott_ft, "
+               "r.akcios_kedvezmeny + r.eszkoz_ara - r.egyenleg + r.kezelesi_ktg + r.kamat - "
+               "COALESCE(p.paid, 0) AS behajtandoFT "
+               "FROM recuperations r "
+               "LEFT JOIN (SELECT x.id, SUM(i.ft) AS paid FROM recuperations x "
+               "JOIN invoices i ON i.sub_id = x.sub_id AND i.jel = 'B' AND i.storno <> 'F' "
+               "AND i.datum >= x.datum %1 GROUP BY x.id) p ON p.id = r.id ")
+        .arg(oneCase ? QStringLiteral("WHERE x.id = ?") : QString());
+}
 
 Case caseFrom(const db::Row& row) {
     Case c;
@@ -137,7 +143,7 @@ QStringList statusFilterLabels() {
 }
 
 core::Result<QList<Case>> listCases(db::Database& db, const CaseFilter& filter) {
-    QString sql = QString::fromUtf16(kSelect) + QStringLiteral("WHERE 1 = 1");
+    QString sql = selectCases(false) + QStringLiteral("WHERE 1 = 1");
     db::Params params;
     if (!filter.subId.trimmed().isEmpty()) {
         const auto id = core::SubscriberId::fromText(filter.subId);
@@ -214,7 +220,7 @@ core::Result<QList<Case>> listCases(db::Database& db, const CaseFilter& filter) 
 }
 
 core::Result<Case> readCase(db::Database& db, qint64 id) {
-    auto rows = db.query(QString::fromUtf16(kSelect) + QStringLiteral("WHERE r.id = ?"), {id});
+    auto rows = db.query(selectCases(true) + QStringLiteral("WHERE r.id = ?"), {id, id});
     if (!rows) {
         return std::unexpected(rows.error());
     }
