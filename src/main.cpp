@@ -31,6 +31,7 @@
 #include "provisioning/services.h"
 #include "rates/windows/rate_window.h"
 #include "refdata/windows/catalogue_window.h"
+#include "recovery/windows/recup_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
@@ -235,6 +236,8 @@ int main(int argc, char** argv) {
     invoicing::registerInvoiceEntries(services);
     invoicing::registerPrintEntries(services);
     audit::registerAuditEntries(services);
+    // The debt recovery register, its account window and discount list.
+    recovery::registerRecoveryEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
