@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             .value(1, 1)
             .toInt();
     for (int run = 0; run < 5; ++run) {
-        database.SQL(u"DELETE FROM recuperations WHERE id > ?", {before});
+        (void)database.SQL(u"DELETE FROM recuperations WHERE id > ?", {before});
         QElapsedTimer t;
         t.start();
         const auto report = recovery::importDebtors(database, QStringLiteral("bench"));

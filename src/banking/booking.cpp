@@ -274,7 +274,7 @@ SaveReport SAVENEWBANKDEPOSITS(SaveContext& c, const QList<WorkRow>& rows, core:
                 isOneOf(row.status, {DepositStatus::Ugiro, DepositStatus::Identified, DepositStatus::Manual});
             const SaveOutcome o = writer.run(row, *expected[i], [&]() -> core::Result<SaveOutcome> {
                 if (lookForDuplicate) {
-                    for (const QString table : {QStringLiteral("invoices"), QStringLiteral("invoices_archive")}) {
+                    for (const QString& table : {QStringLiteral("invoices"), QStringLiteral("invoices_archive")}) {
                         const auto found = paymentExists(c.db, table, subscriber, date, forint);
                         if (!found) {
                             return std::unexpected(found.error());

@@ -58,10 +58,6 @@ db::Params pairParams(const QString& town, const Month& m) {
 
 using PairKey = std::pair<qint64, QDate>;
 
-size_t qHash(const PairKey& key, size_t seed = 0) {
-    return ::qHash(key.first, seed) ^ ::qHash(key.second.toJulianDay(), seed);
-}
-
 struct TownData {
     QList<InvoiceRecord> invoices;
 };
