@@ -2,12 +2,15 @@
 
 #include "app/commands/commands.h"
 
+#include "banking/direct_debit.h"
 #include "banking/discovery.h"
 #include "banking/import.h"
 #include "core/clock.h"
 #include "core/text_log.h"
 #include "db/database.h"
 #include "session/session.h"
+
+#include <QDir>
 
 namespace tarvo::banking {
 
@@ -69,6 +72,51 @@ int bankImport(Context& c) {
     });
 }
 
+// The window's note when a bank other than the two it knows is chosen.
+const QString kOnlyTwoBanks = QStringLiteral(
+    "Pillanatnyilag csak DORVÁNY TKSZ vagy OTP lehet a kiválasztott bank! Az indítás gomb csak "
+    "akkor jelenik meg, ha ezen bankok közül választ egyet.");
+
+int bankUgiro(Context& c) {
+    const QDate due =
+        QDate::fromString(c.value(QStringLiteral("due")), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid()) {
+        return c.fail(QStringLiteral("A --due értéke éééé-hh-nn alakú dátum legyen."));
+    }
+    bool ok = false;
+    const int position = c.value(QStringLiteral("bank")).toInt(&ok);
+    if (!ok || (position != kDorvanyPosition && position != kOtpPosition)) {
+        return c.fail(kOnlyTwoBanks);
+    }
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto banks = BANKFILL(database);
+        if (!banks) {
+            return c.fail(banks.error().message);
+        }
+        if (position > banks->size()) {
+            return c.fail(QStringLiteral("A bankok listájában nincs %1. bank.").arg(position));
+        }
+        const core::DataRoot folders = s.folders();
+        QString folder = c.value(QStringLiteral("folder"));
+        if (folder.isEmpty()) {
+            folder = folders.path(position == kOtpPosition ? core::Folder::OtpImport
+                                                           : core::Folder::DirectDebit);
+        }
+        CollectionContext context{database, clock,
+                                  QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini"))};
+        core::ConsoleProgress progress;
+        const auto report =
+            UGIROKI(context, {banks->at(position - 1), position, due, folder, s.CEGTOMB.value(0)},
+                    progress);
+        if (!report) {
+            return c.fail(report.error().message);
+        }
+        c.out(report->message);
+        return 0;
+    });
+}
+
 }  // namespace
 
 void registerCommands(cli::Registry& registry) {
@@ -82,6 +130,20 @@ void registerCommands(cli::Registry& registry) {
                "Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
                "semmit nem ír és nem mozgat.")}},
          bankImport});
+    registry.add(
+        {{QStringLiteral("bank"), QStringLiteral("ugiro")},
+         QStringLiteral("elkészíti a csoportos beszedési (UGIRO) állományt a bank számára"),
+         {},
+         {{QStringLiteral("due"), QStringLiteral("ÉÉÉÉ-HH-NN"),
+           QStringLiteral("A tételek fizetési határideje; a mai napnál későbbi.")},
+          {QStringLiteral("bank"), QStringLiteral("HELY"),
+           QStringLiteral("A bank helye a név szerint rendezett banklistában: 1 (Dorványi TKSZ) "
+                          "vagy 6 (OTP)."),
+           QString::number(kOtpPosition)},
+          {QStringLiteral("folder"), QStringLiteral("MAPPA"),
+           QStringLiteral(
+               "Ide kerül az állomány; alapból az OTP\\IMPORT, illetve az UGIRO mappa.")}},
+         bankUgiro});
 }
 
 }  // namespace tarvo::banking
