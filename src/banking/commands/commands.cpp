@@ -5,6 +5,7 @@
 #include "banking/direct_debit.h"
 #include "banking/discovery.h"
 #include "banking/import.h"
+#include "banking/mandates.h"
 #include "core/clock.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -45,9 +46,11 @@ int bankImport(Context& c) {
         ImportOptions options;
         options.dryRun = dryRun;
         core::ConsoleProgress progress;
-        // The mandate import is not part of the command line yet.
-        const auto run = runImport(context, files, progress, ImportHooks{},
-                                   QStringLiteral("tarvo-cli"), options);
+        ImportHooks hooks;
+        hooks.mandateImport =
+            mandateImportHook({database, context.folders, clock, database.log()}, c.prompter());
+        const auto run =
+            runImport(context, files, progress, hooks, QStringLiteral("tarvo-cli"), options);
         if (!run) {
             return c.fail(run.error().message);
         }
@@ -62,13 +65,44 @@ int bankImport(Context& c) {
                                      QStringLiteral("Hiba:"), core::MessageKind::Stop);
             }
         }
-        if (!dryRun && mandateFilesWaiting(context.folders)) {
-            c.prompter().message(
-                QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
-                               "megbízások importja még nem érhető el a parancssorból."),
-                {}, core::MessageKind::Warning);
+        if (run->mandateError) {
+            failed = true;
+            c.prompter().message(run->mandateError->message, QStringLiteral("Hiba:"),
+                                 core::MessageKind::Stop);
         }
         return failed ? cli::exitFailure : 0;
+    });
+}
+
+int bankMandates(Context& c) {
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        MandateContext mandates{database, s.folders(), clock, database.log()};
+        ImportContext context{database, mandates.folders, clock};
+        // The report is the command's output; failures make the exit code.
+        std::optional<MandateReport> report;
+        ImportHooks hooks;
+        hooks.mandateImport = [&]() -> core::Result<void> {
+            auto r = UGIROUGYFELNEW(mandates);
+            if (!r) {
+                return std::unexpected(r.error());
+            }
+            report = std::move(*r);
+            return {};
+        };
+        const auto ran = runMandateImport(context, hooks, QStringLiteral("tarvo-cli"));
+        if (!ran) {
+            return c.fail(ran.error().message);
+        }
+        if (!report) {
+            c.out(QString::fromUtf16(kNoMandates));
+            return 0;
+        }
+        for (const QString& archived : report->archived) {
+            c.out(QStringLiteral("archiválva: ") + archived);
+        }
+        c.out(report->message);
+        return report->isError() ? cli::exitFailure : 0;
     });
 }
 
@@ -144,6 +178,12 @@ void registerCommands(cli::Registry& registry) {
            QStringLiteral(
                "Ide kerül az állomány; alapból az OTP\\IMPORT, illetve az UGIRO mappa.")}},
          bankUgiro});
+    registry.add({{QStringLiteral("bank"), QStringLiteral("mandates")},
+                  QStringLiteral("feldolgozza a bank felhatalmazási állományait (*.FKI) az "
+                                 "OTP\\EXPORT mappából"),
+                  {},
+                  {},
+                  bankMandates});
 }
 
 }  // namespace tarvo::banking

@@ -1,5 +1,6 @@
 #include "banking/windows/csop_befiz_new.h"
 
+#include "banking/mandates.h"
 #include "banking/records.h"
 #include "banking/summary.h"
 #include "ui/named.h"
@@ -389,16 +390,19 @@ void registerBankingEntries(const ui::Services& services) {
     core::Prompter& prompter = services.prompter;
     const core::Clock& clock = services.clock;
     session::Session& session = services.session;
+    core::TextLog& log = services.log;
     services.entries.add(
         QStringLiteral("CSOPBEFIZNEW"),
-        [&db, &prompter, &clock, &session](QWidget* parent, const ui::EntryArgument&) {
+        [&db, &prompter, &clock, &session, &log](QWidget* parent, const ui::EntryArgument&) {
+            ImportHooks hooks;
+            hooks.mandateImport = mandateImportHook({db, session.folders(), clock, log}, prompter);
             CsopBefizContext context{db,
                                      prompter,
                                      clock,
                                      session.folders(),
                                      session.CSOPFIZ,
                                      [&session] { return session.AUSER.userName; },
-                                     {}};
+                                     hooks};
             CSOPBEFIZNEW(context, parent);
         });
 }
