@@ -1,12 +1,12 @@
 // tarvo: the desktop program. Wires the session, the connections, the
 // prompter and the windows together.
 
+#include "app/accounts.h"
 #include "app/info.h"
 #include "app/rendszer.h"
+#include "app/server_registry.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "app/accounts.h"
-#include "app/server_registry.h"
 #include "app/windows/account_windows.h"
 #include "app/windows/entries.h"
 #include "app/windows/login_window.h"
@@ -15,8 +15,9 @@
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
 #include "banking/windows/csop_befiz_new.h"
-#include "core/codecs.h"
+#include "banking/windows/w_ugiro.h"
 #include "core/clock.h"
+#include "core/codecs.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -34,8 +35,8 @@
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 #include "ui/navigation.h"
-#include "ui/services.h"
 #include "ui/screen_fit.h"
+#include "ui/services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         app::Session session;
         core::ConsolePrompter prompter;
-        return app::runStartup(session, prompter, QDir::currentPath(), argument) == app::StartupEnd::Done ? 0 : 1;
+        return app::runStartup(session, prompter, QDir::currentPath(), argument) ==
+                       app::StartupEnd::Done
+                   ? 0
+                   : 1;
     }
 
     QApplication application(argc, argv);
@@ -65,7 +69,8 @@ int main(int argc, char** argv) {
 
     app::Session session;
     ui::MessagePrompter prompter;
-    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::OpenWindows) {
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) !=
+        app::StartupEnd::OpenWindows) {
         return 1;
     }
     core::SystemClock clock;
@@ -106,10 +111,22 @@ int main(int argc, char** argv) {
     });
     app::MainWindow window(session, prompter, entries, shell, host, {});
     prompter.setParent(&window);
-    const ui::Services services{session,      database, ticket,  prompter, clock,
-                                log,          workstationSettings, printing, http,
-                                entries,      shell,    navigation, host.computerName,
-                                [&window] { window.endSession(); }};
+    const ui::Services services{session,
+                                database,
+                                ticket,
+                                prompter,
+                                clock,
+                                log,
+                                workstationSettings,
+                                printing,
+                                http,
+                                entries,
+                                shell,
+                                navigation,
+                                host.computerName,
+                                [&window] {
+                                    window.endSession();
+                                }};
 
     const app::AccountContext accounts = app::registerApplicationEntries(services, window, host);
     app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
@@ -122,15 +139,16 @@ int main(int argc, char** argv) {
 
     // Reference screens and the product catalogue, whose "Akciók" opens the
     // promotion recipe of the product.
-    refdata::registerReferenceEntries(services, [&entries](QWidget* parent, const QString& id,
-                                                           const QString& name) {
-        entries.open(QStringLiteral("AKCIORECEPT"), parent,
-                     ui::EntryArgument::of(promo::RecipeProduct{id, name}));
-    });
+    refdata::registerReferenceEntries(
+        services, [&entries](QWidget* parent, const QString& id, const QString& name) {
+            entries.open(QStringLiteral("AKCIORECEPT"), parent,
+                         ui::EntryArgument::of(promo::RecipeProduct{id, name}));
+        });
     promo::registerPromoEntries(services);
     // Bank statement import; the Work list and the mandate import hook in
     // once they exist.
     banking::registerBankingEntries(services);
+    banking::registerDirectDebitEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {
@@ -151,14 +169,30 @@ int main(int argc, char** argv) {
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
-        desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
-                                  host.computerName, session.folders(),
+        desk::DeskContext context{session,
+                                  database,
+                                  &ticket,
+                                  prompter,
+                                  clock,
+                                  &log,
+                                  entries,
+                                  shell,
+                                  host.computerName,
+                                  session.folders(),
                                   QDir(session.programFolder).absolutePath()};
         desk::DeskHooks deskHooks;
-        deskHooks.setAlertVisible = [&](bool visible) { window.setAlertVisible(visible); };
-        deskHooks.setTitle = [&](const QString& title) { window.setWindowTitle(title); };
-        deskHooks.showBanner = [&](const QString& text) { window.setBanner(text); };
-        deskHooks.logout = [&] { window.endSession(); };
+        deskHooks.setAlertVisible = [&](bool visible) {
+            window.setAlertVisible(visible);
+        };
+        deskHooks.setTitle = [&](const QString& title) {
+            window.setWindowTitle(title);
+        };
+        deskHooks.showBanner = [&](const QString& text) {
+            window.setBanner(text);
+        };
+        deskHooks.logout = [&] {
+            window.endSession();
+        };
         desk::Pult* pult = desk::PULT(context, deskHooks, &window);
         window.setDesk(pult);
         pult->registerNavigation(navigation);
@@ -173,13 +207,14 @@ int main(int argc, char** argv) {
         app::LoginWindow login(
             session, database, registry, prompter,
             [&](QWidget* parent) {
-                app::SZERVEREK(session, registry, prompter, session.registryMasterPassword, parent,
-                               [&](app::ServerRegistryWindow& editor) {
-                                   editor.exec();
-                                   if (auto* loginWindow = qobject_cast<app::LoginWindow*>(parent)) {
-                                       loginWindow->refreshServers();
-                                   }
-                               });
+                app::SZERVEREK(
+                    session, registry, prompter, session.registryMasterPassword, parent,
+                    [&](app::ServerRegistryWindow& editor) {
+                        editor.exec();
+                        if (auto* loginWindow = qobject_cast<app::LoginWindow*>(parent)) {
+                            loginWindow->refreshServers();
+                        }
+                    });
             },
             clock, &window);
         if (login.exec() != QDialog::Accepted) {
@@ -193,7 +228,9 @@ int main(int argc, char** argv) {
         }
         openDesk();
     };
-    hooks.logout = [&] { app::LOGOUT(database, session); };
+    hooks.logout = [&] {
+        app::LOGOUT(database, session);
+    };
     window.setHooks(hooks);
     // A lost server logs the user out; before a login there is nobody to log out.
     database.setLogoutHandler([&] {

@@ -132,6 +132,11 @@ struct CollectionReport {
     QString message;
 };
 
+// The window's note when a bank other than these two is chosen.
+inline constexpr auto kOnlyTwoBanksMessage =
+    u"Pillanatnyilag csak DORVÁNY TKSZ vagy OTP lehet a kiválasztott bank! Az indítás gomb csak "
+    u"akkor jelenik meg, ha ezen bankok közül választ egyet.";
+
 inline constexpr auto kDueDateMessage = u"A fizetési határidő nagyobb kell legyen a napi dátumnál!";
 
 // UGIROKI: the collection file. Written under a temporary name, checked,

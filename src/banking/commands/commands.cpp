@@ -106,11 +106,6 @@ int bankMandates(Context& c) {
     });
 }
 
-// The window's note when a bank other than the two it knows is chosen.
-const QString kOnlyTwoBanks = QStringLiteral(
-    "Pillanatnyilag csak DORVÁNY TKSZ vagy OTP lehet a kiválasztott bank! Az indítás gomb csak "
-    "akkor jelenik meg, ha ezen bankok közül választ egyet.");
-
 int bankUgiro(Context& c) {
     const QDate due =
         QDate::fromString(c.value(QStringLiteral("due")), QStringLiteral("yyyy-MM-dd"));
@@ -120,7 +115,7 @@ int bankUgiro(Context& c) {
     bool ok = false;
     const int position = c.value(QStringLiteral("bank")).toInt(&ok);
     if (!ok || (position != kDorvanyPosition && position != kOtpPosition)) {
-        return c.fail(kOnlyTwoBanks);
+        return c.fail(QString::fromUtf16(kOnlyTwoBanksMessage));
     }
     core::SystemClock clock;
     return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
