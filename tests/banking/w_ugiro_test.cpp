@@ -1,5 +1,8 @@
 #include "banking/windows/w_ugiro.h"
 #include "banking/direct_debit_data.h"
+#include "banking/mandate_fixtures.h"
+#include "banking/mandates.h"
+#include "banking/windows/csop_befiz_new.h"
 #include "support/database_test.h"
 #include "ui/named.h"
 
@@ -134,6 +137,25 @@ TEST_F(UgiroWindow, RefusesADueDateOfTodayThenWritesTheFileAndCloses) {
     EXPECT_EQ(ui::control<QProgressBar>(&w, "ProgressBar1")->value(), 100);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
+}
+
+// The bank statement window runs the mandate import as it opens.
+TEST_F(UgiroWindow, StatementWindowOpeningProcessesWaitingMandates) {
+    const QString waiting = test::mandates::place(context_->folders, QStringLiteral("masik.fki"));
+    banking::CsopBefizContext befiz{
+        db(), prompter(), clock_, context_->folders, {}, [] { return QStringLiteral("kata"); }, {}};
+    befiz.hooks.mandateImport =
+        banking::mandateImportHook({db(), context_->folders, clock_, log()}, prompter());
+    banking::CsopBefizNew w(befiz);
+    w.open();
+    EXPECT_FALSE(QFile::exists(waiting));
+    EXPECT_EQ(db().SQL(u"SELECT fizmod, bankszla FROM subs WHERE id = 105").value(1, 2).toString(),
+              QStringLiteral("1177301600000105"));
+    EXPECT_TRUE(prompter().waits().contains(
+        QStringLiteral("Vannak banki felhatalmazások! / Banki felhatalmazások feldolgozása...")));
+    EXPECT_TRUE(prompter().messages().contains(
+        QStringLiteral("UGIRO felhatalmazások feldolgozása KÉSZ! Feldolgozott tételek száma: 1 "
+                       "rekord. Fileok száma: 1")));
 }
 
 }  // namespace
