@@ -383,6 +383,27 @@ TEST_F(CliOnDatabase, InvoiceCommandsCreateCancelAndCreditOnTheSameRules) {
     EXPECT_EQ(count(QStringLiteral("invoiceheaders")), 2);
 }
 
+TEST_F(CliOnDatabase, PdfMonthlyWritesOneFilePerTownUnderTheDataRoot) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'CegNev', 'Velmar Kft.')");
+    db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, afa, jel, tipus, storno, varos, itj) VALUES "
+             u"(1, '12', '2026-11-05', 1, 3000, 27, 'S', 'SZAMLA', ' ', 'Kecskemét', '61.10.1'), "
+             u"(2, '13', '2026-11-05', 1, 5000, 27, 'S', 'SZAMLA', ' ', 'Lajosmizse', '61.10.1'), "
+             u"(3, '14', '2026-10-31', 1, 5000, 27, 'S', 'SZAMLA', ' ', 'Lajosmizse', '61.10.1')");
+    QTemporaryDir root;
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+    CliRun r = run(QStringList{QStringLiteral("--data-root"), root.path()} + words("pdf monthly --month 2026-11 --workers 2"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("PDF_SZAMLAK/2026/11/"));
+    EXPECT_TRUE(r.out.contains(folder + QStringLiteral("2026_11_Kecskemét.pdf\n") + folder +
+                               QStringLiteral("2026_11_Lajosmizse.pdf\n2 db számla került PDF állományba.\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("2026_11_Lajosmizse.pdf")).size() > 0);
+
+    r = run(words("pdf monthly --month 2026-13"));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, QStringLiteral("HIBA: Hibás hónap (ÉÉÉÉ-HH): 2026-13\n"));
+}
+
 TEST_F(CliOnDatabase, PaymentAddTakesACounterPaymentOnTheSameRules) {
     db().SQL(u"INSERT INTO subs (id, name, nyitoft, aktiv) VALUES (1, 'Kovács János', -3000, 'A')");
     const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
