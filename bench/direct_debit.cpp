@@ -42,11 +42,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 selected =
-        database.SQL(u"SELECT COUNT(*) FROM subs WHERE fizmod = 'BANK' AND aktiv = 'A' AND "
-                     u"bankszla <> ''")
+        database
+            .SQL(
+                u"SELECT COUNT(*) FROM subs WHERE fizmod = 'BANK' AND aktiv = 'A' AND "
+                u"bankszla <> ''")
             .value(1, 1)
             .toInt();
-    banking::CollectionContext context{database, clock, folder.filePath(QStringLiteral("Tarvo.Ini"))};
+    banking::CollectionContext context{database, clock,
+                                       folder.filePath(QStringLiteral("Tarvo.Ini"))};
     core::NoProgress progress;
     std::vector<double> runs;
     int items = 0;
@@ -57,12 +60,12 @@ int main(int argc, char** argv) {
         items = 0;
         total = 0;
         for (qsizetype i = 0; i < banks->size(); ++i) {
-            const auto report = banking::UGIROKI(
-                context,
-                {banks->at(i), static_cast<int>(i + 1), clock.today().addDays(7),
-                 folder.filePath(QStringLiteral("ki") + QString::number(i)),
-                 QStringLiteral("Demo Kábel Kft.")},
-                progress);
+            const auto report =
+                banking::UGIROKI(context,
+                                 {banks->at(i), static_cast<int>(i + 1), clock.today().addDays(7),
+                                  folder.filePath(QStringLiteral("ki") + QString::number(i)),
+                                  QStringLiteral("Demo Kábel Kft.")},
+                                 progress);
             if (!report) {
                 std::fprintf(stderr, "%s\n", qPrintable(report.error().message));
                 return 1;
@@ -74,17 +77,18 @@ int main(int argc, char** argv) {
     }
     std::vector<double> sorted = runs;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%lld banks, %lld active direct-debit subscribers, %d items, %lld Ft: median %.2f s, "
-                "min %.2f s, max %.2f s\n",
-                static_cast<long long>(banks->size()), static_cast<long long>(selected), items,
-                static_cast<long long>(total), sorted[2], sorted.front(), sorted.back());
+    std::printf(
+        "%lld banks, %lld active direct-debit subscribers, %d items, %lld Ft: median %.2f s, "
+        "min %.2f s, max %.2f s\n",
+        static_cast<long long>(banks->size()), static_cast<long long>(selected), items,
+        static_cast<long long>(total), sorted[2], sorted.front(), sorted.back());
 
     QElapsedTimer t;
     t.start();
     int single = 0;
     for (const banking::DirectDebitBank& bank : *banks) {
-        const auto debtors = banking::selectDebtors(database, bank, progress,
-                                                    banking::BalanceMethod::PerSubscriber);
+        const auto debtors =
+            banking::selectDebtors(database, bank, progress, banking::BalanceMethod::PerSubscriber);
         if (!debtors) {
             std::fprintf(stderr, "%s\n", qPrintable(debtors.error().message));
             return 1;
