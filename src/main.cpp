@@ -15,6 +15,7 @@
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
 #include "banking/windows/csop_befiz_new.h"
+#include "banking/windows/w_ugiro.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -210,14 +211,15 @@ int main(int argc, char** argv) {
     });
     promo::registerPromoEntries(services);
     // Bank statement import, deposit matching and booking; a save refreshes
-    // the desk's account page when the desk is open. The mandate import
-    // hooks in once it exists.
+    // the desk's account page when the desk is open.
     QPointer<desk::Pult> currentDesk;
     banking::registerBankingEntries(services, [&currentDesk] {
         if (currentDesk) {
             currentDesk->FOLYOSZLA();
         }
     });
+    // The direct-debit collection file.
+    banking::registerDirectDebitEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {

@@ -2,12 +2,16 @@
 
 #include "app/commands/commands.h"
 
+#include "banking/direct_debit.h"
 #include "banking/discovery.h"
 #include "banking/import.h"
+#include "banking/mandates.h"
 #include "core/clock.h"
 #include "core/text_log.h"
 #include "db/database.h"
 #include "session/session.h"
+
+#include <QDir>
 
 namespace tarvo::banking {
 
@@ -42,9 +46,11 @@ int bankImport(Context& c) {
         ImportOptions options;
         options.dryRun = dryRun;
         core::ConsoleProgress progress;
-        // The mandate import is not part of the command line yet.
-        const auto run = runImport(context, files, progress, ImportHooks{},
-                                   QStringLiteral("tarvo-cli"), options);
+        ImportHooks hooks;
+        hooks.mandateImport =
+            mandateImportHook({database, context.folders, clock, database.log()}, c.prompter());
+        const auto run =
+            runImport(context, files, progress, hooks, QStringLiteral("tarvo-cli"), options);
         if (!run) {
             return c.fail(run.error().message);
         }
@@ -59,13 +65,84 @@ int bankImport(Context& c) {
                                      QStringLiteral("Hiba:"), core::MessageKind::Stop);
             }
         }
-        if (!dryRun && mandateFilesWaiting(context.folders)) {
-            c.prompter().message(
-                QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
-                               "megbízások importja még nem érhető el a parancssorból."),
-                {}, core::MessageKind::Warning);
+        if (run->mandateError) {
+            failed = true;
+            c.prompter().message(run->mandateError->message, QStringLiteral("Hiba:"),
+                                 core::MessageKind::Stop);
         }
         return failed ? cli::exitFailure : 0;
+    });
+}
+
+int bankMandates(Context& c) {
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        MandateContext mandates{database, s.folders(), clock, database.log()};
+        ImportContext context{database, mandates.folders, clock};
+        // The report is the command's output; failures make the exit code.
+        std::optional<MandateReport> report;
+        ImportHooks hooks;
+        hooks.mandateImport = [&]() -> core::Result<void> {
+            auto r = UGIROUGYFELNEW(mandates);
+            if (!r) {
+                return std::unexpected(r.error());
+            }
+            report = std::move(*r);
+            return {};
+        };
+        const auto ran = runMandateImport(context, hooks, QStringLiteral("tarvo-cli"));
+        if (!ran) {
+            return c.fail(ran.error().message);
+        }
+        if (!report) {
+            c.out(QString::fromUtf16(kNoMandates));
+            return 0;
+        }
+        for (const QString& archived : report->archived) {
+            c.out(QStringLiteral("archiválva: ") + archived);
+        }
+        c.out(report->message);
+        return report->isError() ? cli::exitFailure : 0;
+    });
+}
+
+int bankUgiro(Context& c) {
+    const QDate due =
+        QDate::fromString(c.value(QStringLiteral("due")), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid()) {
+        return c.fail(QStringLiteral("A --due értéke éééé-hh-nn alakú dátum legyen."));
+    }
+    bool ok = false;
+    const int position = c.value(QStringLiteral("bank")).toInt(&ok);
+    if (!ok || (position != kDorvanyPosition && position != kOtpPosition)) {
+        return c.fail(QString::fromUtf16(kOnlyTwoBanksMessage));
+    }
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto banks = BANKFILL(database);
+        if (!banks) {
+            return c.fail(banks.error().message);
+        }
+        if (position > banks->size()) {
+            return c.fail(QStringLiteral("A bankok listájában nincs %1. bank.").arg(position));
+        }
+        const core::DataRoot folders = s.folders();
+        QString folder = c.value(QStringLiteral("folder"));
+        if (folder.isEmpty()) {
+            folder = folders.path(position == kOtpPosition ? core::Folder::OtpImport
+                                                           : core::Folder::DirectDebit);
+        }
+        CollectionContext context{database, clock,
+                                  QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini"))};
+        core::ConsoleProgress progress;
+        const auto report =
+            UGIROKI(context, {banks->at(position - 1), position, due, folder, s.CEGTOMB.value(0)},
+                    progress);
+        if (!report) {
+            return c.fail(report.error().message);
+        }
+        c.out(report->message);
+        return 0;
     });
 }
 
@@ -82,6 +159,26 @@ void registerCommands(cli::Registry& registry) {
                "Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
                "semmit nem ír és nem mozgat.")}},
          bankImport});
+    registry.add(
+        {{QStringLiteral("bank"), QStringLiteral("ugiro")},
+         QStringLiteral("elkészíti a csoportos beszedési (UGIRO) állományt a bank számára"),
+         {},
+         {{QStringLiteral("due"), QStringLiteral("ÉÉÉÉ-HH-NN"),
+           QStringLiteral("A tételek fizetési határideje; a mai napnál későbbi.")},
+          {QStringLiteral("bank"), QStringLiteral("HELY"),
+           QStringLiteral("A bank helye a név szerint rendezett banklistában: 1 (Dorványi TKSZ) "
+                          "vagy 6 (OTP)."),
+           QString::number(kOtpPosition)},
+          {QStringLiteral("folder"), QStringLiteral("MAPPA"),
+           QStringLiteral(
+               "Ide kerül az állomány; alapból az OTP\\IMPORT, illetve az UGIRO mappa.")}},
+         bankUgiro});
+    registry.add({{QStringLiteral("bank"), QStringLiteral("mandates")},
+                  QStringLiteral("feldolgozza a bank felhatalmazási állományait (*.FKI) az "
+                                 "OTP\\EXPORT mappából"),
+                  {},
+                  {},
+                  bankMandates});
 }
 
 }  // namespace tarvo::banking

@@ -1,5 +1,6 @@
 #include "banking/windows/csop_befiz_new.h"
 
+#include "banking/mandates.h"
 #include "banking/windows/archive_page.h"
 #include "banking/windows/stm_details.h"
 #include "banking/windows/work_list_page.h"
@@ -420,16 +421,20 @@ void registerBankingEntries(const ui::Services& services, std::function<void()> 
     core::Prompter& prompter = services.prompter;
     const core::Clock& clock = services.clock;
     session::Session& session = services.session;
+    core::TextLog& log = services.log;
     services.entries.add(
         QStringLiteral("CSOPBEFIZNEW"),
-        [&db, &prompter, &clock, &session, refreshAccountPage](QWidget* parent, const ui::EntryArgument&) {
+        [&db, &prompter, &clock, &session, &log, refreshAccountPage](QWidget* parent,
+                                                                      const ui::EntryArgument&) {
+            ImportHooks hooks;
+            hooks.mandateImport = mandateImportHook({db, session.folders(), clock, log}, prompter);
             CsopBefizContext context{db,
                                      prompter,
                                      clock,
                                      session.folders(),
                                      session.CSOPFIZ,
                                      [&session] { return session.AUSER.userName; },
-                                     {},
+                                     hooks,
                                      refreshAccountPage};
             CSOPBEFIZNEW(context, parent);
         });

@@ -34,8 +34,8 @@ struct CsopBefizContext {
     QStringList paymentTypes;
     // The logged-in user, named in the import lock.
     std::function<QString()> userName;
-    // The mandate import, filled in once its subsystem exists; empty hooks
-    // are skipped. Without a reloadWorkList of its own the window reloads
+    // The mandate import of the direct-debit subsystem; empty hooks are
+    // skipped. Without a reloadWorkList of its own the window reloads
     // its Work list after an import.
     ImportHooks hooks;
     // Refreshes the desk's account page after a save (FOLYOSZLA); empty
