@@ -285,15 +285,17 @@ core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core
     if (!phones) {
         return std::unexpected(phones.error());
     }
+    // The locations of all the subscribers in one statement: the batch run
+    // collects a few hundred subscribers at a time.
     QList<qint64> locations;
-    for (const core::SubscriberId& s : subscribers) {
-        const common::Locations found = common::HELYFELGYUJT(db, s);
-        if (!found.ok) {
-            return core::fail(QStringLiteral("A szolgáltatási helyek nem olvashatók."), found.error);
-        }
-        for (const QString& id : found.ids) {
-            locations.append(id.toLongLong());
-        }
+    const auto found = db.query(QStringLiteral("SELECT id FROM provlocations WHERE sub_id IN (") +
+                                    placeholders(subscribers.size()) + QStringLiteral(") ORDER BY sub_id, id"),
+                                idParams(subscribers));
+    if (!found) {
+        return std::unexpected(readError(QStringLiteral("A szolgáltatási helyek nem olvashatók."), found.error()));
+    }
+    for (qsizetype i = 1; i <= found->size(); ++i) {
+        locations.append(found->value(i, 1).toInt());
     }
     auto discounts = KEDVEZMENYGYUJT(db, locations, today);
     if (!discounts) {

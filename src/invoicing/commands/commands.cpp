@@ -211,6 +211,7 @@ void registerCommands(cli::Registry& registry) {
                    {QStringLiteral("type"), QStringLiteral("TÍPUS"), QStringLiteral("befizetés típusa (PTAR)"), {}},
                    {QStringLiteral("remark"), QStringLiteral("SZÖVEG"), QStringLiteral("megjegyzés"), {}}},
                   paymentAdd});
+    registerBillingCommands(registry);
 }
 
 }  // namespace tarvo::invoicing
