@@ -26,6 +26,7 @@ const QString kError = QStringLiteral("error");
 // Subscribers whose lines are read in one go: the collectors are
 // set-based, so a chunk costs a handful of statements.
 constexpr qsizetype kChunk = 200;
+constexpr qsizetype kCommitEvery = 50;
 
 // The delivery modes and the counter ending of each.
 const QList<std::pair<QString, QString>> kDeliveryModes{
@@ -140,27 +141,49 @@ public:
                 line.quantity = line.quantity.times(settings_.months);
                 bySubscriber[line.subscriberId.value()].append(std::move(line));
             }
-            for (const core::SubscriberId& subscriber : chunk) {
-                if (progress_.cancelRequested()) {
-                    counts_.cancelled = true;
-                    return {};
+            // A commit every few subscribers, each subscriber a savepoint of
+            // its own: one invoice is still all or nothing, and a commit
+            // costs the server a log flush.
+            for (qsizetype at = 0; at < chunk.size() && !counts_.cancelled; at += kCommitEvery) {
+                const RunCounts before = counts_;
+                const qsizetype end = std::min(at + kCommitEvery, chunk.size());
+                auto group = db::withTransaction(
+                    db_,
+                    std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                        for (qsizetype i = at; i < end; ++i) {
+                            if (progress_.cancelRequested()) {
+                                counts_.cancelled = true;
+                                return {};
+                            }
+                            if (lock_.lost()) {
+                                return core::fail(QStringLiteral(
+                                    "A csoportos számlakészítés megszakadt: a zárolás elveszett (a kapcsolat az "
+                                    "adatbázissal megszakadt). Indítsa újra, a hiányzó számlák elkészülnek."));
+                            }
+                            const core::SubscriberId subscriber = chunk.at(i);
+                            if (auto step = billOne(jobId, townJob, subscriber, bySubscriber.value(subscriber.value()));
+                                !step) {
+                                return step;
+                            }
+                            ++report.subscriber;
+                            report.invoices = counts_.invoices;
+                            report.skipped = counts_.skipped;
+                            progress_.advance(report.subscriber, report.subscribers);
+                            if (onProgress_) {
+                                onProgress_(report);
+                            }
+                        }
+                        return {};
+                    }),
+                    1);
+                if (!group) {
+                    // Nothing of the group stays; a new run bills it again.
+                    counts_ = before;
+                    return group;
                 }
-                if (lock_.lost()) {
-                    return core::fail(QStringLiteral("A csoportos számlakészítés megszakadt: a zárolás elveszett "
-                                                     "(a kapcsolat az adatbázissal megszakadt). Indítsa újra, a "
-                                                     "hiányzó számlák elkészülnek."));
-                }
-                if (auto step = billOne(jobId, townJob, subscriber, bySubscriber.value(subscriber.value()));
-                    !step) {
-                    return step;
-                }
-                ++report.subscriber;
-                report.invoices = counts_.invoices;
-                report.skipped = counts_.skipped;
-                progress_.advance(report.subscriber, report.subscribers);
-                if (onProgress_) {
-                    onProgress_(report);
-                }
+            }
+            if (counts_.cancelled) {
+                return {};
             }
         }
         return {};
@@ -199,7 +222,13 @@ private:
 
         bool jobGone = false;
         const auto made = db::withTransaction<QString>(db_, [&]() -> core::Result<QString> {
-            const auto job = db_.query(u"SELECT status FROM cities_for_invoices WHERE id = ? FOR UPDATE", {jobId});
+            // The job still queued, and no live invoice of it for the
+            // subscriber: then nobody billed this one meanwhile.
+            const auto job = db_.query(
+                u"SELECT j.status, (SELECT COUNT(*) FROM invoiceheaders h WHERE h.sub_id = ? "
+                u"AND h.cities_for_invoices_id = j.id AND h.storno <> ?) FROM cities_for_invoices j "
+                u"WHERE j.id = ? FOR UPDATE",
+                {subscriber, codeText(core::Cancellation::Cancelled), jobId});
             if (!job) {
                 return std::unexpected(job.error());
             }
@@ -208,13 +237,7 @@ private:
                 return core::fail(QStringLiteral("A munkát (") + QString::number(jobId) +
                                   QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
             }
-            const auto billed = db_.query(
-                u"SELECT COUNT(*) FROM invoiceheaders WHERE sub_id = ? AND cities_for_invoices_id = ? AND storno <> ?",
-                {subscriber, jobId, codeText(core::Cancellation::Cancelled)});
-            if (!billed) {
-                return std::unexpected(billed.error());
-            }
-            if (billed->value(1, 1).toInt() > 0) {
+            if (job->value(1, 2).toInt() > 0) {
                 return QString();
             }
             const auto written = writeInvoice(db_, subscriber, lines, options);
@@ -228,7 +251,7 @@ private:
             return written->number;
         });
         if (!made) {
-            if (jobGone || !db_.isConnected()) {
+            if (jobGone || !db_.isConnected() || db_.transactionFault() != 0) {
                 return std::unexpected(made.error());
             }
             db::ESEMENYNAPLO(db_, kSkipArea,
