@@ -1,6 +1,9 @@
 #include "batch_fixture.h"
 #include "db/lease_lock.h"
 
+#include <QProcess>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 using namespace tarvo;
@@ -409,4 +412,77 @@ TEST_F(BatchRun, PreChecksCountSubscribersWithoutRatesAndNewOnes) {
     EXPECT_EQ(batch::newSubscribersQuestion(3),
               u"Van 3 ÚJ, MÉG NEM AKTÍV elofizeto.\r\nSzeretné most átnézni a listát?\r\nHA NEM, akkor folytatódik a "
               u"számlázás modul betöltése."_s);
+}
+
+namespace {
+
+// A town of 120 monthly subscribers, enough for several commits.
+class BatchProcesses : public BatchRun {
+protected:
+    void SetUp() override {
+        BatchRun::SetUp();
+        exec(u"INSERT INTO cities (id, name, irsz) VALUES (4, 'Tiszakécske', '6060')");
+        for (int id = 1000; id < 1120; ++id) {
+            subscriber(id, 4, u"Posta"_s);
+        }
+        queue(4);
+    }
+    void start(QProcess& p, int pauseMs) {
+        p.start(QStringLiteral(TARVO_BATCH_RUNNER), {test::testServer().socket, databaseName(),
+                                                      QString::number(period.year), QString::number(period.month),
+                                                      QString::number(pauseMs)});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    // One live invoice per subscriber, no number twice, none unfinished.
+    void expectEachBilledOnce() {
+        EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', COUNT(*), COUNT(DISTINCT sub_id), COUNT(DISTINCT bizszam), "
+                         u"SUM(finished = 0), MIN(bizszam + 0), MAX(bizszam + 0)) FROM invoiceheaders"),
+                  u"120|120|120|0|101|220"_s);
+        EXPECT_EQ(scalar(u"SELECT COUNT(DISTINCT biz) FROM invoices"), u"120"_s);
+        EXPECT_EQ(counter(), u"220"_s);
+        EXPECT_EQ(job(4, u"status, count_invoices, invoiceheader_count, count_invoice_errors, count_inv_posta"_s),
+                  u"1|120|120|0|120"_s);
+    }
+};
+
+}  // namespace
+
+TEST_F(BatchProcesses, TwoRunsStartedAtOnceBillEverySubscriberOnce) {
+    QProcess a, b;
+    start(a, 5);
+    start(b, 5);
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    const QString outputs = QString::fromUtf8(a.readAllStandardOutput() + QByteArray("/") + b.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError());
+    // One ran, the other was told who holds the run.
+    EXPECT_EQ(a.exitCode() + b.exitCode(), 5) << errors.toStdString();
+    EXPECT_TRUE(outputs == u"120\n/"_s || outputs == u"/120\n"_s) << outputs.toStdString();
+    EXPECT_TRUE(errors.startsWith(u"A csoportos számlakészítés most nem indítható, mert runner már dolgozik vele"_s))
+        << errors.toStdString();
+    expectEachBilledOnce();
+}
+
+TEST_F(BatchProcesses, AKilledRunIsFinishedByTheNextWithoutHalfInvoices) {
+    QProcess p;
+    start(p, 10);
+    // Wait for the first commit, then kill -9 in the middle of the next ones.
+    for (int i = 0; i < 600 && scalar(u"SELECT COUNT(*) FROM invoiceheaders").toInt() < 50; ++i) {
+        QThread::msleep(20);
+    }
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const int made = scalar(u"SELECT COUNT(*) FROM invoiceheaders").toInt();
+    EXPECT_GE(made, 50);
+    EXPECT_LT(made, 120);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', COUNT(*), SUM(finished = 0)) FROM invoiceheaders WHERE "
+                     u"cities_for_invoices_id <> 0"),
+              QString::number(made) + u"|0"_s);
+    EXPECT_EQ(job(4, u"status"_s), u"0"_s);
+    // The killed holder's lease lapses (it stopped renewing).
+    exec(u"UPDATE named_locks SET expires_at = NOW(6) - INTERVAL 1 SECOND");
+    const auto rerun = run();
+    ASSERT_TRUE(rerun) << rerun.error().message.toStdString();
+    EXPECT_EQ(rerun->invoices, 120 - made);
+    expectEachBilledOnce();
 }
