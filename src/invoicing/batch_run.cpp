@@ -26,7 +26,7 @@ const QString kError = QStringLiteral("error");
 // Subscribers whose lines are read in one go: the collectors are
 // set-based, so a chunk costs a handful of statements.
 constexpr qsizetype kChunk = 200;
-constexpr qsizetype kCommitEvery = 50;
+constexpr qsizetype kCommitEvery = 100;
 
 // The delivery modes and the counter ending of each.
 const QList<std::pair<QString, QString>> kDeliveryModes{
@@ -128,9 +128,9 @@ public:
     // townJob: the job must still be queued for each subscriber.
     core::Result<void> bill(qint64 jobId, bool townJob, const QString& jobName,
                             const QList<core::SubscriberId>& subscribers) {
-        RunProgress report{jobName, 0, subscribers.size(), counts_.invoices, counts_.skipped};
+        report_ = RunProgress{jobName, 0, subscribers.size(), counts_.invoices, counts_.skipped};
         progress_.advance(0, subscribers.size());
-        for (qsizetype from = 0; from < subscribers.size(); from += kChunk) {
+        for (qsizetype from = 0; from < subscribers.size() && !counts_.cancelled; from += kChunk) {
             const QList<core::SubscriberId> chunk = subscribers.mid(from, kChunk);
             auto collected = collectInvoiceLines(db_, chunk, worker_.now.date());
             if (!collected) {
@@ -141,71 +141,17 @@ public:
                 line.quantity = line.quantity.times(settings_.months);
                 bySubscriber[line.subscriberId.value()].append(std::move(line));
             }
-            // A commit every few subscribers, each subscriber a savepoint of
-            // its own: one invoice is still all or nothing, and a commit
-            // costs the server a log flush.
             for (qsizetype at = 0; at < chunk.size() && !counts_.cancelled; at += kCommitEvery) {
-                const RunCounts before = counts_;
-                const qsizetype end = std::min(at + kCommitEvery, chunk.size());
-                auto group = db::withTransaction(
-                    db_,
-                    std::function<core::Result<void>()>([&]() -> core::Result<void> {
-                        for (qsizetype i = at; i < end; ++i) {
-                            if (progress_.cancelRequested()) {
-                                counts_.cancelled = true;
-                                return {};
-                            }
-                            if (lock_.lost()) {
-                                return core::fail(QStringLiteral(
-                                    "A csoportos számlakészítés megszakadt: a zárolás elveszett (a kapcsolat az "
-                                    "adatbázissal megszakadt). Indítsa újra, a hiányzó számlák elkészülnek."));
-                            }
-                            const core::SubscriberId subscriber = chunk.at(i);
-                            if (auto step = billOne(jobId, townJob, subscriber, bySubscriber.value(subscriber.value()));
-                                !step) {
-                                return step;
-                            }
-                            ++report.subscriber;
-                            report.invoices = counts_.invoices;
-                            report.skipped = counts_.skipped;
-                            progress_.advance(report.subscriber, report.subscribers);
-                            if (onProgress_) {
-                                onProgress_(report);
-                            }
-                        }
-                        return {};
-                    }),
-                    1);
-                if (!group) {
-                    // Nothing of the group stays; a new run bills it again.
-                    counts_ = before;
+                if (auto group = billGroup(jobId, townJob, chunk.mid(at, kCommitEvery), bySubscriber); !group) {
                     return group;
                 }
-            }
-            if (counts_.cancelled) {
-                return {};
             }
         }
         return {};
     }
 
 private:
-    core::Result<void> billOne(qint64 jobId, bool townJob, core::SubscriberId subscriber,
-                               const QList<Line>& lines) {
-        if (lines.isEmpty()) {
-            db::ESEMENYNAPLO(db_, kSkipArea, noLinesWarning(subscriber), subscriber, kWarning);
-            ++counts_.skipped;
-            return {};
-        }
-        core::vat::ExactTotals totals;
-        for (const Line& l : lines) {
-            totals.add(l.quantity, l.grossUnit, l.vatPercent);
-        }
-        if (totals.compareVatContent(core::Money::fromForint(kBatchVatLimitForints)) >= 0) {
-            db::ESEMENYNAPLO(db_, kSkipArea, kVatWarning, subscriber, kWarning);
-            ++counts_.skipped;
-            return {};
-        }
+    InvoiceOptions optionsFor(qint64 jobId) const {
         InvoiceOptions options;
         options.remark = settings_.remark;
         options.fulfilment = settings_.fulfilment;
@@ -216,9 +162,208 @@ private:
         options.user = worker_.user;
         options.userOnLines = true;
         options.numberOnCharges = true;
-        options.chargeIds = chargeIdsOf(lines);
         options.companyBankAccount = worker_.companyBankAccount;
         options.now = worker_.now;
+        return options;
+    }
+
+    core::Result<void> lockHeld() const {
+        if (lock_.lost()) {
+            return core::fail(QStringLiteral("A csoportos számlakészítés megszakadt: a zárolás elveszett (a kapcsolat "
+                                             "az adatbázissal megszakadt). Indítsa újra, a hiányzó számlák "
+                                             "elkészülnek."));
+        }
+        return {};
+    }
+
+    void step() {
+        ++report_.subscriber;
+        progress_.advance(report_.subscriber, report_.subscribers);
+        if (onProgress_) {
+            onProgress_(report_);
+        }
+    }
+
+    // Why a subscriber is not invoiced: no lines, or too much VAT (the
+    // event-log text); empty when it is.
+    static QString skipReason(core::SubscriberId subscriber, const QList<Line>& lines) {
+        if (lines.isEmpty()) {
+            return noLinesWarning(subscriber);
+        }
+        core::vat::ExactTotals totals;
+        for (const Line& l : lines) {
+            totals.add(l.quantity, l.grossUnit, l.vatPercent);
+        }
+        if (totals.compareVatContent(core::Money::fromForint(kBatchVatLimitForints)) >= 0) {
+            return kVatWarning;
+        }
+        return {};
+    }
+
+    // A group of subscribers in one transaction, their invoices written
+    // together. When one of them cannot be written the group is rolled
+    // back and written subscriber by subscriber, so only that one is left
+    // out.
+    core::Result<void> billGroup(qint64 jobId, bool townJob, const QList<core::SubscriberId>& group,
+                                 const QHash<qint64, QList<Line>>& bySubscriber) {
+        const RunCounts before = counts_;
+        const RunProgress reportBefore = report_;
+        bool jobGone = false;
+        const InvoiceOptions options = optionsFor(jobId);
+        auto together = db::withTransaction(
+            db_,
+            std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                db::Params params{jobId, codeText(core::Cancellation::Cancelled)};
+                for (const core::SubscriberId& s : group) {
+                    params.append(s);
+                }
+                const auto job = db_.query(u"SELECT status FROM cities_for_invoices WHERE id = ? FOR UPDATE", {jobId});
+                if (!job) {
+                    return std::unexpected(job.error());
+                }
+                if (job->size() == 0 || (townJob && job->value(1, 1).toInt() != 0)) {
+                    jobGone = true;
+                    return core::fail(QStringLiteral("A munkát (") + QString::number(jobId) +
+                                      QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
+                }
+                const auto billed = db_.query(
+                    QStringLiteral("SELECT sub_id FROM invoiceheaders WHERE cities_for_invoices_id = ? AND storno <> ? "
+                                   "AND sub_id IN (") +
+                        placeholders(group.size()) + QStringLiteral(")"),
+                    params);
+                if (!billed) {
+                    return std::unexpected(billed.error());
+                }
+                QSet<qint64> done;
+                for (qsizetype i = 1; i <= billed->size(); ++i) {
+                    done.insert(billed->value(i, 1).toInt());
+                }
+                const auto buyers = readBuyers(db_, group);
+                if (!buyers) {
+                    return std::unexpected(buyers.error());
+                }
+                QList<InvoiceToWrite> invoices;
+                QHash<QString, int> perMode;
+                for (const core::SubscriberId& subscriber : group) {
+                    if (progress_.cancelRequested()) {
+                        counts_.cancelled = true;
+                        break;
+                    }
+                    if (auto held = lockHeld(); !held) {
+                        return held;
+                    }
+                    const QList<Line> lines = bySubscriber.value(subscriber.value());
+                    if (!done.contains(subscriber.value())) {
+                        if (const QString reason = skipReason(subscriber, lines); !reason.isEmpty()) {
+                            db::ESEMENYNAPLO(db_, kSkipArea, reason, subscriber, kWarning);
+                            ++counts_.skipped;
+                        } else if (const auto buyer = buyers->constFind(subscriber.value()); buyer != buyers->cend()) {
+                            invoices.append({subscriber, lines, *buyer});
+                            ++perMode[buyer->delivery];
+                        } else {
+                            return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriber.toString());
+                        }
+                    }
+                    report_.invoices = counts_.invoices + static_cast<int>(invoices.size());
+                    report_.skipped = counts_.skipped;
+                    step();
+                }
+                const auto written = writeInvoices(db_, invoices, options);
+                if (!written) {
+                    return std::unexpected(written.error());
+                }
+                if (!written->isEmpty()) {
+                    QStringList numbers;
+                    for (const WrittenInvoice& w : *written) {
+                        numbers.append(w.number);
+                    }
+                    if (auto counted = countInvoices(jobId, written->size(), perMode,
+                                                     townJob ? QString() : numbers.join(u','));
+                        !counted) {
+                        return counted;
+                    }
+                    counts_.invoices += static_cast<int>(written->size());
+                    counts_.numbers += numbers;
+                }
+                return {};
+            }),
+            1);
+        if (together) {
+            return {};
+        }
+        counts_ = before;
+        report_ = reportBefore;
+        if (jobGone || !db_.isConnected() || db_.transactionFault() != 0 || lock_.lost()) {
+            return together;
+        }
+        return oneByOne(jobId, townJob, group, bySubscriber);
+    }
+
+    // The job's counters raised by a group's invoices, in the statement.
+    core::Result<void> countInvoices(qint64 jobId, qsizetype invoices, const QHash<QString, int>& perMode,
+                                     const QString& numbers) {
+        QString statement = QStringLiteral("UPDATE cities_for_invoices SET count_invoices = count_invoices + ?");
+        db::Params params{invoices};
+        for (const auto& [mode, ending] : kDeliveryModes) {
+            if (const int n = perMode.value(mode); n > 0) {
+                const QString column = QStringLiteral("count_inv_") + ending;
+                statement += QStringLiteral(", ") + column + QStringLiteral(" = ") + column + QStringLiteral(" + ?");
+                params.append(n);
+            }
+        }
+        if (!numbers.isEmpty()) {
+            statement += QStringLiteral(", szamlak = CONCAT_WS(',', NULLIF(szamlak, ''), ?)");
+            params.append(numbers);
+        }
+        statement += QStringLiteral(" WHERE id = ?");
+        params.append(jobId);
+        const auto r = db_.query(statement, params);
+        if (!r) {
+            return std::unexpected(withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
+        }
+        return {};
+    }
+
+    core::Result<void> oneByOne(qint64 jobId, bool townJob, const QList<core::SubscriberId>& group,
+                                const QHash<qint64, QList<Line>>& bySubscriber) {
+        const RunCounts before = counts_;
+        auto each = db::withTransaction(
+            db_,
+            std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                for (const core::SubscriberId& subscriber : group) {
+                    if (progress_.cancelRequested()) {
+                        counts_.cancelled = true;
+                        return {};
+                    }
+                    if (auto held = lockHeld(); !held) {
+                        return held;
+                    }
+                    if (auto one = billOne(jobId, townJob, subscriber, bySubscriber.value(subscriber.value())); !one) {
+                        return one;
+                    }
+                    report_.invoices = counts_.invoices;
+                    report_.skipped = counts_.skipped;
+                    step();
+                }
+                return {};
+            }),
+            1);
+        if (!each) {
+            counts_ = before;
+        }
+        return each;
+    }
+
+private:
+    core::Result<void> billOne(qint64 jobId, bool townJob, core::SubscriberId subscriber,
+                               const QList<Line>& lines) {
+        if (const QString reason = skipReason(subscriber, lines); !reason.isEmpty()) {
+            db::ESEMENYNAPLO(db_, kSkipArea, reason, subscriber, kWarning);
+            ++counts_.skipped;
+            return {};
+        }
+        InvoiceOptions options = optionsFor(jobId);
+        options.chargeIds = chargeIdsOf(lines);
 
         bool jobGone = false;
         const auto made = db::withTransaction<QString>(db_, [&]() -> core::Result<QString> {
@@ -275,6 +420,7 @@ private:
     const ProgressCallback& onProgress_;
     RunCounts& counts_;
     const db::LeaseLock& lock_;
+    RunProgress report_;
 };
 
 core::Result<QList<Job>> readJobs(db::Database& db, const Period& period, int status) {

@@ -416,13 +416,13 @@ TEST_F(BatchRun, PreChecksCountSubscribersWithoutRatesAndNewOnes) {
 
 namespace {
 
-// A town of 120 monthly subscribers, enough for several commits.
+// A town of 250 monthly subscribers, enough for several commits.
 class BatchProcesses : public BatchRun {
 protected:
     void SetUp() override {
         BatchRun::SetUp();
         exec(u"INSERT INTO cities (id, name, irsz) VALUES (4, 'Tiszakécske', '6060')");
-        for (int id = 1000; id < 1120; ++id) {
+        for (int id = 1000; id < 1250; ++id) {
             subscriber(id, 4, u"Posta"_s);
         }
         queue(4);
@@ -437,11 +437,11 @@ protected:
     void expectEachBilledOnce() {
         EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', COUNT(*), COUNT(DISTINCT sub_id), COUNT(DISTINCT bizszam), "
                          u"SUM(finished = 0), MIN(bizszam + 0), MAX(bizszam + 0)) FROM invoiceheaders"),
-                  u"120|120|120|0|101|220"_s);
-        EXPECT_EQ(scalar(u"SELECT COUNT(DISTINCT biz) FROM invoices"), u"120"_s);
-        EXPECT_EQ(counter(), u"220"_s);
+                  u"250|250|250|0|101|350"_s);
+        EXPECT_EQ(scalar(u"SELECT COUNT(DISTINCT biz) FROM invoices"), u"250"_s);
+        EXPECT_EQ(counter(), u"350"_s);
         EXPECT_EQ(job(4, u"status, count_invoices, invoiceheader_count, count_invoice_errors, count_inv_posta"_s),
-                  u"1|120|120|0|120"_s);
+                  u"1|250|250|0|250"_s);
     }
 };
 
@@ -457,7 +457,7 @@ TEST_F(BatchProcesses, TwoRunsStartedAtOnceBillEverySubscriberOnce) {
     const QString errors = QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError());
     // One ran, the other was told who holds the run.
     EXPECT_EQ(a.exitCode() + b.exitCode(), 5) << errors.toStdString();
-    EXPECT_TRUE(outputs == u"120\n/"_s || outputs == u"/120\n"_s) << outputs.toStdString();
+    EXPECT_TRUE(outputs == u"250\n/"_s || outputs == u"/250\n"_s) << outputs.toStdString();
     EXPECT_TRUE(errors.startsWith(u"A csoportos számlakészítés most nem indítható, mert runner már dolgozik vele"_s))
         << errors.toStdString();
     expectEachBilledOnce();
@@ -467,14 +467,14 @@ TEST_F(BatchProcesses, AKilledRunIsFinishedByTheNextWithoutHalfInvoices) {
     QProcess p;
     start(p, 10);
     // Wait for the first commit, then kill -9 in the middle of the next ones.
-    for (int i = 0; i < 600 && scalar(u"SELECT COUNT(*) FROM invoiceheaders").toInt() < 50; ++i) {
+    for (int i = 0; i < 600 && scalar(u"SELECT COUNT(*) FROM invoiceheaders").toInt() < 100; ++i) {
         QThread::msleep(20);
     }
     p.kill();
     ASSERT_TRUE(p.waitForFinished(10000));
     const int made = scalar(u"SELECT COUNT(*) FROM invoiceheaders").toInt();
-    EXPECT_GE(made, 50);
-    EXPECT_LT(made, 120);
+    EXPECT_GE(made, 100);
+    EXPECT_LT(made, 250);
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', COUNT(*), SUM(finished = 0)) FROM invoiceheaders WHERE "
                      u"cities_for_invoices_id <> 0"),
               QString::number(made) + u"|0"_s);
@@ -483,6 +483,6 @@ TEST_F(BatchProcesses, AKilledRunIsFinishedByTheNextWithoutHalfInvoices) {
     exec(u"UPDATE named_locks SET expires_at = NOW(6) - INTERVAL 1 SECOND");
     const auto rerun = run();
     ASSERT_TRUE(rerun) << rerun.error().message.toStdString();
-    EXPECT_EQ(rerun->invoices, 120 - made);
+    EXPECT_EQ(rerun->invoices, 250 - made);
     expectEachBilledOnce();
 }
