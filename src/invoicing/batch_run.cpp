@@ -22,6 +22,7 @@ using core::SubscriberStatus;
 
 const QString kWarning = QStringLiteral("warning");
 const QString kError = QStringLiteral("error");
+const QString kCreditArea = QStringLiteral("Javcsopjovair");
 
 // Subscribers whose lines are read in one go: the collectors are
 // set-based, so a chunk costs a handful of statements.
@@ -713,15 +714,12 @@ ParsedList parseIdList(const QString& text) {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
     for (const QString& item : flat.split(u',')) {
         const QString t = item.trimmed();
-        if (!digits.match(t).hasMatch()) {
+        if (!digits.match(t).hasMatch() || t.toLongLong() <= 0) {
             ++out.bad;
+            out.badItems.append(t);
             continue;
         }
         const qint64 n = t.toLongLong();
-        if (n <= 0) {
-            ++out.bad;
-            continue;
-        }
         if (!seen.contains(n)) {
             seen.insert(n);
             out.numbers.append(n);
@@ -783,6 +781,11 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
     }
     RunCounts counts;
     counts.wrong = numbers.bad;
+    for (const QString& item : numbers.badItems) {
+        db::ESEMENYNAPLO(db, kCreditArea, QStringLiteral("Jóváíró számla nem készült: hibás számlaszám a listában: \"") +
+                                              item + QStringLiteral("\""),
+                         {}, kWarning);
+    }
     const auto job = passJob(db, worker, cycle);
     if (!job) {
         return std::unexpected(job.error());
@@ -802,7 +805,7 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
             return std::unexpected(owners.error());
         }
         if (owners->value(1, 1).toInt() > 1) {
-            db::ESEMENYNAPLO(db, QStringLiteral("Javcsopjovair"),
+            db::ESEMENYNAPLO(db, kCreditArea,
                              QStringLiteral("Jóváíró számla nem készült: a(z) ") + number +
                                  QStringLiteral(" számlaszám több előfizető számláján szerepel."),
                              {}, kWarning);
@@ -837,12 +840,16 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
             if (!db.isConnected()) {
                 return std::unexpected(made.error());
             }
-            db::ESEMENYNAPLO(db, QStringLiteral("Javcsopjovair"),
+            db::ESEMENYNAPLO(db, kCreditArea,
                              QStringLiteral("Jóváíró számla nem készült a(z) ") + number +
                                  QStringLiteral(" számlához: ") + made.error().message,
                              {}, kError);
             ++counts.wrong;
         } else if (*made == u"0") {
+            db::ESEMENYNAPLO(db, kCreditArea,
+                             QStringLiteral("Jóváíró számla nem készült: a(z) ") + number +
+                                 QStringLiteral(" számla nem létezik, nincs tétele, más évi, vagy már jóváírták."),
+                             {}, kWarning);
             ++counts.wrong;
         } else {
             ++counts.invoices;

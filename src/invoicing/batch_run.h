@@ -171,6 +171,7 @@ core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker
 struct ParsedList {
     QList<qint64> numbers;   // in order, repeats dropped
     int bad = 0;             // empty or not a whole number
+    QStringList badItems;    // those items as typed (trimmed)
 };
 ParsedList parseIdList(const QString& text);
 

@@ -339,6 +339,11 @@ TEST_F(BatchRun, CreditPassCreditsEachNumberOnceAndCountsTheWrongOnes) {
                      {counts->jobId}),
               u"0|Kézi|1|2|2|2|103,104"_s);
     EXPECT_EQ(deliveryCounters(u"id = ?"_s, {counts->jobId}), u"0|1|1|0|0|0|0|0|0"_s);
+    EXPECT_EQ(events(),
+              u"Javcsopjovair|warning||Jóváíró számla nem készült: hibás számlaszám a listában: \"\"\n"
+              u"Javcsopjovair|warning||Jóváíró számla nem készült: hibás számlaszám a listában: \"abc\"\n"
+              u"Javcsopjovair|warning||Jóváíró számla nem készült: a(z) 999 számla nem létezik, nincs tétele, más "
+              u"évi, vagy már jóváírták."_s);
     EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(CONCAT_WS(':', bizszam, tipus, brutto, cities_for_invoices_id) ORDER BY id) "
                      u"FROM invoiceheaders WHERE tipus = 'JOVAIR'"),
               u"103:JOVAIR:-3000.00:"_s + QString::number(counts->jobId) + u",104:JOVAIR:-5000.00:"_s +
