@@ -165,14 +165,15 @@ int run(Context& c) {
                 }
             }
         }
+        // Both questions before anything is written.
+        if (!c.prompter().question(batch::kRunQuestion, batch::kRunQuestionTitle)) {
+            return cli::exitFailure;
+        }
         if (!toQueue.isEmpty()) {
             const auto queued = batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db, worker, args->period, toQueue);
             if (!queued) {
                 return c.fail(queued.error().message);
             }
-        }
-        if (!c.prompter().question(batch::kRunQuestion, batch::kRunQuestionTitle)) {
-            return cli::exitFailure;
         }
         core::ConsoleProgress progress;
         const auto counts = batch::DO_CREATEINVOICES(db, worker, args->period, settings, progress);
