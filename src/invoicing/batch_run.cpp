@@ -55,8 +55,9 @@ core::Result<std::unique_ptr<db::LeaseLock>> takeLock(db::Database& db, const Wo
 // subscribers too.
 core::Result<void> countInvoice(db::Database& db, qint64 jobId, qint64 headerId, bool creditPass,
                                 const QString& number) {
-    QString statement = QStringLiteral("UPDATE cities_for_invoices j JOIN invoiceheaders h ON h.id = ? SET "
-                                       "j.count_invoices = j.count_invoices + 1");
+    QString statement = QStringLiteral(
+        "UPDATE cities_for_invoices j JOIN invoiceheaders h ON h.id = ? SET "
+        "j.count_invoices = j.count_invoices + 1");
     db::Params params{headerId};
     for (const auto& [mode, ending] : kDeliveryModes) {
         const QString column = QStringLiteral("j.count_inv_") + ending;
@@ -65,9 +66,10 @@ core::Result<void> countInvoice(db::Database& db, qint64 jobId, qint64 headerId,
         params.append(mode);
     }
     if (creditPass) {
-        statement += QStringLiteral(", j.count_subs = j.count_subs + 1, "
-                                    "j.invoiceheader_count = j.invoiceheader_count + 1, "
-                                    "j.jovairtak = CONCAT_WS(',', NULLIF(j.jovairtak, ''), ?)");
+        statement += QStringLiteral(
+            ", j.count_subs = j.count_subs + 1, "
+            "j.invoiceheader_count = j.invoiceheader_count + 1, "
+            "j.jovairtak = CONCAT_WS(',', NULLIF(j.jovairtak, ''), ?)");
         params.append(number);
     } else if (!number.isEmpty()) {
         statement += QStringLiteral(", j.szamlak = CONCAT_WS(',', NULLIF(j.szamlak, ''), ?)");
@@ -77,10 +79,12 @@ core::Result<void> countInvoice(db::Database& db, qint64 jobId, qint64 headerId,
     params.append(jobId);
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
     }
     if (r->affectedRows() == 0) {
-        return core::fail(QStringLiteral("A munka sora közben törlődött, a számla nem készült el."));
+        return core::fail(
+            QStringLiteral("A munka sora közben törlődött, a számla nem készült el."));
     }
     return {};
 }
@@ -95,7 +99,8 @@ core::Result<void> closeJob(db::Database& db, qint64 jobId, bool setSubscribers)
                              "j.count_invoice_errors = (SELECT COUNT(*) FROM invoiceheaders h "
                              "WHERE h.cities_for_invoices_id = j.id AND h.finished = 0), "
                              "j.count_subs = (SELECT COUNT(*) FROM invoiceheaders h "
-                             "WHERE h.cities_for_invoices_id = j.id AND h.finished = 1), j.status = 1 WHERE j.id = ?")
+                             "WHERE h.cities_for_invoices_id = j.id AND h.finished = 1), j.status "
+                             "= 1 WHERE j.id = ?")
             : QStringLiteral("UPDATE cities_for_invoices j SET "
                              "j.invoiceheader_count = (SELECT COUNT(*) FROM invoiceheaders h "
                              "WHERE h.cities_for_invoices_id = j.id AND h.finished = 1), "
@@ -121,10 +126,16 @@ QList<core::SubscriberId> idsOf(const db::ResultSet& r) {
 // One run over the subscribers of one job.
 class Biller {
 public:
-    Biller(db::Database& db, const Worker& worker, const RunSettings& settings, core::Progress& progress,
-           const ProgressCallback& onProgress, RunCounts& counts, const db::LeaseLock& lock)
-        : db_(db), worker_(worker), settings_(settings), progress_(progress), onProgress_(onProgress),
-          counts_(counts), lock_(lock) {}
+    Biller(db::Database& db, const Worker& worker, const RunSettings& settings,
+           core::Progress& progress, const ProgressCallback& onProgress, RunCounts& counts,
+           const db::LeaseLock& lock)
+        : db_(db),
+          worker_(worker),
+          settings_(settings),
+          progress_(progress),
+          onProgress_(onProgress),
+          counts_(counts),
+          lock_(lock) {}
 
     // townJob: the job must still be queued for each subscriber.
     core::Result<void> bill(qint64 jobId, bool townJob, const QString& jobName,
@@ -143,7 +154,9 @@ public:
                 bySubscriber[line.subscriberId.value()].append(std::move(line));
             }
             for (qsizetype at = 0; at < chunk.size() && !counts_.cancelled; at += kCommitEvery) {
-                if (auto group = billGroup(jobId, townJob, chunk.mid(at, kCommitEvery), bySubscriber); !group) {
+                if (auto group =
+                        billGroup(jobId, townJob, chunk.mid(at, kCommitEvery), bySubscriber);
+                    !group) {
                     return group;
                 }
             }
@@ -170,9 +183,10 @@ private:
 
     core::Result<void> lockHeld() const {
         if (lock_.lost()) {
-            return core::fail(QStringLiteral("A csoportos számlakészítés megszakadt: a zárolás elveszett (a kapcsolat "
-                                             "az adatbázissal megszakadt). Indítsa újra, a hiányzó számlák "
-                                             "elkészülnek."));
+            return core::fail(QStringLiteral(
+                "A csoportos számlakészítés megszakadt: a zárolás elveszett (a kapcsolat "
+                "az adatbázissal megszakadt). Indítsa újra, a hiányzó számlák "
+                "elkészülnek."));
         }
         return {};
     }
@@ -212,26 +226,28 @@ private:
         bool jobGone = false;
         const InvoiceOptions options = optionsFor(jobId);
         auto together = db::withTransaction(
-            db_,
-            std::function<core::Result<void>()>([&]() -> core::Result<void> {
+            db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
                 db::Params params{jobId, codeText(core::Cancellation::Cancelled)};
                 for (const core::SubscriberId& s : group) {
                     params.append(s);
                 }
-                const auto job = db_.query(u"SELECT status FROM cities_for_invoices WHERE id = ? FOR UPDATE", {jobId});
+                const auto job = db_.query(
+                    u"SELECT status FROM cities_for_invoices WHERE id = ? FOR UPDATE", {jobId});
                 if (!job) {
                     return std::unexpected(job.error());
                 }
                 if (job->size() == 0 || (townJob && job->value(1, 1).toInt() != 0)) {
                     jobGone = true;
-                    return core::fail(QStringLiteral("A munkát (") + QString::number(jobId) +
-                                      QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
+                    return core::fail(
+                        QStringLiteral("A munkát (") + QString::number(jobId) +
+                        QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
                 }
-                const auto billed = db_.query(
-                    QStringLiteral("SELECT sub_id FROM invoiceheaders WHERE cities_for_invoices_id = ? AND storno <> ? "
-                                   "AND sub_id IN (") +
-                        placeholders(group.size()) + QStringLiteral(")"),
-                    params);
+                const auto billed =
+                    db_.query(QStringLiteral("SELECT sub_id FROM invoiceheaders WHERE "
+                                             "cities_for_invoices_id = ? AND storno <> ? "
+                                             "AND sub_id IN (") +
+                                  placeholders(group.size()) + QStringLiteral(")"),
+                              params);
                 if (!billed) {
                     return std::unexpected(billed.error());
                 }
@@ -255,14 +271,17 @@ private:
                     }
                     const QList<Line> lines = bySubscriber.value(subscriber.value());
                     if (!done.contains(subscriber.value())) {
-                        if (const QString reason = skipReason(subscriber, lines); !reason.isEmpty()) {
+                        if (const QString reason = skipReason(subscriber, lines);
+                            !reason.isEmpty()) {
                             db::ESEMENYNAPLO(db_, kSkipArea, reason, subscriber, kWarning);
                             ++counts_.skipped;
-                        } else if (const auto buyer = buyers->constFind(subscriber.value()); buyer != buyers->cend()) {
+                        } else if (const auto buyer = buyers->constFind(subscriber.value());
+                                   buyer != buyers->cend()) {
                             invoices.append({subscriber, lines, *buyer});
                             ++perMode[buyer->delivery];
                         } else {
-                            return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriber.toString());
+                            return core::fail(QStringLiteral("Nincs ilyen előfizető: ") +
+                                              subscriber.toString());
                         }
                     }
                     report_.invoices = counts_.invoices + static_cast<int>(invoices.size());
@@ -301,14 +320,16 @@ private:
     }
 
     // The job's counters raised by a group's invoices, in the statement.
-    core::Result<void> countInvoices(qint64 jobId, qsizetype invoices, const QHash<QString, int>& perMode,
-                                     const QString& numbers) {
-        QString statement = QStringLiteral("UPDATE cities_for_invoices SET count_invoices = count_invoices + ?");
+    core::Result<void> countInvoices(qint64 jobId, qsizetype invoices,
+                                     const QHash<QString, int>& perMode, const QString& numbers) {
+        QString statement =
+            QStringLiteral("UPDATE cities_for_invoices SET count_invoices = count_invoices + ?");
         db::Params params{invoices};
         for (const auto& [mode, ending] : kDeliveryModes) {
             if (const int n = perMode.value(mode); n > 0) {
                 const QString column = QStringLiteral("count_inv_") + ending;
-                statement += QStringLiteral(", ") + column + QStringLiteral(" = ") + column + QStringLiteral(" + ?");
+                statement += QStringLiteral(", ") + column + QStringLiteral(" = ") + column +
+                             QStringLiteral(" + ?");
                 params.append(n);
             }
         }
@@ -320,7 +341,8 @@ private:
         params.append(jobId);
         const auto r = db_.query(statement, params);
         if (!r) {
-            return std::unexpected(withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
+            return std::unexpected(
+                withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
         }
         return {};
     }
@@ -329,8 +351,7 @@ private:
                                 const QHash<qint64, QList<Line>>& bySubscriber) {
         const RunCounts before = counts_;
         auto each = db::withTransaction(
-            db_,
-            std::function<core::Result<void>()>([&]() -> core::Result<void> {
+            db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
                 for (const core::SubscriberId& subscriber : group) {
                     if (progress_.cancelRequested()) {
                         counts_.cancelled = true;
@@ -339,7 +360,9 @@ private:
                     if (auto held = lockHeld(); !held) {
                         return held;
                     }
-                    if (auto one = billOne(jobId, townJob, subscriber, bySubscriber.value(subscriber.value())); !one) {
+                    if (auto one = billOne(jobId, townJob, subscriber,
+                                           bySubscriber.value(subscriber.value()));
+                        !one) {
                         return one;
                     }
                     report_.invoices = counts_.invoices;
@@ -372,7 +395,8 @@ private:
             // subscriber: then nobody billed this one meanwhile.
             const auto job = db_.query(
                 u"SELECT j.status, (SELECT COUNT(*) FROM invoiceheaders h WHERE h.sub_id = ? "
-                u"AND h.cities_for_invoices_id = j.id AND h.storno <> ?) FROM cities_for_invoices j "
+                u"AND h.cities_for_invoices_id = j.id AND h.storno <> ?) FROM cities_for_invoices "
+                u"j "
                 u"WHERE j.id = ? FOR UPDATE",
                 {subscriber, codeText(core::Cancellation::Cancelled), jobId});
             if (!job) {
@@ -380,8 +404,9 @@ private:
             }
             if (job->size() == 0 || (townJob && job->value(1, 1).toInt() != 0)) {
                 jobGone = true;
-                return core::fail(QStringLiteral("A munkát (") + QString::number(jobId) +
-                                  QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
+                return core::fail(
+                    QStringLiteral("A munkát (") + QString::number(jobId) +
+                    QStringLiteral(") közben lezárták vagy törölték, a számlázása leállt."));
             }
             if (job->value(1, 2).toInt() > 0) {
                 return QString();
@@ -390,7 +415,8 @@ private:
             if (!written) {
                 return std::unexpected(written.error());
             }
-            if (auto counted = countInvoice(db_, jobId, written->headerId, false, townJob ? QString() : written->number);
+            if (auto counted = countInvoice(db_, jobId, written->headerId, false,
+                                            townJob ? QString() : written->number);
                 !counted) {
                 return std::unexpected(counted.error());
             }
@@ -426,21 +452,23 @@ private:
 
 core::Result<QList<Job>> readJobs(db::Database& db, const Period& period, int status) {
     const auto r = db.query(
-        status == 0 ? QStringLiteral(
-                          "SELECT j.id, j.city_id, c.name, c.irsz, j.count_subs, j.count_invoices, "
-                          "j.invoiceheader_count, j.count_invoice_errors, j.billing_cycle "
-                          "FROM cities_for_invoices j LEFT JOIN cities c ON c.id = j.city_id "
-                          "WHERE j.`year` = ? AND j.`month` = ? AND j.billing_cycle = ? AND j.status = ? "
-                          "ORDER BY c.name, j.id")
-                    : QStringLiteral(
-                          "SELECT j.id, j.city_id, c.name, c.irsz, j.count_subs, j.count_invoices, "
-                          "j.invoiceheader_count, j.count_invoice_errors, j.billing_cycle "
-                          "FROM cities_for_invoices j LEFT JOIN cities c ON c.id = j.city_id "
-                          "WHERE j.`year` = ? AND j.`month` = ? AND j.billing_cycle = ? AND j.status = ? "
-                          "AND j.city_id <> 0 ORDER BY c.name, c.irsz, j.id"),
+        status == 0
+            ? QStringLiteral(
+                  "SELECT j.id, j.city_id, c.name, c.irsz, j.count_subs, j.count_invoices, "
+                  "j.invoiceheader_count, j.count_invoice_errors, j.billing_cycle "
+                  "FROM cities_for_invoices j LEFT JOIN cities c ON c.id = j.city_id "
+                  "WHERE j.`year` = ? AND j.`month` = ? AND j.billing_cycle = ? AND j.status = ? "
+                  "ORDER BY c.name, j.id")
+            : QStringLiteral(
+                  "SELECT j.id, j.city_id, c.name, c.irsz, j.count_subs, j.count_invoices, "
+                  "j.invoiceheader_count, j.count_invoice_errors, j.billing_cycle "
+                  "FROM cities_for_invoices j LEFT JOIN cities c ON c.id = j.city_id "
+                  "WHERE j.`year` = ? AND j.`month` = ? AND j.billing_cycle = ? AND j.status = ? "
+                  "AND j.city_id <> 0 ORDER BY c.name, c.irsz, j.id"),
         {period.year, period.month, period.cycle, status});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A számlázási munkák nem olvashatók."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("A számlázási munkák nem olvashatók."), r.error()));
     }
     QList<Job> jobs;
     for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -462,10 +490,12 @@ core::Result<QList<Job>> readJobs(db::Database& db, const Period& period, int st
 
 // A job row of a pass (town 0), born processed.
 core::Result<qint64> passJob(db::Database& db, const Worker& worker, const QString& cycle) {
-    const auto r = db.query(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, "
-                            u"count_subs, count_invoices, count_invoice_errors, invoiceheader_count, created) "
-                            u"VALUES (0, ?, ?, ?, 1, 0, 0, 0, 0, ?)",
-                            {worker.now.date().year(), worker.now.date().month(), cycle, core::dateTimeText(worker.now)});
+    const auto r = db.query(
+        u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, "
+        u"count_subs, count_invoices, count_invoice_errors, invoiceheader_count, created) "
+        u"VALUES (0, ?, ?, ?, 1, 0, 0, 0, 0, ?)",
+        {worker.now.date().year(), worker.now.date().month(), cycle,
+         core::dateTimeText(worker.now)});
     if (!r) {
         return std::unexpected(withContext(QStringLiteral("A munka sora nem írható."), r.error()));
     }
@@ -474,41 +504,53 @@ core::Result<qint64> passJob(db::Database& db, const Worker& worker, const QStri
 
 QString likePrefix(const QString& prefix) {
     QString escaped = prefix.trimmed();
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
     return escaped + u'%';
 }
 
 }  // namespace
 
 QStringList monthNames() {
-    return {QStringLiteral("Január"),  QStringLiteral("Február"), QStringLiteral("Március"),
-            QStringLiteral("Április"), QStringLiteral("Május"),   QStringLiteral("Június"),
+    return {QStringLiteral("Január"),  QStringLiteral("Február"),   QStringLiteral("Március"),
+            QStringLiteral("Április"), QStringLiteral("Május"),     QStringLiteral("Június"),
             QStringLiteral("Július"),  QStringLiteral("Augusztus"), QStringLiteral("Szeptember"),
-            QStringLiteral("Október"), QStringLiteral("November"), QStringLiteral("December")};
+            QStringLiteral("Október"), QStringLiteral("November"),  QStringLiteral("December")};
 }
 
-QString monthName(int month) { return month >= 1 && month <= 12 ? monthNames().at(month - 1) : QString(); }
+QString monthName(int month) {
+    return month >= 1 && month <= 12 ? monthNames().at(month - 1) : QString();
+}
 
-QString SETVIDOSZAK(int month) { return monthName(month); }
+QString SETVIDOSZAK(int month) {
+    return monthName(month);
+}
 
 QString doneMessage(const RunCounts& counts) {
-    return QStringLiteral("Kész, ") + QString::number(counts.invoices) + QStringLiteral(" db számla készült!");
+    return QStringLiteral("Kész, ") + QString::number(counts.invoices) +
+           QStringLiteral(" db számla készült!");
 }
 
 QString creditDoneMessage(const RunCounts& counts) {
     return QString::number(counts.invoices) +
-           QStringLiteral(" darab jóváíró számla készült. Hibásan megadott (nem létezo) számlaszámok: ") +
+           QStringLiteral(
+               " darab jóváíró számla készült. Hibásan megadott (nem létezo) számlaszámok: ") +
            QString::number(counts.wrong) + QStringLiteral(" darab.");
 }
 
 QString noLinesWarning(core::SubscriberId id) {
-    return QStringLiteral("Számla nem készült, nincs érvényes szolgáltatási díjtétele a(z) [") + id.toString() +
-           QStringLiteral("] elofizetonek! Ellenorizni kell a díjtételeket és a számát egyedileg elkészíteni!");
+    return QStringLiteral("Számla nem készült, nincs érvényes szolgáltatási díjtétele a(z) [") +
+           id.toString() +
+           QStringLiteral(
+               "] elofizetonek! Ellenorizni kell a díjtételeket és a számát egyedileg "
+               "elkészíteni!");
 }
 
 QString newSubscribersQuestion(int count) {
-    return QStringLiteral("Van ") + QString::number(count) + QStringLiteral(" ÚJ, MÉG NEM AKTÍV elofizeto.") +
-           QStringLiteral("\r\n") + QStringLiteral("Szeretné most átnézni a listát?") + QStringLiteral("\r\n") +
+    return QStringLiteral("Van ") + QString::number(count) +
+           QStringLiteral(" ÚJ, MÉG NEM AKTÍV elofizeto.") + QStringLiteral("\r\n") +
+           QStringLiteral("Szeretné most átnézni a listát?") + QStringLiteral("\r\n") +
            QStringLiteral("HA NEM, akkor folytatódik a számlázás modul betöltése.");
 }
 
@@ -520,36 +562,42 @@ core::Result<QList<SourceTown>> GRID_FILL_CITIESSRC(db::Database& db, const Peri
     }
     const QString active = codeText(SubscriberStatus::Active);
     QString statement = QStringLiteral(
-        "SELECT c.id, c.name, c.irsz, COUNT(b.sub_id) AS active, SUM(s.aktiv = ?) AS a, SUM(s.aktiv = ?) AS m, "
+        "SELECT c.id, c.name, c.irsz, COUNT(b.sub_id) AS active, SUM(s.aktiv = ?) AS a, "
+        "SUM(s.aktiv = ?) AS m, "
         "SUM(s.aktiv = ?) AS s, SUM(s.aktiv = ?) AS l "
         "FROM subs s JOIN cities c ON c.id = s.city_id "
-        "LEFT JOIN (SELECT DISTINCT l.sub_id FROM provlocations l JOIN rates r ON r.provlocation_id = l.id "
-        "WHERE r.kezdete <= ? AND r.lej > ?) b ON b.sub_id = s.id AND s.aktiv = ? AND s.billing_cycle = ? "
-        "WHERE NOT EXISTS (SELECT 1 FROM cities_for_invoices j WHERE j.city_id = c.id AND j.`year` = ? "
+        "LEFT JOIN (SELECT DISTINCT l.sub_id FROM provlocations l JOIN rates r ON "
+        "r.provlocation_id = l.id "
+        "WHERE r.kezdete <= ? AND r.lej > ?) b ON b.sub_id = s.id AND s.aktiv = ? AND "
+        "s.billing_cycle = ? "
+        "WHERE NOT EXISTS (SELECT 1 FROM cities_for_invoices j WHERE j.city_id = c.id AND j.`year` "
+        "= ? "
         "AND j.`month` = ? AND j.billing_cycle = ?)");
     // The status counts come first in the select list.
     db::Params params{active,
-                        codeText(SubscriberStatus::Terminated),
-                        codeText(SubscriberStatus::Suspended),
-                        codeText(SubscriberStatus::Barred),
-                        today,
-                        today,
-                        active,
-                        period.cycle,
-                        period.year,
-                        period.month,
-                        period.cycle};
+                      codeText(SubscriberStatus::Terminated),
+                      codeText(SubscriberStatus::Suspended),
+                      codeText(SubscriberStatus::Barred),
+                      today,
+                      today,
+                      active,
+                      period.cycle,
+                      period.year,
+                      period.month,
+                      period.cycle};
     if (!namePrefix.trimmed().isEmpty()) {
         statement += QStringLiteral(" AND c.name LIKE ?");
         params.append(likePrefix(namePrefix));
     }
-    statement += QStringLiteral(" GROUP BY c.id, c.name, c.irsz HAVING COUNT(b.sub_id) > 0 ORDER BY c.name, c.id");
+    statement += QStringLiteral(
+        " GROUP BY c.id, c.name, c.irsz HAVING COUNT(b.sub_id) > 0 ORDER BY c.name, c.id");
     if (progress) {
         progress->phase(kSourcePhases.at(1));
     }
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A települések listája nem olvasható."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("A települések listája nem olvasható."), r.error()));
     }
     QList<SourceTown> towns;
     towns.reserve(r->size());
@@ -591,28 +639,35 @@ JobTotals totalsOf(const QList<Job>& jobs) {
 
 namespace {
 
-core::Result<qint64> queueOne(db::Database& db, const Worker& worker, const Period& period, const SourceTown& t) {
+core::Result<qint64> queueOne(db::Database& db, const Worker& worker, const Period& period,
+                              const SourceTown& t) {
     const auto r = db.query(
-        u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, count_subs, "
-        u"count_status_A, count_status_M, count_status_S, count_status_L, count_invoices, count_invoice_errors, "
-        u"created) SELECT ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0, ? FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM "
-        u"cities_for_invoices WHERE city_id = ? AND `year` = ? AND `month` = ? AND billing_cycle = ?)",
-        {t.cityId, period.year, period.month, t.cycle, t.active, t.statusA, t.statusM, t.statusS, t.statusL,
-         core::dateTimeText(worker.now), t.cityId, period.year, period.month, t.cycle});
+        u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, "
+        u"count_subs, "
+        u"count_status_A, count_status_M, count_status_S, count_status_L, count_invoices, "
+        u"count_invoice_errors, "
+        u"created) SELECT ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, 0, 0, ? FROM DUAL WHERE NOT EXISTS (SELECT "
+        u"1 FROM "
+        u"cities_for_invoices WHERE city_id = ? AND `year` = ? AND `month` = ? AND billing_cycle = "
+        u"?)",
+        {t.cityId, period.year, period.month, t.cycle, t.active, t.statusA, t.statusM, t.statusS,
+         t.statusL, core::dateTimeText(worker.now), t.cityId, period.year, period.month, t.cycle});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A település nem tehető a sorba."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("A település nem tehető a sorba."), r.error()));
     }
     if (r->affectedRows() == 0) {
-        return core::fail(QStringLiteral("A(z) ") + t.name + QStringLiteral(" települést erre az időszakra már "
-                                                                             "sorba tették vagy kiszámlázták."));
+        return core::fail(QStringLiteral("A(z) ") + t.name +
+                          QStringLiteral(" települést erre az időszakra már "
+                                         "sorba tették vagy kiszámlázták."));
     }
     return static_cast<qint64>(r->insertId());
 }
 
 }  // namespace
 
-core::Result<qint64> ONDBLCLICK_CITIESSRCGRID(db::Database& db, const Worker& worker, const Period& period,
-                                              const SourceTown& town) {
+core::Result<qint64> ONDBLCLICK_CITIESSRCGRID(db::Database& db, const Worker& worker,
+                                              const Period& period, const SourceTown& town) {
     auto lock = takeLock(db, worker);
     if (!lock) {
         return std::unexpected(lock.error());
@@ -621,7 +676,8 @@ core::Result<qint64> ONDBLCLICK_CITIESSRCGRID(db::Database& db, const Worker& wo
 }
 
 core::Result<int> ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db::Database& db, const Worker& worker,
-                                                       const Period& period, const QList<SourceTown>& towns) {
+                                                       const Period& period,
+                                                       const QList<SourceTown>& towns) {
     auto lock = takeLock(db, worker);
     if (!lock) {
         return std::unexpected(lock.error());
@@ -639,27 +695,32 @@ core::Result<int> ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db::Database& db, const W
     });
 }
 
-core::Result<void> ONDBLCLICK_GRIDSELECTEDCITIES(db::Database& db, const Worker& worker, qint64 jobId) {
+core::Result<void> ONDBLCLICK_GRIDSELECTEDCITIES(db::Database& db, const Worker& worker,
+                                                 qint64 jobId) {
     auto lock = takeLock(db, worker);
     if (!lock) {
         return std::unexpected(lock.error());
     }
-    const auto r = db.query(u"DELETE FROM cities_for_invoices WHERE id = ? AND status = 0 AND NOT EXISTS "
-                            u"(SELECT 1 FROM invoiceheaders h WHERE h.cities_for_invoices_id = ?)",
-                            {jobId, jobId});
+    const auto r = db.query(
+        u"DELETE FROM cities_for_invoices WHERE id = ? AND status = 0 AND NOT EXISTS "
+        u"(SELECT 1 FROM invoiceheaders h WHERE h.cities_for_invoices_id = ?)",
+        {jobId, jobId});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A település nem vehető ki a sorból."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("A település nem vehető ki a sorból."), r.error()));
     }
     if (r->affectedRows() == 0) {
-        return core::fail(QStringLiteral("A település nem vehető ki a sorból: a munkához már készültek számlák, "
-                                         "vagy közben lezárták. A számlázását a \"Számlák készítése\" gombbal "
-                                         "lehet befejezni."));
+        return core::fail(
+            QStringLiteral("A település nem vehető ki a sorból: a munkához már készültek számlák, "
+                           "vagy közben lezárták. A számlázását a \"Számlák készítése\" gombbal "
+                           "lehet befejezni."));
     }
     return {};
 }
 
-core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker, const Period& period,
-                                          const RunSettings& settings, core::Progress& progress,
+core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker,
+                                          const Period& period, const RunSettings& settings,
+                                          core::Progress& progress,
                                           const ProgressCallback& onProgress) {
     if (settings.months < 1) {
         return core::fail(QStringLiteral("A hónapok száma legalább 1 legyen."));
@@ -686,8 +747,8 @@ core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker
             {codeText(SubscriberStatus::Active), job.cityId, job.cycle, job.id,
              codeText(core::Cancellation::Cancelled)});
         if (!subscribers) {
-            return std::unexpected(withContext(QStringLiteral("A település előfizetői nem olvashatók."),
-                                               subscribers.error()));
+            return std::unexpected(withContext(
+                QStringLiteral("A település előfizetői nem olvashatók."), subscribers.error()));
         }
         if (auto billed = biller.bill(job.id, true, job.town, idsOf(*subscribers)); !billed) {
             return std::unexpected(billed.error());
@@ -730,7 +791,8 @@ ParsedList parseIdList(const QString& text) {
 
 core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, const QString& cycle,
                                        const QString& idList, const RunSettings& settings,
-                                       core::Progress& progress, const ProgressCallback& onProgress) {
+                                       core::Progress& progress,
+                                       const ProgressCallback& onProgress) {
     if (settings.months < 1) {
         return core::fail(QStringLiteral("A hónapok száma legalább 1 legyen."));
     }
@@ -753,15 +815,19 @@ core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, c
             params.append(id);
         }
         const auto r = db.query(QStringLiteral("SELECT id FROM subs WHERE aktiv = ? AND id IN (") +
-                                    placeholders(ids.numbers.size()) + QStringLiteral(") ORDER BY city_id, id"),
+                                    placeholders(ids.numbers.size()) +
+                                    QStringLiteral(") ORDER BY city_id, id"),
                                 params);
         if (!r) {
-            return std::unexpected(withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
+            return std::unexpected(
+                withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
         }
         subscribers = idsOf(*r);
     }
     Biller biller(db, worker, settings, progress, onProgress, counts, **lock);
-    if (auto billed = biller.bill(*job, false, QStringLiteral("Csoportos javító számlák"), subscribers); !billed) {
+    if (auto billed =
+            biller.bill(*job, false, QStringLiteral("Csoportos javító számlák"), subscribers);
+        !billed) {
         return std::unexpected(billed.error());
     }
     if (auto closed = closeJob(db, *job, true); !closed) {
@@ -772,7 +838,8 @@ core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, c
 }
 
 core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Worker& worker,
-                                                     const QString& cycle, const QString& numberList,
+                                                     const QString& cycle,
+                                                     const QString& numberList,
                                                      core::Progress& progress) {
     const ParsedList numbers = parseIdList(numberList);
     auto lock = takeLock(db, worker);
@@ -782,9 +849,11 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
     RunCounts counts;
     counts.wrong = numbers.bad;
     for (const QString& item : numbers.badItems) {
-        db::ESEMENYNAPLO(db, kCreditArea, QStringLiteral("Jóváíró számla nem készült: hibás számlaszám a listában: \"") +
-                                              item + QStringLiteral("\""),
-                         {}, kWarning);
+        db::ESEMENYNAPLO(
+            db, kCreditArea,
+            QStringLiteral("Jóváíró számla nem készült: hibás számlaszám a listában: \"") + item +
+                QStringLiteral("\""),
+            {}, kWarning);
     }
     const auto job = passJob(db, worker, cycle);
     if (!job) {
@@ -799,8 +868,9 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
             break;
         }
         const QString number = QString::number(n);
-        const auto owners = db.query(u"SELECT COUNT(DISTINCT sub_id) FROM invoices WHERE biz = ? AND jel = ?",
-                                     {number, codeText(core::RowKind::InvoiceLine)});
+        const auto owners =
+            db.query(u"SELECT COUNT(DISTINCT sub_id) FROM invoices WHERE biz = ? AND jel = ?",
+                     {number, codeText(core::RowKind::InvoiceLine)});
         if (!owners) {
             return std::unexpected(owners.error());
         }
@@ -822,8 +892,9 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
             if (fresh == u"0") {
                 return fresh;
             }
-            const auto header = db.query(u"UPDATE invoiceheaders SET cities_for_invoices_id = ? WHERE bizszam = ?",
-                                         {*job, fresh});
+            const auto header =
+                db.query(u"UPDATE invoiceheaders SET cities_for_invoices_id = ? WHERE bizszam = ?",
+                         {*job, fresh});
             if (!header) {
                 return std::unexpected(header.error());
             }
@@ -831,7 +902,8 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
             if (!id) {
                 return std::unexpected(id.error());
             }
-            if (auto counted = countInvoice(db, *job, id->value(1, 1).toInt(), true, fresh); !counted) {
+            if (auto counted = countInvoice(db, *job, id->value(1, 1).toInt(), true, fresh);
+                !counted) {
                 return std::unexpected(counted.error());
             }
             return fresh;
@@ -846,10 +918,12 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
                              {}, kError);
             ++counts.wrong;
         } else if (*made == u"0") {
-            db::ESEMENYNAPLO(db, kCreditArea,
-                             QStringLiteral("Jóváíró számla nem készült: a(z) ") + number +
-                                 QStringLiteral(" számla nem létezik, nincs tétele, más évi, vagy már jóváírták."),
-                             {}, kWarning);
+            db::ESEMENYNAPLO(
+                db, kCreditArea,
+                QStringLiteral("Jóváíró számla nem készült: a(z) ") + number +
+                    QStringLiteral(
+                        " számla nem létezik, nincs tétele, más évi, vagy már jóváírták."),
+                {}, kWarning);
             ++counts.wrong;
         } else {
             ++counts.invoices;
@@ -863,17 +937,22 @@ core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Wor
 
 core::Result<PreChecks> preChecks(db::Database& db, QDate today) {
     const auto r = db.query(
-        u"SELECT (SELECT COUNT(*) FROM subs s WHERE s.aktiv = ? AND NOT EXISTS (SELECT 1 FROM rates r "
-        u"WHERE r.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?)), (SELECT COUNT(*) FROM subs WHERE aktiv = ?)",
+        u"SELECT (SELECT COUNT(*) FROM subs s WHERE s.aktiv = ? AND NOT EXISTS (SELECT 1 FROM "
+        u"rates r "
+        u"WHERE r.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?)), (SELECT COUNT(*) FROM subs "
+        u"WHERE aktiv = ?)",
         {codeText(SubscriberStatus::Active), today, today, codeText(SubscriberStatus::New)});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("Az előfizetők ellenőrzése nem sikerült."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("Az előfizetők ellenőrzése nem sikerült."), r.error()));
     }
-    return PreChecks{static_cast<int>(r->value(1, 1).toInt()), static_cast<int>(r->value(1, 2).toInt())};
+    return PreChecks{static_cast<int>(r->value(1, 1).toInt()),
+                     static_cast<int>(r->value(1, 2).toInt())};
 }
 
-core::Result<Preview> previewMonth(db::Database& db, const Period& period, const QList<qint64>& towns, int months,
-                                   QDate today, core::Progress* progress) {
+core::Result<Preview> previewMonth(db::Database& db, const Period& period,
+                                   const QList<qint64>& towns, int months, QDate today,
+                                   core::Progress* progress) {
     if (months < 1) {
         return core::fail(QStringLiteral("A hónapok száma legalább 1 legyen."));
     }
@@ -882,15 +961,20 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period, const
     QString statement = QStringLiteral(
         "SELECT s.id, s.city_id, c.name FROM subs s LEFT JOIN cities c ON c.id = s.city_id "
         "WHERE s.aktiv = ? AND s.billing_cycle = ? "
-        "AND NOT EXISTS (SELECT 1 FROM cities_for_invoices j WHERE j.city_id = s.city_id AND j.`year` = ? "
+        "AND NOT EXISTS (SELECT 1 FROM cities_for_invoices j WHERE j.city_id = s.city_id AND "
+        "j.`year` = ? "
         "AND j.`month` = ? AND j.billing_cycle = s.billing_cycle AND j.status = 1) "
-        "AND NOT EXISTS (SELECT 1 FROM invoiceheaders h JOIN cities_for_invoices j ON j.id = h.cities_for_invoices_id "
-        "WHERE h.sub_id = s.id AND h.storno <> ? AND j.city_id = s.city_id AND j.`year` = ? AND j.`month` = ? "
+        "AND NOT EXISTS (SELECT 1 FROM invoiceheaders h JOIN cities_for_invoices j ON j.id = "
+        "h.cities_for_invoices_id "
+        "WHERE h.sub_id = s.id AND h.storno <> ? AND j.city_id = s.city_id AND j.`year` = ? AND "
+        "j.`month` = ? "
         "AND j.billing_cycle = s.billing_cycle)");
-    db::Params params{codeText(SubscriberStatus::Active), period.cycle, period.year, period.month,
-                      codeText(core::Cancellation::Cancelled), period.year, period.month};
+    db::Params params{
+        codeText(SubscriberStatus::Active),      period.cycle, period.year, period.month,
+        codeText(core::Cancellation::Cancelled), period.year,  period.month};
     if (!towns.isEmpty()) {
-        statement += QStringLiteral(" AND s.city_id IN (") + placeholders(towns.size()) + QStringLiteral(")");
+        statement += QStringLiteral(" AND s.city_id IN (") + placeholders(towns.size()) +
+                     QStringLiteral(")");
         for (qint64 t : towns) {
             params.append(t);
         }
@@ -898,7 +982,8 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period, const
     statement += QStringLiteral(" ORDER BY s.city_id, s.id");
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
+        return std::unexpected(
+            withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
     }
     Preview preview;
     preview.total.name = QStringLiteral("Össz.:");
@@ -940,7 +1025,8 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period, const
                 preview.skipped.append({s, city, kVatWarning});
                 continue;
             }
-            PreviewInvoice inv{s, city, static_cast<int>(lines.size()), totals.gross(), totals.net(), {}};
+            PreviewInvoice inv{
+                s, city, static_cast<int>(lines.size()), totals.gross(), totals.net(), {}};
             inv.vat = inv.gross - inv.net;
             preview.invoices.append(inv);
             PreviewTotals& town = preview.towns[city];
@@ -965,7 +1051,8 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period, const
             }
         }
         if (progress) {
-            progress->advance(std::min<qint64>(from + kChunk, subscribers.size()), subscribers.size());
+            progress->advance(std::min<qint64>(from + kChunk, subscribers.size()),
+                              subscribers.size());
         }
     }
     return preview;

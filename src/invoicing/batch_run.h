@@ -66,10 +66,10 @@ struct Job {
     qint64 id = 0;
     qint64 cityId = 0;
     QString town, postcode;
-    int subscribers = 0;   // count_subs
-    int invoices = 0;      // count_invoices
-    int headers = 0;       // invoiceheader_count
-    int errors = 0;        // count_invoice_errors
+    int subscribers = 0;  // count_subs
+    int invoices = 0;     // count_invoices
+    int headers = 0;      // invoiceheader_count
+    int errors = 0;       // count_invoice_errors
     QString cycle;
 };
 
@@ -96,16 +96,19 @@ struct Worker {
 // ONDBLCLICK_CITIESSRCGRID: queues one town of the source list (with the
 // cycle of its row). Refuses a town that has a job row for the period
 // meanwhile. The value is the new job's id.
-core::Result<qint64> ONDBLCLICK_CITIESSRCGRID(db::Database& db, const Worker& worker, const Period& period,
-                                              const SourceTown& town);
+core::Result<qint64> ONDBLCLICK_CITIESSRCGRID(db::Database& db, const Worker& worker,
+                                              const Period& period, const SourceTown& town);
 // ONCLICK_ALLCITIESTOCURRENTCITIESGRID (after its question): queues every
 // listed town; the value is how many were queued.
 core::Result<int> ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db::Database& db, const Worker& worker,
-                                                       const Period& period, const QList<SourceTown>& towns);
-inline const QString kQueueAllQuestion = QStringLiteral("Az összes településnek szeretnél számlázni?");
+                                                       const Period& period,
+                                                       const QList<SourceTown>& towns);
+inline const QString kQueueAllQuestion =
+    QStringLiteral("Az összes településnek szeretnél számlázni?");
 // ONDBLCLICK_GRIDSELECTEDCITIES: unqueues a queued job (deletes its row).
 // A job that already made invoices is refused: it can only be finished.
-core::Result<void> ONDBLCLICK_GRIDSELECTEDCITIES(db::Database& db, const Worker& worker, qint64 jobId);
+core::Result<void> ONDBLCLICK_GRIDSELECTEDCITIES(db::Database& db, const Worker& worker,
+                                                 qint64 jobId);
 
 // What every invoice of a run gets.
 struct RunSettings {
@@ -116,30 +119,31 @@ struct RunSettings {
 
 // What the caller is told as the run goes.
 struct RunProgress {
-    QString job;              // the town (or the pass)
-    qint64 subscriber = 0;    // n of ...
-    qint64 subscribers = 0;   // ... m of the job
-    int invoices = 0;         // made so far in this run
-    int skipped = 0;          // skipped so far in this run
+    QString job;             // the town (or the pass)
+    qint64 subscriber = 0;   // n of ...
+    qint64 subscribers = 0;  // ... m of the job
+    int invoices = 0;        // made so far in this run
+    int skipped = 0;         // skipped so far in this run
 };
 using ProgressCallback = std::function<void(const RunProgress&)>;
 
 struct RunCounts {
-    int jobs = 0;          // jobs finished
-    int invoices = 0;      // invoices made
-    int skipped = 0;       // subscribers skipped (event-log warnings)
-    int failed = 0;        // invoices that failed and were rolled back (logged)
-    int wrong = 0;         // credit pass: numbers that made no credit note
+    int jobs = 0;            // jobs finished
+    int invoices = 0;        // invoices made
+    int skipped = 0;         // subscribers skipped (event-log warnings)
+    int failed = 0;          // invoices that failed and were rolled back (logged)
+    int wrong = 0;           // credit pass: numbers that made no credit note
     bool cancelled = false;  // stopped between two subscribers; the job stays queued
-    qint64 jobId = 0;      // the pass's own job (correction and credit passes)
-    QStringList numbers;   // invoice (or credit-note) numbers made
+    qint64 jobId = 0;        // the pass's own job (correction and credit passes)
+    QStringList numbers;     // invoice (or credit-note) numbers made
 };
 
 // The questions and answers of the run, the exact texts of the window.
 inline const QString kRunQuestion = QStringLiteral("Indulhat a számlák készítése?");
 inline const QString kRunQuestionTitle = QStringLiteral("Kérdés:");
 inline const QString kCorrectionQuestion = QStringLiteral(
-    "Figyelem! Csak az AKTÍV ügyfeleknek készül számla! Ha olyan ügyfél számot adtál meg ami nem létezik vagy "
+    "Figyelem! Csak az AKTÍV ügyfeleknek készül számla! Ha olyan ügyfél számot adtál meg ami nem "
+    "létezik vagy "
     "nem AKTÍV a státusza, akkor nem készül számla.");
 inline const QString kCorrectionQuestionTitle = QStringLiteral("Indulhat a számlák készítése?");
 inline const QString kCreditQuestion = QStringLiteral("Indulhat a jóváíró számlák készítése?");
@@ -154,7 +158,8 @@ QString creditDoneMessage(const RunCounts& counts);
 // type "warning").
 inline const QString kSkipArea = QStringLiteral("Do_CreateInvoices");
 QString noLinesWarning(core::SubscriberId id);
-inline const QString kVatWarning = QStringLiteral("Számla nem készült, mert az ÁFA tartalom több lenne mint 100 eFt.");
+inline const QString kVatWarning =
+    QStringLiteral("Számla nem készült, mert az ÁFA tartalom több lenne mint 100 eFt.");
 // The batch's own limit: a VAT content of 100 000 Ft or more is skipped.
 inline constexpr std::int64_t kBatchVatLimitForints = 100000;
 
@@ -162,16 +167,17 @@ inline constexpr std::int64_t kBatchVatLimitForints = 100000;
 // Each subscriber's invoice, its carrier marks and the job's counters are
 // one transaction; a subscriber that already has a live invoice of the job
 // is passed over, so a run stopped anywhere is finished by running again.
-core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker, const Period& period,
-                                          const RunSettings& settings, core::Progress& progress,
+core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker,
+                                          const Period& period, const RunSettings& settings,
+                                          core::Progress& progress,
                                           const ProgressCallback& onProgress = {});
 
 // TextBox of the correction page split at commas (line breaks ignored),
 // items trimmed: whole numbers, and the items that are not.
 struct ParsedList {
-    QList<qint64> numbers;   // in order, repeats dropped
-    int bad = 0;             // empty or not a whole number
-    QStringList badItems;    // those items as typed (trimmed)
+    QList<qint64> numbers;  // in order, repeats dropped
+    int bad = 0;            // empty or not a whole number
+    QStringList badItems;   // those items as typed (trimmed)
 };
 ParsedList parseIdList(const QString& text);
 
@@ -180,14 +186,16 @@ ParsedList parseIdList(const QString& text);
 // records the given cycle, the new numbers and the finished headers.
 core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, const QString& cycle,
                                        const QString& idList, const RunSettings& settings,
-                                       core::Progress& progress, const ProgressCallback& onProgress = {});
+                                       core::Progress& progress,
+                                       const ProgressCallback& onProgress = {});
 
 // ONCLICK_BUTTON_JAVCSOPJOVAIR: credit notes of the listed invoice numbers,
 // each without asking, counted on a job of their own. Repeats are dropped;
 // an empty or malformed item, an unknown number, one credited already or
 // one whose number several subscribers' invoices carry count as wrong.
 core::Result<RunCounts> ONCLICK_BUTTON_JAVCSOPJOVAIR(db::Database& db, const Worker& worker,
-                                                     const QString& cycle, const QString& numberList,
+                                                     const QString& cycle,
+                                                     const QString& numberList,
                                                      core::Progress& progress);
 
 // The pre-checks of opening the window.
@@ -197,12 +205,18 @@ struct PreChecks {
 };
 core::Result<PreChecks> preChecks(db::Database& db, QDate today);
 inline const QString kWithoutRatesQuestion = QStringLiteral(
-    "Van olyan elofizeto, akinek még nincs vagy már lejártak a szolgáltatási díjtételei!\r\nKérem nézze át a "
-    "listát és tegye konzisztenssé az adatbázist.\r\n--------------------------------------------------------\r\n"
-    "- Ha Igennel válaszol, akkor bezáródik ez a modul és a szurt listát javíthatja.\r\n- Ha Nemmel válaszol, "
-    "akkor továbbléphet a csoportos számlázás program modulban.\r\n-----------------------\r\nJavítás nélküli "
-    "továbblépés esetén, azoknak az elofizetoknek nem készül számla, viszont bejegyzésre kerülnek az "
-    "eseménynaplóba és a program bal felso sarkában a piros ESEMÉNY gombra kattintva könnyedén megtalálhatók "
+    "Van olyan elofizeto, akinek még nincs vagy már lejártak a szolgáltatási díjtételei!\r\nKérem "
+    "nézze át a "
+    "listát és tegye konzisztenssé az "
+    "adatbázist.\r\n--------------------------------------------------------\r\n"
+    "- Ha Igennel válaszol, akkor bezáródik ez a modul és a szurt listát javíthatja.\r\n- Ha "
+    "Nemmel válaszol, "
+    "akkor továbbléphet a csoportos számlázás program "
+    "modulban.\r\n-----------------------\r\nJavítás nélküli "
+    "továbblépés esetén, azoknak az elofizetoknek nem készül számla, viszont bejegyzésre kerülnek "
+    "az "
+    "eseménynaplóba és a program bal felso sarkában a piros ESEMÉNY gombra kattintva könnyedén "
+    "megtalálhatók "
     "lesznek a tételek. Nekik majd kézi számlát kell kiálíltani.\r\nTovábbi jó munkát kívánok ;-)");
 QString newSubscribersQuestion(int count);
 // The desk filters the two questions lead to.
@@ -229,13 +243,14 @@ struct PreviewTotals {
 struct Preview {
     QList<PreviewInvoice> invoices;
     QList<PreviewSkip> skipped;
-    QMap<qint64, PreviewTotals> towns;       // by town id
-    QMap<QString, PreviewTotals> products;   // by line text (telephone traffic as one)
+    QMap<qint64, PreviewTotals> towns;      // by town id
+    QMap<QString, PreviewTotals> products;  // by line text (telephone traffic as one)
     PreviewTotals total;
 };
 // towns empty: every town not yet processed for the period. Subscribers
 // invoiced by a queued job already are left out, as a run would.
-core::Result<Preview> previewMonth(db::Database& db, const Period& period, const QList<qint64>& towns,
-                                   int months, QDate today, core::Progress* progress = nullptr);
+core::Result<Preview> previewMonth(db::Database& db, const Period& period,
+                                   const QList<qint64>& towns, int months, QDate today,
+                                   core::Progress* progress = nullptr);
 
 }  // namespace tarvo::invoicing::batch

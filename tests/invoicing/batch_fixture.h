@@ -19,9 +19,13 @@ class BatchFixture : public InvoicingFixture {
 protected:
     void SetUp() override {
         InvoicingFixture::SetUp();
-        exec(u"INSERT INTO cities (id, name, irsz) VALUES (2, 'Ágasegyháza', '6076'), (3, 'Budapest', '1011')");
-        const QStringList modes{QStringLiteral("Dijbeszedo"), QStringLiteral("Kihordo"), QStringLiteral("Posta"),  QStringLiteral("Email"),
-                                QStringLiteral("Egyeb"),      QStringLiteral("Reszletes"), QStringLiteral("Plusz1"), QStringLiteral("Plusz2"),
+        exec(
+            u"INSERT INTO cities (id, name, irsz) VALUES (2, 'Ágasegyháza', '6076'), (3, "
+            u"'Budapest', '1011')");
+        const QStringList modes{QStringLiteral("Dijbeszedo"), QStringLiteral("Kihordo"),
+                                QStringLiteral("Posta"),      QStringLiteral("Email"),
+                                QStringLiteral("Egyeb"),      QStringLiteral("Reszletes"),
+                                QStringLiteral("Plusz1"),     QStringLiteral("Plusz2"),
                                 QStringLiteral("SargaCsekk"), QStringLiteral("Fax")};
         for (int i = 0; i < modes.size(); ++i) {
             subscriber(3 + i, 2, modes.at(i));
@@ -31,8 +35,10 @@ protected:
         subscriber(15, 2, QStringLiteral("Posta"), QStringLiteral("S"));
         subscriber(16, 2, QStringLiteral("Posta"), QStringLiteral("L"));
         subscriber(17, 2, QStringLiteral("Posta"), QStringLiteral("U"));
-        subscriber(18, 2, QStringLiteral("Posta"), QStringLiteral("A"), QStringLiteral("Havi"), false);
-        subscriber(19, 3, QStringLiteral("Email"), QStringLiteral("A"), QStringLiteral("Havi"), false);
+        subscriber(18, 2, QStringLiteral("Posta"), QStringLiteral("A"), QStringLiteral("Havi"),
+                   false);
+        subscriber(19, 3, QStringLiteral("Email"), QStringLiteral("A"), QStringLiteral("Havi"),
+                   false);
         rate(190, 8);
         rate(10, 1);
         rate(20, 2);
@@ -48,13 +54,19 @@ protected:
 
     // A subscriber with one location (id × 10) and, unless told, a KTV rate
     // there (3000 Ft with 27 % VAT).
-    void subscriber(int id, int city, const QString& delivery, const QString& status = QStringLiteral("A"),
+    void subscriber(int id, int city, const QString& delivery,
+                    const QString& status = QStringLiteral("A"),
                     const QString& cycle = QStringLiteral("Havi"), bool withRate = true) {
-        exec(u"INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, fizmod, szla_kezbesites, aktiv, "
-             u"billing_cycle) VALUES (?, ?, ?, 1, '1', '1', 'CSEKK', ?, ?, ?)",
-             {id, QStringLiteral("Előfizető ") + QString::number(id), city, delivery, status, cycle});
-        exec(u"INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz) VALUES (?, ?, ?, 1, '1')",
-             {id * 10, id, city});
+        exec(
+            u"INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, fizmod, "
+            u"szla_kezbesites, aktiv, "
+            u"billing_cycle) VALUES (?, ?, ?, 1, '1', '1', 'CSEKK', ?, ?, ?)",
+            {id, QStringLiteral("Előfizető ") + QString::number(id), city, delivery, status,
+             cycle});
+        exec(
+            u"INSERT INTO provlocations (id, sub_id, city_id, street_id, hsz) VALUES (?, ?, ?, 1, "
+            u"'1')",
+            {id * 10, id, city});
         if (withRate) {
             rate(id * 10, 1);
         }

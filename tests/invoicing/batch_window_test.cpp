@@ -1,7 +1,8 @@
-#include "batch_fixture.h"
 #include "invoicing/windows/batch_window.h"
+#include "batch_fixture.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,7 +11,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -22,13 +22,16 @@ protected:
     void SetUp() override {
         BatchFixture::SetUp();
         session.AUSER.userName = u"kata"_s;
-        session.CEGTOMB = {u"Kábel Kft."_s, u"Kecskemét"_s, u"11111111-2-03"_s, u"11732002-20345678"_s};
+        session.CEGTOMB = {u"Kábel Kft."_s, u"Kecskemét"_s, u"11111111-2-03"_s,
+                           u"11732002-20345678"_s};
         navigation.setShowFiltered([this](int page, int filter) {
             shown.append(QString::number(page) + u'/' + QString::number(filter));
         });
     }
     invoicing::BatchWindowsContext context() {
-        invoicing::BatchWindowsContext c{session, db(), prompter(), clock_, navigation, [this] { ++exits; }};
+        invoicing::BatchWindowsContext c{session, db(), prompter(), clock_, navigation, [this] {
+                                             ++exits;
+                                         }};
         c.runDialog = [this](QDialog& d) {
             dialogs.append(d.objectName() + u' ' + d.windowTitle());
             if (onDialog) {
@@ -104,18 +107,20 @@ TEST_F(BatchWindowTest, QueueRunAndTheListsOfTheMakingPage) {
     EXPECT_EQ(tabs->tabText(1), u" Nyomtatás "_s);
     EXPECT_EQ(tabs->tabText(2), u"Csoportos javítás"_s);
     EXPECT_EQ(ui::control<QComboBox>(&w, "Combo_BillingCycle")->currentText(), u"Havi"_s);
-    EXPECT_EQ(ui::control<QLineEdit>(&w, "Vidoszak")->text(), invoicing::batch::monthName(today.month()));
+    EXPECT_EQ(ui::control<QLineEdit>(&w, "Vidoszak")->text(),
+              invoicing::batch::monthName(today.month()));
     EXPECT_EQ(ui::control<QSpinBox>(&w, "VHo")->value(), 1);
-    EXPECT_EQ(rows(&w, "Grid_CitiesSRC"),
-              (QStringList{u"2|Ágasegyháza|6076|10|12|1|1|1|Havi"_s, u"3|Budapest|1011|1|1|0|0|0|Havi"_s,
-                           u"1|Kecskemét|6000|2|2|0|0|0|Havi"_s}));
+    EXPECT_EQ(rows(&w, "Grid_CitiesSRC"), (QStringList{u"2|Ágasegyháza|6076|10|12|1|1|1|Havi"_s,
+                                                       u"3|Budapest|1011|1|1|0|0|0|Havi"_s,
+                                                       u"1|Kecskemét|6000|2|2|0|0|0|Havi"_s}));
     EXPECT_TRUE(prompter().waits().contains(u" / Adatok előkészítése... (1/3)"_s));
     EXPECT_TRUE(prompter().waits().contains(u" / Adatok beltöltése GRID-be... (3/3)"_s));
 
     // The month's name follows the month; the filter narrows the sources.
     auto* month = ui::control<QComboBox>(&w, "Combo_CurrentMonth");
     month->setCurrentIndex(today.month() % 12);
-    EXPECT_EQ(ui::control<QLineEdit>(&w, "Vidoszak")->text(), invoicing::batch::monthName(today.month() % 12 + 1));
+    EXPECT_EQ(ui::control<QLineEdit>(&w, "Vidoszak")->text(),
+              invoicing::batch::monthName(today.month() % 12 + 1));
     month->setCurrentIndex(today.month() - 1);
     ui::control<QLineEdit>(&w, "cSearchCityName")->setText(u"Kecs"_s);
     EXPECT_EQ(rows(&w, "Grid_CitiesSRC"), QStringList{u"1|Kecskemét|6000|2|2|0|0|0|Havi"_s});
@@ -124,8 +129,8 @@ TEST_F(BatchWindowTest, QueueRunAndTheListsOfTheMakingPage) {
     auto* sources = ui::control<QTableWidget>(&w, "Grid_CitiesSRC");
     emit sources->cellDoubleClicked(0, 1);
     const QString jobId = scalar(u"SELECT id FROM cities_for_invoices WHERE city_id = 2");
-    EXPECT_EQ(rows(&w, "Grid_CitiesCurrent"),
-              (QStringList{jobId + u"|2|Ágasegyháza|6076|10|Havi"_s, u"||=====|||"_s, u"||Össz.:||10|"_s}));
+    EXPECT_EQ(rows(&w, "Grid_CitiesCurrent"), (QStringList{jobId + u"|2|Ágasegyháza|6076|10|Havi"_s,
+                                                           u"||=====|||"_s, u"||Össz.:||10|"_s}));
     EXPECT_EQ(rows(&w, "Grid_CitiesSRC").size(), 2);
     // The summary rows are no jobs.
     emit ui::control<QTableWidget>(&w, "Grid_CitiesCurrent")->cellDoubleClicked(2, 0);
@@ -146,7 +151,8 @@ TEST_F(BatchWindowTest, QueueRunAndTheListsOfTheMakingPage) {
     EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(DISTINCT db) FROM invoices"), u"2.000"_s);
     EXPECT_EQ(rows(&w, "Grid_CitiesCurrent"), (QStringList{u"||=====|||"_s, u"||Össz.:||0|"_s}));
     EXPECT_EQ(rows(&w, "Grid_CitiesFinish"),
-              (QStringList{jobId + u"|Ágasegyháza|6076|10|10|0|Havi"_s, u"|=====|||||"_s, u"|Össz.:||10|10|0|"_s}));
+              (QStringList{jobId + u"|Ágasegyháza|6076|10|10|0|Havi"_s, u"|=====|||||"_s,
+                           u"|Össz.:||10|10|0|"_s}));
 
     // Queue all: asked first.
     prompter().answer({true});
@@ -170,27 +176,35 @@ TEST_F(BatchWindowTest, CorrectionCreditAndPreviewFromTheWindow) {
     text->setPlainText(u"1,2,\r\n14"_s);
     prompter().answer({true});
     ui::control<QPushButton>(&w, "Button_JavCsopSzla")->click();
-    EXPECT_EQ(prompter().seen().at(prompter().seen().size() - 2).title, u"Indulhat a számlák készítése?"_s);
+    EXPECT_EQ(prompter().seen().at(prompter().seen().size() - 2).title,
+              u"Indulhat a számlák készítése?"_s);
     EXPECT_EQ(prompter().seen().last().text, u"Kész, 2 db számla készült!"_s);
 
     text->setPlainText(u"101,102,7"_s);
     prompter().answer({true});
     ui::control<QPushButton>(&w, "Button_JavCsopJovair")->click();
     EXPECT_EQ(prompter().questions().last(), u"Indulhat a jóváíró számlák készítése?"_s);
-    EXPECT_EQ(prompter().seen().last().text,
-              u"2 darab jóváíró számla készült. Hibásan megadott (nem létezo) számlaszámok: 1 darab."_s);
+    EXPECT_EQ(
+        prompter().seen().last().text,
+        u"2 darab jóváíró számla készült. Hibásan megadott (nem létezo) számlaszámok: 1 darab."_s);
 
     // The preview of the remaining towns writes nothing and shows its figures.
-    const QString before = scalar(u"SELECT CONCAT_WS('|', (SELECT COUNT(*) FROM invoiceheaders), "
-                                  u"(SELECT COUNT(*) FROM cities_for_invoices), (SELECT COUNT(*) FROM system_events))");
+    const QString before = scalar(
+        u"SELECT CONCAT_WS('|', (SELECT COUNT(*) FROM invoiceheaders), "
+        u"(SELECT COUNT(*) FROM cities_for_invoices), (SELECT COUNT(*) FROM system_events))");
     QStringList towns;
-    onDialog = [&](QDialog& d) { towns = rows(&d, "Grid_Towns"); };
+    onDialog = [&](QDialog& d) {
+        towns = rows(&d, "Grid_Towns");
+    };
     ui::control<QPushButton>(&w, "Button_Preview")->click();
     EXPECT_EQ(dialogs, QStringList{u"CsopSzlaElonezet Csoportos számlázás előnézete"_s});
     EXPECT_EQ(towns, (QStringList{u"1|Kecskemét|2|8000.00|6299.21|1700.79"_s,
-                                  u"2|Ágasegyháza|10|30000.00|23622.00|6378.00"_s, u"3|Budapest|0|0.00|0.00|0.00"_s,
+                                  u"2|Ágasegyháza|10|30000.00|23622.00|6378.00"_s,
+                                  u"3|Budapest|0|0.00|0.00|0.00"_s,
                                   u"|Össz.:|12|38000.00|29921.21|8078.79"_s}));
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', (SELECT COUNT(*) FROM invoiceheaders), "
-                     u"(SELECT COUNT(*) FROM cities_for_invoices), (SELECT COUNT(*) FROM system_events))"),
-              before);
+    EXPECT_EQ(
+        scalar(
+            u"SELECT CONCAT_WS('|', (SELECT COUNT(*) FROM invoiceheaders), "
+            u"(SELECT COUNT(*) FROM cities_for_invoices), (SELECT COUNT(*) FROM system_events))"),
+        before);
 }

@@ -24,21 +24,25 @@ std::optional<BillingArgs> billingArgs(Context& c) {
     static const QRegularExpression monthPattern(QStringLiteral("^(\\d{4})-(\\d{2})$"));
     const auto m = monthPattern.match(c.value(QStringLiteral("month")).trimmed());
     if (!m.hasMatch() || m.captured(2).toInt() < 1 || m.captured(2).toInt() > 12) {
-        c.fail(QStringLiteral("Hibás vagy hiányzó hónap (--month ÉÉÉÉ-HH): ") + c.value(QStringLiteral("month")));
+        c.fail(QStringLiteral("Hibás vagy hiányzó hónap (--month ÉÉÉÉ-HH): ") +
+               c.value(QStringLiteral("month")));
         return std::nullopt;
     }
     args.period.year = m.captured(1).toInt();
     args.period.month = m.captured(2).toInt();
     args.period.cycle = c.value(QStringLiteral("cycle")).trimmed();
     if (!core::parseCode<core::BillingCycle>(args.period.cycle)) {
-        c.fail(QStringLiteral("Ismeretlen számlázási ciklus: ") + args.period.cycle + QStringLiteral(" (választható: ") +
-               core::codeTexts<core::BillingCycle>().join(QStringLiteral(", ")) + QStringLiteral(")"));
+        c.fail(QStringLiteral("Ismeretlen számlázási ciklus: ") + args.period.cycle +
+               QStringLiteral(" (választható: ") +
+               core::codeTexts<core::BillingCycle>().join(QStringLiteral(", ")) +
+               QStringLiteral(")"));
         return std::nullopt;
     }
     if (c.isSet(QStringLiteral("town"))) {
         const batch::ParsedList towns = batch::parseIdList(c.value(QStringLiteral("town")));
         if (towns.bad > 0 || towns.numbers.isEmpty()) {
-            c.fail(QStringLiteral("Hibás település-azonosító (--town ID[,ID...]): ") + c.value(QStringLiteral("town")));
+            c.fail(QStringLiteral("Hibás település-azonosító (--town ID[,ID...]): ") +
+                   c.value(QStringLiteral("town")));
             return std::nullopt;
         }
         args.towns = towns.numbers;
@@ -59,8 +63,8 @@ std::optional<QDate> dateValue(Context& c, const QString& name, QDate fallback) 
 }
 
 QString amounts(const batch::PreviewTotals& t) {
-    return QString::number(t.invoices) + u'\t' + t.gross.toSqlText() + u'\t' + t.net.toSqlText() + u'\t' +
-           t.vat.toSqlText();
+    return QString::number(t.invoices) + u'\t' + t.gross.toSqlText() + u'\t' + t.net.toSqlText() +
+           u'\t' + t.vat.toSqlText();
 }
 
 int preview(Context& c) {
@@ -112,11 +116,12 @@ int run(Context& c) {
     bool monthsOk = false;
     settings.months = c.value(QStringLiteral("months")).trimmed().toInt(&monthsOk);
     if (!monthsOk || settings.months < 1 || settings.months > 99) {
-        c.fail(QStringLiteral("Hibás hónapszám (--months 1..99): ") + c.value(QStringLiteral("months")));
+        c.fail(QStringLiteral("Hibás hónapszám (--months 1..99): ") +
+               c.value(QStringLiteral("months")));
         return cli::exitUsage;
     }
     settings.remark = c.isSet(QStringLiteral("remark")) ? c.value(QStringLiteral("remark"))
-                                                       : batch::SETVIDOSZAK(args->period.month);
+                                                        : batch::SETVIDOSZAK(args->period.month);
     if (settings.remark.size() > 40) {
         c.fail(QStringLiteral("A megjegyzés legfeljebb 40 karakter lehet."));
         return cli::exitUsage;
@@ -129,10 +134,11 @@ int run(Context& c) {
             return c.fail(checks.error().message);
         } else {
             if (checks->withoutRates > 0) {
-                c.prompter().message(QString::number(checks->withoutRates) +
-                                         QStringLiteral(" aktív előfizetőnek nincs érvényes díjtétele; nekik nem "
-                                                        "készül számla (lásd az eseménynaplót)."),
-                                     {}, core::MessageKind::Warning);
+                c.prompter().message(
+                    QString::number(checks->withoutRates) +
+                        QStringLiteral(" aktív előfizetőnek nincs érvényes díjtétele; nekik nem "
+                                       "készül számla (lásd az eseménynaplót)."),
+                    {}, core::MessageKind::Warning);
             }
             if (checks->newOnes > 0) {
                 c.prompter().message(QStringLiteral("Van ") + QString::number(checks->newOnes) +
@@ -153,15 +159,17 @@ int run(Context& c) {
             toQueue = *sources;
         } else {
             for (qint64 town : args->towns) {
-                const auto found = std::find_if(sources->cbegin(), sources->cend(),
-                                                [&](const batch::SourceTown& t) { return t.cityId == town; });
+                const auto found =
+                    std::find_if(sources->cbegin(), sources->cend(),
+                                 [&](const batch::SourceTown& t) { return t.cityId == town; });
                 if (found != sources->cend()) {
                     toQueue.append(*found);
                 } else {
-                    c.prompter().message(QStringLiteral("A(z) ") + QString::number(town) +
-                                             QStringLiteral(" település nem sorolható be (már sorban áll, "
-                                                            "elkészült, vagy nincs számlázandó előfizetője)."),
-                                         {}, core::MessageKind::Warning);
+                    c.prompter().message(
+                        QStringLiteral("A(z) ") + QString::number(town) +
+                            QStringLiteral(" település nem sorolható be (már sorban áll, "
+                                           "elkészült, vagy nincs számlázandó előfizetője)."),
+                        {}, core::MessageKind::Warning);
                 }
             }
         }
@@ -170,7 +178,8 @@ int run(Context& c) {
             return cli::exitFailure;
         }
         if (!toQueue.isEmpty()) {
-            const auto queued = batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db, worker, args->period, toQueue);
+            const auto queued =
+                batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db, worker, args->period, toQueue);
             if (!queued) {
                 return c.fail(queued.error().message);
             }
@@ -181,9 +190,10 @@ int run(Context& c) {
             return c.fail(counts.error().message);
         }
         c.out(batch::doneMessage(*counts));
-        c.out(QStringLiteral("Települések: ") + QString::number(counts->jobs) + QStringLiteral(", számlák: ") +
-              QString::number(counts->invoices) + QStringLiteral(", kihagyott előfizetők: ") +
-              QString::number(counts->skipped) + QStringLiteral(", hibás számlák: ") + QString::number(counts->failed));
+        c.out(QStringLiteral("Települések: ") + QString::number(counts->jobs) +
+              QStringLiteral(", számlák: ") + QString::number(counts->invoices) +
+              QStringLiteral(", kihagyott előfizetők: ") + QString::number(counts->skipped) +
+              QStringLiteral(", hibás számlák: ") + QString::number(counts->failed));
         return counts->failed > 0 ? cli::exitFailure : 0;
     });
 }
@@ -192,31 +202,51 @@ int run(Context& c) {
 
 void registerBillingCommands(cli::Registry& registry) {
     const QList<Option> common{
-        {QStringLiteral("month"), QStringLiteral("ÉÉÉÉ-HH"), QStringLiteral("a számlázott hónap"), {}},
-        {QStringLiteral("cycle"), QStringLiteral("CIKLUS"), QStringLiteral("számlázási ciklus: Havi, Kézi, Időszakos"),
-         QStringLiteral("Havi")},
-        {QStringLiteral("town"), QStringLiteral("ID[,ID...]"),
-         QStringLiteral("csak ezek a települések (alapértelmezés: minden még számlázandó)"), {}}};
-    registry.add({{QStringLiteral("billing"), QStringLiteral("preview")},
-                  QStringLiteral("egy hónap csoportos számlázásának próbája: számlák, kihagyottak, összegek "
-                                 "településenként és termékenként; semmit nem ír"),
-                  {},
-                  common,
-                  preview});
+        {QStringLiteral("month"),
+         QStringLiteral("ÉÉÉÉ-HH"),
+         QStringLiteral("a számlázott hónap"),
+         {}},
+        {QStringLiteral("cycle"), QStringLiteral("CIKLUS"),
+         QStringLiteral("számlázási ciklus: Havi, Kézi, Időszakos"), QStringLiteral("Havi")},
+        {QStringLiteral("town"),
+         QStringLiteral("ID[,ID...]"),
+         QStringLiteral("csak ezek a települések (alapértelmezés: minden még számlázandó)"),
+         {}}};
+    registry.add(
+        {{QStringLiteral("billing"), QStringLiteral("preview")},
+         QStringLiteral("egy hónap csoportos számlázásának próbája: számlák, kihagyottak, összegek "
+                        "településenként és termékenként; semmit nem ír"),
+         {},
+         common,
+         preview});
     QList<Option> runOptions = common;
-    runOptions << Option{QStringLiteral("fulfilment"), QStringLiteral("ÉÉÉÉ-HH-NN"), QStringLiteral("teljesítés (ma)"), {}}
-               << Option{QStringLiteral("issued"), QStringLiteral("ÉÉÉÉ-HH-NN"), QStringLiteral("számla kelte (ma)"), {}}
-               << Option{QStringLiteral("due"), QStringLiteral("ÉÉÉÉ-HH-NN"), QStringLiteral("fizetési határidő (ma)"), {}}
+    runOptions << Option{QStringLiteral("fulfilment"),
+                         QStringLiteral("ÉÉÉÉ-HH-NN"),
+                         QStringLiteral("teljesítés (ma)"),
+                         {}}
+               << Option{QStringLiteral("issued"),
+                         QStringLiteral("ÉÉÉÉ-HH-NN"),
+                         QStringLiteral("számla kelte (ma)"),
+                         {}}
+               << Option{QStringLiteral("due"),
+                         QStringLiteral("ÉÉÉÉ-HH-NN"),
+                         QStringLiteral("fizetési határidő (ma)"),
+                         {}}
                << Option{QStringLiteral("months"), QStringLiteral("N"),
-                         QStringLiteral("hónapok száma: minden mennyiség ennyiszerese"), QStringLiteral("1")}
-               << Option{QStringLiteral("remark"), QStringLiteral("SZÖVEG"),
-                         QStringLiteral("a számlák megjegyzése, 40 karakter (a hónap neve)"), {}};
-    registry.add({{QStringLiteral("billing"), QStringLiteral("run")},
-                  QStringLiteral("sorba teszi a településeket és elkészíti a hónap számláit (kérdez: --yes); a "
-                                 "sorban álló munkákat is befejezi"),
-                  {},
-                  runOptions,
-                  run});
+                         QStringLiteral("hónapok száma: minden mennyiség ennyiszerese"),
+                         QStringLiteral("1")}
+               << Option{QStringLiteral("remark"),
+                         QStringLiteral("SZÖVEG"),
+                         QStringLiteral("a számlák megjegyzése, 40 karakter (a hónap neve)"),
+                         {}};
+    registry.add(
+        {{QStringLiteral("billing"), QStringLiteral("run")},
+         QStringLiteral(
+             "sorba teszi a településeket és elkészíti a hónap számláit (kérdez: --yes); a "
+             "sorban álló munkákat is befejezi"),
+         {},
+         runOptions,
+         run});
 }
 
 }  // namespace tarvo::invoicing

@@ -65,7 +65,9 @@ void fill(QTableWidget* g, const QList<QStringList>& rows) {
     }
 }
 
-QString n(qint64 v) { return QString::number(v); }
+QString n(qint64 v) {
+    return QString::number(v);
+}
 
 }  // namespace
 
@@ -90,7 +92,8 @@ private:
     BatchWindow& w_;
 };
 
-BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent) : QDialog(parent), c_(context) {
+BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent)
+    : QDialog(parent), c_(context) {
     setObjectName(QStringLiteral("CsopSzlaKesz"));
     setWindowTitle(QStringLiteral("Csoportos számlakészítés és nyomtatás"));
     resize(1408, 712);
@@ -107,26 +110,28 @@ BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent) : QDialo
     const QDate today = c_.clock.today();
     cycle_ = ui::named<QComboBox>("Combo_BillingCycle", make);
     cycle_->addItems(c_.session.BILLINGCYCLE);
-    cycle_->setCurrentIndex(std::max(0, static_cast<int>(c_.session.BILLINGCYCLE.indexOf(QStringLiteral("Havi")))));
+    cycle_->setCurrentIndex(
+        std::max(0, static_cast<int>(c_.session.BILLINGCYCLE.indexOf(QStringLiteral("Havi")))));
     cityFilter_ = ui::named<QLineEdit>("cSearchCityName", make);
-    sources_ = grid("Grid_CitiesSRC",
-                    {QStringLiteral("id"), QStringLiteral("Település"), QStringLiteral("Irsz."), QStringLiteral("Aktív"),
-                     QStringLiteral("Aktiv"), QStringLiteral("megszűnt"), QStringLiteral("Szüneteltet"),
-                     QStringLiteral("Letiltott"), QStringLiteral("Ciklus")},
-                    make);
+    sources_ =
+        grid("Grid_CitiesSRC",
+             {QStringLiteral("id"), QStringLiteral("Település"), QStringLiteral("Irsz."),
+              QStringLiteral("Aktív"), QStringLiteral("Aktiv"), QStringLiteral("megszűnt"),
+              QStringLiteral("Szüneteltet"), QStringLiteral("Letiltott"), QStringLiteral("Ciklus")},
+             make);
     sources_->setColumnWidth(0, 50);
     sources_->setColumnWidth(1, 170);
     for (int narrow = 4; narrow <= 7; ++narrow) {
         sources_->setColumnWidth(narrow, 45);
     }
     queued_ = grid("Grid_CitiesCurrent",
-                   {QStringLiteral("id"), QStringLiteral("CityId"), QStringLiteral("Település"), QStringLiteral("Irsz."),
-                    QStringLiteral("Előfiz."), QStringLiteral("Ciklus")},
+                   {QStringLiteral("id"), QStringLiteral("CityId"), QStringLiteral("Település"),
+                    QStringLiteral("Irsz."), QStringLiteral("Előfiz."), QStringLiteral("Ciklus")},
                    make);
     finished_ = grid("Grid_CitiesFinish",
                      {QStringLiteral("id"), QStringLiteral("Település"), QStringLiteral("Irsz."),
-                      QStringLiteral("Előfiz."), QStringLiteral("Szla."), QStringLiteral("Hibás szla."),
-                      QStringLiteral("Ciklus")},
+                      QStringLiteral("Előfiz."), QStringLiteral("Szla."),
+                      QStringLiteral("Hibás szla."), QStringLiteral("Ciklus")},
                      make);
     year_ = ui::named<QLineEdit>("input_Year", QString::number(today.year()), make);
     year_->setValidator(new QIntValidator(2000, 2099, year_));
@@ -143,9 +148,11 @@ BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent) : QDialo
     remark_ = ui::named<QLineEdit>("Vidoszak", make);
     remark_->setMaxLength(40);
     remark_->setToolTip(QStringLiteral("Megjegyzés 40 karakter hosszan"));
-    queueAll_ = ui::named<QPushButton>("Button_AllCitiesToCuttentCities", QStringLiteral("Összes település..."), make);
+    queueAll_ = ui::named<QPushButton>("Button_AllCitiesToCuttentCities",
+                                       QStringLiteral("Összes település..."), make);
     run_ = ui::named<QPushButton>("Button_3", QStringLiteral("Számlák készítése"), make);
-    preview_ = ui::named<QPushButton>("Button_Preview", QStringLiteral("Előnézet (próbaszámlázás)"), make);
+    preview_ =
+        ui::named<QPushButton>("Button_Preview", QStringLiteral("Előnézet (próbaszámlázás)"), make);
     stop_ = ui::named<QPushButton>("Button_Stop", QStringLiteral("Megszakítás"), make);
     stop_->setEnabled(false);
 
@@ -190,19 +197,23 @@ BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent) : QDialo
 
     // "Csoportos javítás"
     textBox_ = ui::named<QPlainTextEdit>("TextBox", correct);
-    correction_ = ui::named<QPushButton>("Button_JavCsopSzla",
-                                         QStringLiteral("Csoportos számlák készítése ügyfél számok alaján"), correct);
-    credit_ = ui::named<QPushButton>("Button_JavCsopJovair",
-                                     QStringLiteral("Csoportos jóváírások készítése számlaszámok alapján"), correct);
+    correction_ = ui::named<QPushButton>(
+        "Button_JavCsopSzla", QStringLiteral("Csoportos számlák készítése ügyfél számok alaján"),
+        correct);
+    credit_ = ui::named<QPushButton>(
+        "Button_JavCsopJovair",
+        QStringLiteral("Csoportos jóváírások készítése számlaszámok alapján"), correct);
     auto* correctLayout = new QVBoxLayout(correct);
-    correctLayout->addWidget(new QLabel(
-        QStringLiteral("Csoportos számla készítésnél: Ügyfél ID (vesszovel elválasztva, egybe írva. A végére nem kell "
-                       "vesszo!)"),
-        correct));
-    correctLayout->addWidget(new QLabel(
-        QStringLiteral("Csoportos sztornónál vagy jóváírásnál: Számlaszámok (vesszovel elválasztva, egybe írva. A "
-                       "végére nem kell vesszo!)"),
-        correct));
+    correctLayout->addWidget(
+        new QLabel(QStringLiteral("Csoportos számla készítésnél: Ügyfél ID (vesszovel elválasztva, "
+                                  "egybe írva. A végére nem kell "
+                                  "vesszo!)"),
+                   correct));
+    correctLayout->addWidget(
+        new QLabel(QStringLiteral("Csoportos sztornónál vagy jóváírásnál: Számlaszámok (vesszovel "
+                                  "elválasztva, egybe írva. A "
+                                  "végére nem kell vesszo!)"),
+                   correct));
     correctLayout->addWidget(textBox_, 1);
     auto* correctButtons = new QHBoxLayout;
     correctButtons->addWidget(correction_);
@@ -226,13 +237,17 @@ BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent) : QDialo
     });
     connect(year_, &QLineEdit::editingFinished, this, [this] { refill(); });
     connect(cityFilter_, &QLineEdit::textChanged, this, [this] { GRID_FILL_CITIESSRC(); });
-    connect(sources_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { ONDBLCLICK_CITIESSRCGRID(r); });
-    connect(queued_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { ONDBLCLICK_GRIDSELECTEDCITIES(r); });
-    connect(queueAll_, &QPushButton::clicked, this, &BatchWindow::ONCLICK_ALLCITIESTOCURRENTCITIESGRID);
+    connect(sources_, &QTableWidget::cellDoubleClicked, this,
+            [this](int r, int) { ONDBLCLICK_CITIESSRCGRID(r); });
+    connect(queued_, &QTableWidget::cellDoubleClicked, this,
+            [this](int r, int) { ONDBLCLICK_GRIDSELECTEDCITIES(r); });
+    connect(queueAll_, &QPushButton::clicked, this,
+            &BatchWindow::ONCLICK_ALLCITIESTOCURRENTCITIESGRID);
     connect(run_, &QPushButton::clicked, this, [this] { DO_CREATEINVOICES(); });
     connect(preview_, &QPushButton::clicked, this, &BatchWindow::PREVIEW);
     connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
-    connect(correction_, &QPushButton::clicked, this, [this] { DO_CREATEINVOICES(batch::kCorrectionPass); });
+    connect(correction_, &QPushButton::clicked, this,
+            [this] { DO_CREATEINVOICES(batch::kCorrectionPass); });
     connect(credit_, &QPushButton::clicked, this, &BatchWindow::ONCLICK_BUTTON_JAVCSOPJOVAIR);
 }
 
@@ -271,7 +286,9 @@ void BatchWindow::refill() {
     GRID_FILL_CITIESFINISH();
 }
 
-void BatchWindow::SETVIDOSZAK() { remark_->setText(batch::SETVIDOSZAK(month_->currentIndex() + 1)); }
+void BatchWindow::SETVIDOSZAK() {
+    remark_->setText(batch::SETVIDOSZAK(month_->currentIndex() + 1));
+}
 
 void BatchWindow::GRID_FILL_CITIESSRC() {
     // The wait window marks the three phases; the third is the painting.
@@ -283,7 +300,8 @@ void BatchWindow::GRID_FILL_CITIESSRC() {
     private:
         core::Prompter& p_;
     } phases(c_.prompter);
-    const auto towns = batch::GRID_FILL_CITIESSRC(c_.db, period(), cityFilter_->text(), c_.clock.today(), &phases);
+    const auto towns =
+        batch::GRID_FILL_CITIESSRC(c_.db, period(), cityFilter_->text(), c_.clock.today(), &phases);
     if (!towns) {
         c_.prompter.hideWait();
         sourceRows_.clear();
@@ -295,8 +313,8 @@ void BatchWindow::GRID_FILL_CITIESSRC() {
     sourceRows_ = *towns;
     QList<QStringList> rows;
     for (const batch::SourceTown& t : sourceRows_) {
-        rows.append({n(t.cityId), t.name, t.postcode, n(t.active), n(t.statusA), n(t.statusM), n(t.statusS),
-                     n(t.statusL), t.cycle});
+        rows.append({n(t.cityId), t.name, t.postcode, n(t.active), n(t.statusA), n(t.statusM),
+                     n(t.statusS), n(t.statusL), t.cycle});
     }
     fill(sources_, rows);
     c_.prompter.hideWait();
@@ -316,7 +334,8 @@ void BatchWindow::GRID_FILL_CITIESSELECTED() {
         rows.append({n(j.id), n(j.cityId), j.town, j.postcode, n(j.subscribers), j.cycle});
     }
     rows.append({QString(), QString(), kSeparatorRow});
-    rows.append({QString(), QString(), kTotalRow, QString(), n(batch::totalsOf(queuedRows_).subscribers)});
+    rows.append(
+        {QString(), QString(), kTotalRow, QString(), n(batch::totalsOf(queuedRows_).subscribers)});
     fill(queued_, rows);
 }
 
@@ -329,7 +348,8 @@ void BatchWindow::GRID_FILL_CITIESFINISH() {
     }
     QList<QStringList> rows;
     for (const batch::Job& j : *jobs) {
-        rows.append({n(j.id), j.town, j.postcode, n(j.subscribers), n(j.headers), n(j.errors), j.cycle});
+        rows.append(
+            {n(j.id), j.town, j.postcode, n(j.subscribers), n(j.headers), n(j.errors), j.cycle});
     }
     const batch::JobTotals t = batch::totalsOf(*jobs);
     rows.append({QString(), kSeparatorRow});
@@ -341,7 +361,8 @@ void BatchWindow::ONDBLCLICK_CITIESSRCGRID(int row) {
     if (row < 0 || row >= sourceRows_.size()) {
         return;
     }
-    const auto queued = batch::ONDBLCLICK_CITIESSRCGRID(c_.db, worker(), period(), sourceRows_.at(row));
+    const auto queued =
+        batch::ONDBLCLICK_CITIESSRCGRID(c_.db, worker(), period(), sourceRows_.at(row));
     if (!queued) {
         show(queued.error());
     }
@@ -349,10 +370,12 @@ void BatchWindow::ONDBLCLICK_CITIESSRCGRID(int row) {
 }
 
 void BatchWindow::ONCLICK_ALLCITIESTOCURRENTCITIESGRID() {
-    if (sourceRows_.isEmpty() || !c_.prompter.question(batch::kQueueAllQuestion, QStringLiteral("?"))) {
+    if (sourceRows_.isEmpty() ||
+        !c_.prompter.question(batch::kQueueAllQuestion, QStringLiteral("?"))) {
         return;
     }
-    const auto queued = batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(c_.db, worker(), period(), sourceRows_);
+    const auto queued =
+        batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(c_.db, worker(), period(), sourceRows_);
     if (!queued) {
         show(queued.error());
     }
@@ -364,7 +387,8 @@ void BatchWindow::ONDBLCLICK_GRIDSELECTEDCITIES(int row) {
     if (row < 0 || row >= queuedRows_.size()) {
         return;
     }
-    const auto removed = batch::ONDBLCLICK_GRIDSELECTEDCITIES(c_.db, worker(), queuedRows_.at(row).id);
+    const auto removed =
+        batch::ONDBLCLICK_GRIDSELECTEDCITIES(c_.db, worker(), queuedRows_.at(row).id);
     if (!removed) {
         show(removed.error());
     }
@@ -372,8 +396,9 @@ void BatchWindow::ONDBLCLICK_GRIDSELECTEDCITIES(int row) {
 }
 
 void BatchWindow::setBusy(bool busy) {
-    for (QWidget* w : std::initializer_list<QWidget*>{run_, queueAll_, preview_, correction_, credit_, cycle_, month_,
-                                                      year_, sources_, queued_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{run_, queueAll_, preview_, correction_, credit_, cycle_,
+                                         month_, year_, sources_, queued_}) {
         w->setEnabled(!busy);
     }
     stop_->setEnabled(busy);
@@ -391,9 +416,10 @@ void BatchWindow::DO_CREATEINVOICES(const QString& mode) {
     }
     setBusy(true);
     RunProgress progress(*this);
-    const auto counts = correction ? batch::correctionPass(c_.db, worker(), cycle_->currentText(),
-                                                           textBox_->toPlainText(), settings(), progress)
-                                   : batch::DO_CREATEINVOICES(c_.db, worker(), period(), settings(), progress);
+    const auto counts =
+        correction ? batch::correctionPass(c_.db, worker(), cycle_->currentText(),
+                                           textBox_->toPlainText(), settings(), progress)
+                   : batch::DO_CREATEINVOICES(c_.db, worker(), period(), settings(), progress);
     c_.prompter.hideWait();
     setBusy(false);
     status_->clear();
@@ -403,10 +429,11 @@ void BatchWindow::DO_CREATEINVOICES(const QString& mode) {
         return;
     }
     if (counts->cancelled) {
-        c_.prompter.message(batch::doneMessage(*counts) +
-                                QStringLiteral("\r\nA számlakészítés megszakadt; a település a sorban maradt, a "
-                                               "hiányzó számlák a következő indításkor készülnek el."),
-                            QStringLiteral("!"), core::MessageKind::Warning);
+        c_.prompter.message(
+            batch::doneMessage(*counts) +
+                QStringLiteral("\r\nA számlakészítés megszakadt; a település a sorban maradt, a "
+                               "hiányzó számlák a következő indításkor készülnek el."),
+            QStringLiteral("!"), core::MessageKind::Warning);
         return;
     }
     c_.prompter.message(batch::doneMessage(*counts), QStringLiteral("!"));
@@ -418,8 +445,8 @@ void BatchWindow::ONCLICK_BUTTON_JAVCSOPJOVAIR() {
     }
     setBusy(true);
     RunProgress progress(*this);
-    const auto counts =
-        batch::ONCLICK_BUTTON_JAVCSOPJOVAIR(c_.db, worker(), cycle_->currentText(), textBox_->toPlainText(), progress);
+    const auto counts = batch::ONCLICK_BUTTON_JAVCSOPJOVAIR(c_.db, worker(), cycle_->currentText(),
+                                                            textBox_->toPlainText(), progress);
     c_.prompter.hideWait();
     setBusy(false);
     status_->clear();
@@ -440,12 +467,14 @@ void BatchWindow::PREVIEW() {
         towns.append(j.cityId);
     }
     if (towns.isEmpty()) {
-        c_.prompter.message(QStringLiteral("Nincs számlázandó település ebben az időszakban."), QStringLiteral("!"));
+        c_.prompter.message(QStringLiteral("Nincs számlázandó település ebben az időszakban."),
+                            QStringLiteral("!"));
         return;
     }
     RunProgress progress(*this);
     progress.phase(QStringLiteral("Előnézet készítése..."));
-    const auto preview = batch::previewMonth(c_.db, period(), towns, months_->value(), c_.clock.today(), &progress);
+    const auto preview =
+        batch::previewMonth(c_.db, period(), towns, months_->value(), c_.clock.today(), &progress);
     c_.prompter.hideWait();
     status_->clear();
     if (!preview) {
@@ -463,28 +492,39 @@ void BatchWindow::done(int result) {
     QDialog::done(result);
 }
 
-BatchPreviewWindow::BatchPreviewWindow(const batch::Preview& preview, QWidget* parent) : QDialog(parent) {
+BatchPreviewWindow::BatchPreviewWindow(const batch::Preview& preview, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("CsopSzlaElonezet"));
     setWindowTitle(QStringLiteral("Csoportos számlázás előnézete"));
     resize(1000, 640);
-    const QStringList amounts{QStringLiteral("Bruttó"), QStringLiteral("Nettó"), QStringLiteral("ÁFA")};
-    auto* towns = grid("Grid_Towns", QStringList{QStringLiteral("id"), QStringLiteral("Település"), QStringLiteral("Szla.")} + amounts, this);
-    auto* products = grid("Grid_Products", QStringList{QStringLiteral("Tétel"), QStringLiteral("Sor")} + amounts, this);
-    auto* skipped = grid("Grid_Skipped", {QStringLiteral("Előfiz."), QStringLiteral("Település"), QStringLiteral("Ok")}, this);
+    const QStringList amounts{QStringLiteral("Bruttó"), QStringLiteral("Nettó"),
+                              QStringLiteral("ÁFA")};
+    auto* towns = grid(
+        "Grid_Towns",
+        QStringList{QStringLiteral("id"), QStringLiteral("Település"), QStringLiteral("Szla.")} +
+            amounts,
+        this);
+    auto* products =
+        grid("Grid_Products", QStringList{QStringLiteral("Tétel"), QStringLiteral("Sor")} + amounts,
+             this);
+    auto* skipped =
+        grid("Grid_Skipped",
+             {QStringLiteral("Előfiz."), QStringLiteral("Település"), QStringLiteral("Ok")}, this);
     towns->setColumnWidth(1, 180);
     products->setColumnWidth(0, 260);
     skipped->setColumnWidth(2, 700);
     QList<QStringList> rows;
     for (auto it = preview.towns.cbegin(); it != preview.towns.cend(); ++it) {
-        rows.append({n(it.key()), it->name, n(it->invoices), it->gross.toSqlText(), it->net.toSqlText(),
-                     it->vat.toSqlText()});
+        rows.append({n(it.key()), it->name, n(it->invoices), it->gross.toSqlText(),
+                     it->net.toSqlText(), it->vat.toSqlText()});
     }
     rows.append({QString(), kTotalRow, n(preview.total.invoices), preview.total.gross.toSqlText(),
                  preview.total.net.toSqlText(), preview.total.vat.toSqlText()});
     fill(towns, rows);
     rows.clear();
     for (const batch::PreviewTotals& p : preview.products) {
-        rows.append({p.name, n(p.invoices), p.gross.toSqlText(), p.net.toSqlText(), p.vat.toSqlText()});
+        rows.append(
+            {p.name, n(p.invoices), p.gross.toSqlText(), p.net.toSqlText(), p.vat.toSqlText()});
     }
     fill(products, rows);
     rows.clear();
@@ -497,7 +537,9 @@ BatchPreviewWindow::BatchPreviewWindow(const batch::Preview& preview, QWidget* p
     auto* layout = new QGridLayout(this);
     layout->addWidget(towns, 0, 0);
     layout->addWidget(products, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Kihagyott előfizetők: ") + n(preview.skipped.size()), this), 1, 0, 1, 2);
+    layout->addWidget(
+        new QLabel(QStringLiteral("Kihagyott előfizetők: ") + n(preview.skipped.size()), this), 1,
+        0, 1, 2);
     layout->addWidget(skipped, 2, 0, 1, 2);
     layout->addWidget(close, 3, 1, Qt::AlignRight);
 }
@@ -505,14 +547,16 @@ BatchPreviewWindow::BatchPreviewWindow(const batch::Preview& preview, QWidget* p
 void CSOPSZLAKESZ(BatchWindowsContext& context, QWidget* parent) {
     const auto checks = batch::preChecks(context.db, context.clock.today());
     if (!checks) {
-        context.prompter.message(checks.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        context.prompter.message(checks.error().message, QStringLiteral("Hiba"),
+                                 core::MessageKind::Stop);
         return;
     }
     if (checks->withoutRates > 0 && context.prompter.question(batch::kWithoutRatesQuestion)) {
         context.navigation.showFiltered(2, batch::kFilterWithoutRates);
         return;
     }
-    if (checks->newOnes > 0 && context.prompter.question(batch::newSubscribersQuestion(checks->newOnes))) {
+    if (checks->newOnes > 0 &&
+        context.prompter.question(batch::newSubscribersQuestion(checks->newOnes))) {
         context.navigation.showFiltered(2, batch::kFilterNew);
         return;
     }
@@ -523,8 +567,9 @@ void CSOPSZLAKESZ(BatchWindowsContext& context, QWidget* parent) {
 }
 
 void registerBatchEntries(ui::EntryRegistry& entries, BatchWindowsContext& context) {
-    entries.add(QStringLiteral("CSOPSZLAKESZ"),
-                [&context](QWidget* parent, const ui::EntryArgument&) { CSOPSZLAKESZ(context, parent); });
+    entries.add(
+        QStringLiteral("CSOPSZLAKESZ"),
+        [&context](QWidget* parent, const ui::EntryArgument&) { CSOPSZLAKESZ(context, parent); });
 }
 
 void registerBatchEntries(const ui::Services& services) {

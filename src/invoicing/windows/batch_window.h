@@ -34,7 +34,9 @@ struct BatchWindowsContext {
     // batch printing; nothing until then).
     std::function<void()> onExit;
     // Modal dialogs run through this (tests answer them without an event loop).
-    std::function<int(QDialog&)> runDialog = [](QDialog& d) { return d.exec(); };
+    std::function<int(QDialog&)> runDialog = [](QDialog& d) {
+        return d.exec();
+    };
 };
 
 // CsopSzlaKesz: town lists, queueing, the run, the correction and credit
