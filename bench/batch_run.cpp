@@ -271,9 +271,8 @@ qint64 floorRun(db::Database& db, const QList<Invoice>& invoices, QDate today, q
                         cases += QStringLiteral(" WHEN ? THEN ?");
                         params << id << number;
                     }
-                    QString in;
-                    for (const auto& [id, number] : marks) {
-                        params << id;
+                    for (const auto& mark : marks) {
+                        params << mark.first;
                     }
                     run(db,
                         QStringLiteral(
