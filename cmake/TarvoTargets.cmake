@@ -11,9 +11,10 @@
 # our own headers, so a change in src/ does not rebuild the header).
 
 set(TARVO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
-# Test code is compiled without optimisation: it builds faster and its run
-# time is spent in the libraries.
-set(TARVO_TEST_OPTIONS -O0)
+# Test code is compiled without optimisation and without debug information:
+# it builds about a third faster (bench/README.md, "Build time") and its run
+# time is spent in the libraries, which keep theirs.
+set(TARVO_TEST_OPTIONS -O0 -g0)
 
 set(TARVO_PCH_CORE
   <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QString> <QStringList>

@@ -15,6 +15,7 @@
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
 #include "banking/windows/csop_befiz_new.h"
+#include "banking/windows/w_ugiro.h"
 #include "core/codecs.h"
 #include "core/clock.h"
 #include "core/prompter.h"
@@ -24,11 +25,14 @@
 #include "desk/windows/pult_window.h"
 #include "editing/windows/editing_windows.h"
 #include "invoicing/windows/invoice_window.h"
+#include "invoicing/monthly_pdf.h"
+#include "invoicing/windows/print_windows.h"
 #include "net/http.h"
 #include "promo/windows/recipe_window.h"
 #include "provisioning/services.h"
 #include "rates/windows/rate_window.h"
 #include "refdata/windows/catalogue_window.h"
+#include "recovery/windows/recup_window.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
@@ -36,23 +40,101 @@
 #include "ui/navigation.h"
 #include "ui/services.h"
 #include "ui/screen_fit.h"
+#include "session/server_options.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
+
+#include <algorithm>
 
 using namespace tarvo;
+
+namespace {
+
+// "CreateMonthlyPdf [--server NAME]": the start-up steps, then last month's
+// PDF archive, without a window or a display. The server is the registry
+// entry NAME, else the TARVO_DB_* settings; 0 only when every file was
+// written.
+int createMonthlyPdf(int argc, char** argv, const QString& argument) {
+    QCoreApplication core(argc, argv);
+    app::Session session;
+    core::ConsolePrompter prompter;
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::Done) {
+        return 1;
+    }
+    const QStringList args = core.arguments();
+    db::ConnectParams server = session::serverFromEnvironment();
+    if (const qsizetype at = args.indexOf(QStringLiteral("--server")); at > 0) {
+        if (at + 1 >= args.size()) {
+            prompter.message(QStringLiteral("Hiányzik a szerver neve (--server NÉV)."), {}, core::MessageKind::Stop);
+            return 1;
+        }
+        const QString name = args.at(at + 1);
+        app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
+                                     core::toCp1250(session.registryKeyWord));
+        if (const auto ready = registry.ensure(); !ready) {
+            prompter.message(ready.error().message, {}, core::MessageKind::Stop);
+            return 1;
+        }
+        const auto entries = registry.entries();
+        if (!entries) {
+            prompter.message(entries.error().message, {}, core::MessageKind::Stop);
+            return 1;
+        }
+        const auto found = std::find_if(entries->begin(), entries->end(),
+                                        [&](const app::ServerEntry& e) { return e.name == name; });
+        if (found == entries->end()) {
+            prompter.message(QStringLiteral("Nincs ilyen szerver a nyilvántartásban: ") + name, {},
+                             core::MessageKind::Stop);
+            return 1;
+        }
+        session.CSERVER = found->server;
+        session.CDATABASE = found->database;
+        session.CUSER = found->user;
+        session.CPASSWORD = found->password;
+        session.CSOCKET = session::localSocketFor(found->server);
+        server = session.mainParams();
+    }
+    core::SystemClock clock;
+    core::TextLog log(session.programFolder, clock);
+    db::Database database(db::createMariaDbConnection(), prompter, log);
+    database.setInteractive(false);
+    database.setParams(server);
+    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
+        return 1;
+    }
+    database.setUserName(QStringLiteral("CreateMonthlyPdf"));
+    app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
+    const QDate month = clock.today().addMonths(-1);
+    const auto request = invoicing::monthlyRequest(database, session.CEGTOMB, session.folders(),
+                                                   session.programFolder, month.year(), month.month(),
+                                                   session.CEGTOMB.value(0), clock.now(),
+                                                   std::max(1, QThread::idealThreadCount()));
+    if (!request) {
+        prompter.message(request.error().message, {}, core::MessageKind::Stop);
+        return 1;
+    }
+    const auto result = invoicing::generateMonthlyPdf(database, *request);
+    if (!result) {
+        prompter.message(result.error().message, {}, core::MessageKind::Stop);
+        return 1;
+    }
+    prompter.message(invoicing::monthlyResultMessage(*result), QStringLiteral("Információ"),
+                     core::MessageKind::Info);
+    return result->complete() ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (argument == app::kCreateMonthlyPdf) {
-        // No window and no display: start-up only.
-        QCoreApplication core(argc, argv);
-        app::Session session;
-        core::ConsolePrompter prompter;
-        return app::runStartup(session, prompter, QDir::currentPath(), argument) == app::StartupEnd::Done ? 0 : 1;
+        return createMonthlyPdf(argc, argv, argument);
     }
 
     QApplication application(argc, argv);
@@ -128,9 +210,16 @@ int main(int argc, char** argv) {
                      ui::EntryArgument::of(promo::RecipeProduct{id, name}));
     });
     promo::registerPromoEntries(services);
-    // Bank statement import; the Work list and the mandate import hook in
-    // once they exist.
-    banking::registerBankingEntries(services);
+    // Bank statement import, deposit matching and booking; a save refreshes
+    // the desk's account page when the desk is open.
+    QPointer<desk::Pult> currentDesk;
+    banking::registerBankingEntries(services, [&currentDesk] {
+        if (currentDesk) {
+            currentDesk->FOLYOSZLA();
+        }
+    });
+    // The direct-debit collection file.
+    banking::registerDirectDebitEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {
@@ -147,7 +236,10 @@ int main(int argc, char** argv) {
     rates::registerRateEntries(services, outsideServices, outsideServices);
     // The single invoice, cancellation and credit notes of the desk's account page.
     invoicing::registerInvoiceEntries(services);
+    invoicing::registerPrintEntries(services);
     audit::registerAuditEntries(services);
+    // The debt recovery register, its account window and discount list.
+    recovery::registerRecoveryEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
@@ -160,6 +252,7 @@ int main(int argc, char** argv) {
         deskHooks.showBanner = [&](const QString& text) { window.setBanner(text); };
         deskHooks.logout = [&] { window.endSession(); };
         desk::Pult* pult = desk::PULT(context, deskHooks, &window);
+        currentDesk = pult;
         window.setDesk(pult);
         pult->registerNavigation(navigation);
         pult->open();

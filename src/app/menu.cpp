@@ -34,7 +34,7 @@ QList<MenuPopup> build() {
                   item("Utcák", "UTCA"), item("Pénzintézetek", "BANK"), item("Termékek", "CIKK"),
                   item("Telefonszámok", "TELSZAM"), item("Boxok, kártyák típusa", "BOX"),
                   item("Digitális eszközök", "DIGITS"), separator(),
-                  item("Adóság kezelés", "RECUPERATIONS")}});
+                  item("Adóság kezelés", "RECUP_INIT")}});
     menu.append(
         {QStringLiteral("&RIPORTOK"),
          {item("Számlák listája", "RSZLALISTA"),

@@ -2,10 +2,13 @@
 
 #include "core/codes.h"
 
+#include <QString>
+
 namespace tarvo::banking {
 
-// bank_deposits.status: the import writes the first two; the booking
-// writes the others.
+// bank_deposits.status. The import writes the first two; the Work list and
+// its save the others. A rejected direct debit is "ugerror-" followed by the
+// bank's answer code (ugiroErrorStatus).
 enum class DepositStatus {
     New,
     AlreadyPayed,
@@ -14,7 +17,20 @@ enum class DepositStatus {
     Ugiro,
     AlreadyPayedButPayin,
     UgiroPayedButPayin,
+    Unknown,
+    Payment,
+    Etc,
+    Pause,
+    Storno,
+    AlreadyPayedButNo,
+    UgiroPayedButNo,
+    Foreign,
+    Empty,
+    Processed,
+    ProcessedStorno,
 };
+
+inline constexpr auto kUgiroErrorPrefix = u"ugerror-";
 
 }  // namespace tarvo::banking
 
@@ -30,6 +46,26 @@ struct CodeTable<banking::DepositStatus> {
         {S::Ugiro, u"ugiro"},
         {S::AlreadyPayedButPayin, u"already_payed_but_payin"},
         {S::UgiroPayedButPayin, u"ugiro_payed_but_payin"},
+        {S::Unknown, u"unknown"},
+        {S::Payment, u"payment"},
+        {S::Etc, u"etc"},
+        {S::Pause, u"pause"},
+        {S::Storno, u"storno"},
+        {S::AlreadyPayedButNo, u"already_payed_but_no"},
+        {S::UgiroPayedButNo, u"ugiro_payed_but_no"},
+        {S::Foreign, u"foreign"},
+        {S::Empty, u"empty"},
+        {S::Processed, u"processed"},
+        {S::ProcessedStorno, u"processedstorno"},
     };
 };
 }  // namespace tarvo::core
+
+namespace tarvo::banking {
+inline QString statusText(DepositStatus s) {
+    return core::codeText(s);
+}
+inline QString ugiroErrorStatus(const QString& code) {
+    return QString::fromUtf16(kUgiroErrorPrefix) + code;
+}
+}  // namespace tarvo::banking

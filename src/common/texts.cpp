@@ -3,6 +3,7 @@
 #include "core/codecs.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTimeZone>
 
 namespace tarvo::common {
@@ -96,7 +97,14 @@ QStringList textFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    return core::fromCp1250(file.readAll()).split(QStringLiteral("\r\n"));
+    const QByteArray bytes = file.readAll();
+    // Files written on the workstations are Windows-1250; newer ones UTF-8.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        text = core::fromCp1250(bytes);
+    }
+    return text.split(QStringLiteral("\r\n"));
 }
 
 }  // namespace

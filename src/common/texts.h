@@ -41,7 +41,8 @@ QStringList EXTRACTCSVRECORD(const QString& line, const QString& separator = QSt
 core::Result<QString> IMPORTCSVRECORD(const QString& fileName);
 
 // SZLADUMA, SZLADUMA2: the lines of "SZAMLA.TXT" and "SZAMLA2.TXT" of the
-// folder, split at CR LF; empty when the file is missing.
+// folder, split at CR LF (UTF-8 when the bytes are valid UTF-8, else
+// Windows-1250); empty when the file is missing.
 QStringList SZLADUMA(const QString& folder);
 QStringList SZLADUMA2(const QString& folder);
 

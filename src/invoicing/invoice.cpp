@@ -698,54 +698,68 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
     return Made{*made, {}};
 }
 
+QString printLineSelect(bool archive) {
+    return QStringLiteral("SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, i.sztelj, "
+                          "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, i.forras, "
+                          "i.comment, i.nyomtatva, i.nev, i.nev1, i.irsz, i.varos, i.utca, i.hsz AS buyer_hsz, "
+                          "i.adoszam, c.name AS town, st.name AS street, p.hsz, p.oszlop FROM ") +
+           (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+           QStringLiteral(" i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
+                          "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id ");
+}
+
+PrintLine printLineFrom(const db::Row& row) {
+    PrintLine l;
+    l.id = row[u"id"].toInt();
+    l.subscriberId = core::SubscriberId(row[u"sub_id"].toInt());
+    l.locationId = row[u"provlocation_id"].toInt();
+    l.productId = row[u"product_id"].toInt();
+    l.text = row.text(u"cikk");
+    l.number = row.text(u"biz");
+    l.date = row[u"datum"].toDate();
+    l.fulfilment = row[u"sztelj"].toDate();
+    l.due = row[u"szhido"].toDate();
+    l.quantity = row[u"db"].toQuantity();
+    l.grossUnit = row[u"ft"].toMoney();
+    l.vatPercent = static_cast<int>(row[u"afa"].toDecimal().rounded());
+    l.remark = row.text(u"megj");
+    l.paymentMode = row.text(u"fizmod");
+    l.type = row.text(u"tipus");
+    l.cancelled = row.text(u"storno");
+    l.serviceCode = row.text(u"itj");
+    l.unit = row.text(u"me");
+    l.source = row.text(u"forras");
+    l.comment = row.text(u"comment");
+    l.printed = static_cast<int>(row[u"nyomtatva"].toInt());
+    l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") + QStringLiteral(" ") +
+                        row.text(u"hsz");
+    l.pole = row.text(u"oszlop");
+    l.name = row.text(u"nev");
+    l.name2 = row.text(u"nev1");
+    l.postcode = row.text(u"irsz");
+    l.town = row.text(u"varos");
+    l.street = row.text(u"utca");
+    l.houseNumber = row.text(u"buyer_hsz");
+    l.taxNumber = row.text(u"adoszam");
+    return l;
+}
+
 core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number, core::SubscriberId subscriberId) {
     QList<PrintLine> out;
     for (const bool archive : {false, true}) {
-        QString statement =
-            QStringLiteral("SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, i.sztelj, "
-                           "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, i.forras, "
-                           "i.comment, i.nyomtatva, c.name AS town, st.name AS street, p.hsz FROM ") +
-            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
-            QStringLiteral(" i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
-                           "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id "
-                           "WHERE i.biz = ? AND i.jel = ?");
+        QString statement = printLineSelect(archive) + QStringLiteral("WHERE i.biz = ? AND i.jel = ?");
         db::Params params{number, codeText(core::RowKind::InvoiceLine)};
         if (subscriberId.isValid()) {
             statement += QStringLiteral(" AND i.sub_id = ?");
             params.append(subscriberId);
         }
-        statement += QStringLiteral(" ORDER BY i.id");
+        statement += QStringLiteral(" ORDER BY i.provlocation_id, i.itj, i.cikk, i.id");
         const auto r = db.query(statement, params);
         if (!r) {
             return std::unexpected(failed(QStringLiteral("A számla tételei nem olvashatók."), r.error()));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
-            const db::Row row = r->row(i);
-            PrintLine l;
-            l.id = row[u"id"].toInt();
-            l.subscriberId = core::SubscriberId(row[u"sub_id"].toInt());
-            l.locationId = row[u"provlocation_id"].toInt();
-            l.productId = row[u"product_id"].toInt();
-            l.text = row.text(u"cikk");
-            l.number = row.text(u"biz");
-            l.date = row[u"datum"].toDate();
-            l.fulfilment = row[u"sztelj"].toDate();
-            l.due = row[u"szhido"].toDate();
-            l.quantity = row[u"db"].toQuantity();
-            l.grossUnit = row[u"ft"].toMoney();
-            l.vatPercent = static_cast<int>(row[u"afa"].toDecimal().rounded());
-            l.remark = row.text(u"megj");
-            l.paymentMode = row.text(u"fizmod");
-            l.type = row.text(u"tipus");
-            l.cancelled = row.text(u"storno");
-            l.serviceCode = row.text(u"itj");
-            l.unit = row.text(u"me");
-            l.source = row.text(u"forras");
-            l.comment = row.text(u"comment");
-            l.printed = static_cast<int>(row[u"nyomtatva"].toInt());
-            l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") + QStringLiteral(" ") +
-                                row.text(u"hsz");
-            out.append(l);
+            out.append(printLineFrom(r->row(i)));
         }
         if (!out.isEmpty()) {
             break;

@@ -121,8 +121,9 @@ struct CreditRequest {
 core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& prompter,
                                              const std::optional<CreditRequest>& request);
 
-// SZLAFORG: an invoice's lines with their location's address, for printing;
-// from the archive when the current ledger has none.
+// SZLAFORG: an invoice's lines with their location's address, for printing,
+// by location, service code and text; from the archive when the current
+// ledger has none.
 struct PrintLine {
     qint64 id = 0;
     core::SubscriberId subscriberId;
@@ -136,7 +137,14 @@ struct PrintLine {
     QString remark, paymentMode, type, cancelled, serviceCode, unit, source, comment;
     int printed = 0;
     QString locationAddress;  // "town, street house-number"
+    QString pole;             // the location's pole number
+    // The buyer as stored with the invoice.
+    QString name, name2, postcode, town, street, houseNumber, taxNumber;
 };
+// The print record's statement up to its WHERE (over the current ledger or
+// the archive, as "i") and the reading of one of its rows.
+QString printLineSelect(bool archive);
+PrintLine printLineFrom(const db::Row& row);
 core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
                                         core::SubscriberId subscriberId = {});
 

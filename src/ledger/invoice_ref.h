@@ -15,6 +15,7 @@ struct InvoiceRef {
     QString number;
     core::SubscriberId subscriberId;
     std::optional<core::Cancellation> seen;
+    QString slip;  // the list's "Csekk" column: the slip the invoice goes with
 };
 
 // A payment document as the desk's list showed it: its row id (numbers

@@ -1,6 +1,7 @@
 #include "app/info.h"
 #include "app/rights.h"
 #include "app/startup.h"
+#include "support/database_test.h"
 #include "support/scripted_prompter.h"
 
 #include <QDir>
@@ -131,22 +132,56 @@ TEST(Startup, ASaltNoLoginCouldMatchIsRefusedAtStart) {
     }
 }
 
-TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
+// The start-up argument runs last month's PDF archive against the server of
+// the TARVO_DB_* settings, with no display at all.
+class StartupArchive : public test::DatabaseTest {};
+
+TEST_F(StartupArchive, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     QTemporaryDir dir;
     copyLookupLists(dir.path());
+    const QDate lastMonth = QDate::currentDate().addMonths(-1);
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'CegNev', 'Velmar Kft.')");
+    db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, afa, jel, tipus, storno, varos, nev, itj) VALUES "
+             u"(7, '501', ?, 1, 3000, 27, 'S', 'SZAMLA', ' ', 'Buda/Pest', 'Kovács János', '61.10.1')",
+             {QDate(lastMonth.year(), lastMonth.month(), 3)});
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("TARVO_DB_HOST"));
+    env.insert(QStringLiteral("TARVO_DB_SOCKET"), db().params().socket);
+    env.insert(QStringLiteral("TARVO_DB_USER"), db().params().user);
+    env.insert(QStringLiteral("TARVO_DB_NAME"), db().params().database);
+    env.insert(QStringLiteral("TARVO_DATA_ROOT"), dir.filePath(QStringLiteral("root")));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.path());
     program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
-    ASSERT_TRUE(program.waitForFinished(20000));
+    ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QString said = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("         1 db számla került PDF állományba."))) << said.toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Szerzodesek"))).isDir());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Xml/KSA"))).isDir());
+    const QString month = QStringLiteral("%1_%2").arg(lastMonth.year()).arg(lastMonth.month(), 2, 10, QLatin1Char('0'));
+    const QString file = dir.filePath(QStringLiteral("root/PDF_SZAMLAK/%1/%2/%3_Buda_Pest.pdf")
+                                          .arg(lastMonth.year())
+                                          .arg(lastMonth.month(), 2, 10, QLatin1Char('0'))
+                                          .arg(month));
+    EXPECT_TRUE(QFileInfo(file).size() > 0) << file.toStdString();
+
+    // An unknown registry entry: said, and the run fails.
+    {
+        QSettings ini(dir.filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Telepites/SZERVERKULCS"), QStringLiteral("kulcsszo"));
+    }
+    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf"), QStringLiteral("--server"),
+                                                 QStringLiteral("Nincs")});
+    ASSERT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString unknown = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(unknown.contains(QStringLiteral("Nincs ilyen szerver a nyilvántartásban: Nincs"))) << unknown.toStdString();
 
     // A file where a folder belongs: the run says which and fails.
     QDir(dir.filePath(QStringLiteral("Xml/KSA"))).removeRecursively();
@@ -157,13 +192,13 @@ TEST(Startup, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 1);
-    const QString said = QString::fromUtf8(program.readAllStandardError());
-    EXPECT_TRUE(said.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
-                              QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml"))) +
-                              QStringLiteral(" (ilyen nevű fájl áll az útjában)")))
-        << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
-                              QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml/KSA")))));
+    const QString failed = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_TRUE(failed.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
+                                QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml"))) +
+                                QStringLiteral(" (ilyen nevű fájl áll az útjában)")))
+        << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QStringLiteral("A munkamappa nem hozható létre: ") +
+                                QDir::toNativeSeparators(dir.filePath(QStringLiteral("Xml/KSA")))));
 }
 
 TEST(Rights, JogosultReadsTheLevelDigitAndTheComputerRule) {

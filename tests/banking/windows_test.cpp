@@ -70,10 +70,15 @@ TEST_F(CsopBefizWindow, OpensWithTheFoundFilesAndKeepsComboAndBankCellInStep) {
     EXPECT_EQ(w.windowTitle(),
               QStringLiteral("Banki befizetések automatikus beolvasása, feldolgozása"));
     auto* tabs = ui::control<QTabWidget>(&w, "Tab_1");
-    ASSERT_EQ(tabs->count(), 1);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("Importálás"));
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Feldolgozás"));
+    EXPECT_EQ(tabs->tabText(2), QStringLiteral("Archívum"));
+    EXPECT_EQ(tabs->currentIndex(), 0);  // files wait
     EXPECT_EQ(prompter().waits(),
-              QStringList{QStringLiteral(" / Adatok begyujtése folyamatban...")});
+              (QStringList{QStringLiteral(" / Adatok begyujtése folyamatban..."),
+                           QStringLiteral(" / Adatok betöltése GRID-be..."),
+                           QStringLiteral(" / Befizetok azonosítása...")}));
     EXPECT_TRUE(prompter().messages().isEmpty());  // the installed list is right
     EXPECT_FALSE(w.busy());
 

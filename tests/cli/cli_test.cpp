@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 #include "db/statement.h"
 #include "desk/pages.h"
+#include "ledger/balance.h"
 #include "support/database_test.h"
 
 #include <QCoreApplication>
@@ -423,4 +424,66 @@ TEST_F(CliOnDatabase, BillingPreviewWritesNothingAndRunBillsTheMonth) {
     r = run(words("billing run --month 2031-05 --yes"));
     EXPECT_EQ(r.out, QStringLiteral("Kész, 0 db számla készült!\n"
                                     "Települések: 0, számlák: 0, kihagyott előfizetők: 0, hibás számlák: 0\n"));
+}
+
+TEST_F(CliOnDatabase, PdfMonthlyWritesOneFilePerTownUnderTheDataRoot) {
+    db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'CegNev', 'Velmar Kft.')");
+    db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, afa, jel, tipus, storno, varos, itj) VALUES "
+             u"(1, '12', '2026-11-05', 1, 3000, 27, 'S', 'SZAMLA', ' ', 'Kecskemét', '61.10.1'), "
+             u"(2, '13', '2026-11-05', 1, 5000, 27, 'S', 'SZAMLA', ' ', 'Lajosmizse', '61.10.1'), "
+             u"(3, '14', '2026-10-31', 1, 5000, 27, 'S', 'SZAMLA', ' ', 'Lajosmizse', '61.10.1')");
+    QTemporaryDir root;
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+    CliRun r = run(QStringList{QStringLiteral("--data-root"), root.path()} + words("pdf monthly --month 2026-11 --workers 2"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("PDF_SZAMLAK/2026/11/"));
+    EXPECT_TRUE(r.out.contains(folder + QStringLiteral("2026_11_Kecskemét.pdf\n") + folder +
+                               QStringLiteral("2026_11_Lajosmizse.pdf\n2 db számla került PDF állományba.\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("2026_11_Lajosmizse.pdf")).size() > 0);
+
+    r = run(words("pdf monthly --month 2026-13"));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, QStringLiteral("HIBA: Hibás hónap (ÉÉÉÉ-HH): 2026-13\n"));
+}
+
+TEST_F(CliOnDatabase, PaymentAddTakesACounterPaymentOnTheSameRules) {
+    db().SQL(u"INSERT INTO subs (id, name, nyitoft, aktiv) VALUES (1, 'Kovács János', -3000, 'A')");
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+    CliRun r = run(words("payment add --subscriber 1 --amount 1002"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("1\n"));
+    EXPECT_EQ(db().SQL(u"SELECT CONCAT_WS('|', biz, ft, tipus, kerekites, megj) FROM invoices", {}).value(1, 1).toString(),
+              QStringLiteral("1|1002.00|PTAR|-2|PÉNZTÁRI BEFIZETÉS"));
+    // The desk's balance line follows.
+    const auto balance = ledger::EGYENLEG(db(), 1);
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->balance, core::Money::fromForint(-1998));
+
+    r = run({QStringLiteral("payment"), QStringLiteral("add"), QStringLiteral("--subscriber"), QStringLiteral("1"),
+             QStringLiteral("--amount"), QStringLiteral("500"), QStringLiteral("--type"), QStringLiteral("DÍJBESZEDO"),
+             QStringLiteral("--remark"), QStringLiteral("díjbeszedő")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("2\n"));
+    EXPECT_EQ(db().SQL(u"SELECT CONCAT_WS('|', tipus, kerekites, megj) FROM invoices WHERE biz = '2'", {}).value(1, 1).toString(),
+              QStringLiteral("DÍJBES|0|DÍJBESZEDŐ"));
+
+    const struct {
+        const char* args;
+        int exit;
+        const char* err;
+    } wrong[] = {
+        {"payment add --subscriber 1 --amount 12a", 2, "HIBA: Hibás összeg (egész forint, legfeljebb 7 számjegy): 12a\n"},
+        {"payment add --subscriber 1 --amount 0", 1, "HIBA: Nem adott meg összeget...\n"},
+        {"payment add --subscriber 7 --amount 100", 1, "HIBA: Nincs ilyen előfizető: 7\n"},
+        {"payment add --subscriber 1 --amount 100 --type CSEKK", 1,
+         "HIBA: Ismeretlen befizetés típus: CSEKK (választható: DÍJBESZEDO, PTAR, BEHAJTHATATLAN, TICKET, "
+         "BÍRÓSÁGI VÉGREH., VISSZAUTALÁS)\n"},
+    };
+    for (const auto& w : wrong) {
+        r = run(words(w.args));
+        EXPECT_EQ(r.exitCode, w.exit) << w.args;
+        EXPECT_EQ(r.err, QString::fromUtf8(w.err)) << w.args;
+    }
+    EXPECT_EQ(count(QStringLiteral("invoices")), 2);
 }

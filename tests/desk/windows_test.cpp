@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 using namespace tarvo;
+using namespace Qt::StringLiterals;
 using namespace tarvo::desk;
 using ui::control;
 
@@ -376,6 +377,37 @@ TEST_F(DeskWindow, CancelAndCreditHandOverTheSelectedInvoiceAsShown) {
     invoices->setCurrentCell(1, 1);
     control<QPushButton>(desk.get(), "Button_21")->click();
     EXPECT_EQ(handed, (QStringList{"SZLASTORNO:-", "SZLASTORNO:SZ2:1:F", "JOVAIR:SZ1:1: "}));
+}
+
+TEST_F(DeskWindow, PaymentButtonsHandOverTheSelectedPaymentAndTheArchiveBox) {
+    QStringList handed;
+    for (const char* entry : {"BEFIZNYOM", "BIZSTORNO", "EKOZLO"}) {
+        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*, const ui::EntryArgument& a) {
+            const auto ref = a.value<ledger::PaymentRef>();
+            handed.append(QString::fromLatin1(entry) + u':' +
+                          (ref ? QString::number(ref->id) + u':' + ref->number + u':' +
+                                     core::codeText(ref->seen.value_or(core::Cancellation::Live))
+                               : u'[' + a.text() + u']'));
+        });
+    }
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(2);
+    auto* payments = control<QTableWidget>(desk.get(), "Grid_Befiz");
+    ASSERT_EQ(payments->rowCount(), 1);
+    const QString id = payments->item(0, 6)->text();
+    payments->clearSelection();
+    payments->setCurrentCell(-1, -1);
+    control<QPushButton>(desk.get(), "Button_17")->click();
+    payments->setCurrentCell(0, 1);
+    control<QPushButton>(desk.get(), "Button_17")->click();
+    payments->setCurrentCell(0, 1);  // each entry refills the page
+    control<QPushButton>(desk.get(), "Button_18")->click();
+    control<QPushButton>(desk.get(), "Button_25")->click();
+    control<QCheckBox>(desk.get(), "Check_archiv")->setChecked(true);
+    control<QPushButton>(desk.get(), "Button_25")->click();
+    EXPECT_EQ(handed, (QStringList{u"BEFIZNYOM:[]"_s, u"BEFIZNYOM:"_s + id + u":B1: "_s, u"BIZSTORNO:"_s + id + u":B1: "_s,
+                                   u"EKOZLO:[]"_s, u"EKOZLO:[1]"_s}));
 }
 
 TEST_F(DeskWindow, TheBalanceLineNeverShowsAnotherSubscribersFigures) {

@@ -140,6 +140,8 @@ QString programFolder() {
     return home.isEmpty() ? QDir::currentPath() : home;
 }
 
+}  // namespace
+
 Session installation(const Context& c) {
     Session s;
     s.programFolder = programFolder();
@@ -152,32 +154,24 @@ Session installation(const Context& c) {
     return s;
 }
 
+namespace {
+
 // Runs a user command with the logged-in database and the user's id (0 when
 // there is no such user).
 int withUser(Context& c, const std::function<int(db::Database&, const Session&, int id, const QString& name)>& work) {
     const QString name = c.arguments().value(0).trimmed();
-    const Session session = installation(c);
-    if (session.CSALT.isEmpty()) {
+    if (installation(c).CSALT.isEmpty()) {
         return c.fail(QStringLiteral("Hiányzik a jelszó sója (Tarvo.Ini, [Telepites] CSALT) a ") +
-                      session.programFolder + QStringLiteral(" mappában."));
+                      installation(c).programFolder + QStringLiteral(" mappában."));
     }
-    core::SystemClock clock;
-    core::TextLog log(session.programFolder, clock);
-    db::Database database(db::createMariaDbConnection(), c.prompter(), log);
-    // Nobody to ask: a lost server is tried again a few times, then the
-    // command fails with the reason.
-    database.setInteractive(false);
-    database.setParams(c.server());
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
-        return cli::exitFailure;
-    }
-    database.setUserName(QStringLiteral("tarvo-cli"));
-    const auto found = database.query(u"SELECT id FROM users WHERE usernev = ?", {name});
-    if (!found) {
-        return c.fail(found.error().message);
-    }
-    const int id = found->lastRec() > 0 ? static_cast<int>(found->value(1, 1).toInt()) : 0;
-    return work(database, session, id, name);
+    return withDatabase(c, [&](db::Database& database, Session& session) {
+        const auto found = database.query(u"SELECT id FROM users WHERE usernev = ?", {name});
+        if (!found) {
+            return c.fail(found.error().message);
+        }
+        const int id = found->lastRec() > 0 ? static_cast<int>(found->value(1, 1).toInt()) : 0;
+        return work(database, session, id, name);
+    });
 }
 
 }  // namespace

@@ -1,34 +1,17 @@
 #include "audit/commands/commands.h"
 
+#include "app/commands/commands.h"
+
 #include "audit/audit_export.h"
 #include "core/data_root.h"
 #include "core/formats.h"
 #include "session/session.h"
-
-#include <QDir>
-#include <QSettings>
 
 namespace tarvo::audit {
 
 namespace {
 
 using cli::Context;
-
-// The installation as the desktop program reads it: the program folder
-// (TARVO_HOME, else the current folder), "Tarvo.Ini", and --data-root over
-// both.
-session::Session installation(const Context& c) {
-    session::Session s;
-    const QString home = qEnvironmentVariable("TARVO_HOME");
-    s.programFolder = home.isEmpty() ? QDir::currentPath() : home;
-    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")),
-                  QSettings::IniFormat);
-    s.loadInstallationSettings(ini);
-    if (!c.global().dataRoot.isEmpty()) {
-        s.dataRoot = c.global().dataRoot;
-    }
-    return s;
-}
 
 int exportCommand(Context& c) {
     const bool byDate = c.isSet(QStringLiteral("from")) || c.isSet(QStringLiteral("to"));
@@ -61,35 +44,27 @@ int exportCommand(Context& c) {
         return c.fail(filter.error().message);
     }
 
-    const session::Session s = installation(c);
-    QString folder;
-    if (c.isSet(QStringLiteral("folder"))) {
-        folder = c.value(QStringLiteral("folder"));
-    } else {
-        const auto nav = s.folders().ensure(core::Folder::Nav);
-        if (!nav) {
-            return c.fail(nav.error().message);
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        QString folder;
+        if (c.isSet(QStringLiteral("folder"))) {
+            folder = c.value(QStringLiteral("folder"));
+        } else {
+            const auto nav = s.folders().ensure(core::Folder::Nav);
+            if (!nav) {
+                return c.fail(nav.error().message);
+            }
+            folder = *nav;
         }
-        folder = *nav;
-    }
 
-    core::TextLog log(s.programFolder, clock);
-    db::Database database(db::createMariaDbConnection(), c.prompter(), log);
-    database.setInteractive(false);
-    database.setParams(c.server());
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
-        return cli::exitFailure;
-    }
-    database.setUserName(QStringLiteral("tarvo-cli"));
-
-    const Issuer issuer = loadIssuer(database, s);
-    core::ConsoleProgress progress;
-    const auto done = exportInvoices(database, issuer, *filter, folder, clock, progress);
-    if (!done) {
-        return c.fail(done.error().message);
-    }
-    c.out(successMessage(*done, static_cast<int>(done->notes.size())));
-    return 0;
+        const Issuer issuer = loadIssuer(database, s);
+        core::ConsoleProgress progress;
+        const auto done = exportInvoices(database, issuer, *filter, folder, clock, progress);
+        if (!done) {
+            return c.fail(done.error().message);
+        }
+        c.out(successMessage(*done, static_cast<int>(done->notes.size())));
+        return 0;
+    });
 }
 
 }  // namespace

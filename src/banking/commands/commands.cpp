@@ -1,35 +1,23 @@
 #include "banking/commands/commands.h"
 
+#include "app/commands/commands.h"
+
+#include "banking/direct_debit.h"
 #include "banking/discovery.h"
 #include "banking/import.h"
+#include "banking/mandates.h"
 #include "core/clock.h"
 #include "core/text_log.h"
 #include "db/database.h"
 #include "session/session.h"
 
 #include <QDir>
-#include <QSettings>
 
 namespace tarvo::banking {
 
 namespace {
 
 using cli::Context;
-
-// The installation as tarvo-cli sees it: TARVO_HOME (else the current
-// folder) with its Tarvo.Ini; --data-root wins over the file.
-session::Session installation(const Context& c) {
-    session::Session s;
-    const QString home = qEnvironmentVariable("TARVO_HOME");
-    s.programFolder = home.isEmpty() ? QDir::currentPath() : home;
-    QSettings ini(QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini")),
-                  QSettings::IniFormat);
-    s.loadInstallationSettings(ini);
-    if (!c.global().dataRoot.isEmpty()) {
-        s.dataRoot = c.global().dataRoot;
-    }
-    return s;
-}
 
 QString counts(const FileReport& r) {
     return QStringLiteral("sorok: %1, új: %2, duplikált: %3, rövid: %4, hibás mezős: %5")
@@ -42,54 +30,120 @@ QString counts(const FileReport& r) {
 
 int bankImport(Context& c) {
     const bool dryRun = c.isSet(QStringLiteral("dry-run"));
-    const session::Session s = installation(c);
     core::SystemClock clock;
-    core::TextLog log(s.programFolder, clock);
-    db::Database database(db::createMariaDbConnection(), c.prompter(), log);
-    database.setInteractive(false);
-    database.setParams(c.server());
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
-        return cli::exitFailure;
-    }
-    database.setUserName(QStringLiteral("tarvo-cli"));
-    const auto accounts = loadBankAccounts(database);
-    if (!accounts) {
-        return c.fail(accounts.error().message);
-    }
-    ImportContext context{database, s.folders(), clock};
-    const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
-    for (const ListedFile& f : files) {
-        c.out(f.name + u'\t' +
-              (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
-              u'\t' + f.date);
-    }
-    ImportOptions options;
-    options.dryRun = dryRun;
-    core::ConsoleProgress progress;
-    // The mandate import is not part of the command line yet.
-    const auto run =
-        runImport(context, files, progress, ImportHooks{}, QStringLiteral("tarvo-cli"), options);
-    if (!run) {
-        return c.fail(run.error().message);
-    }
-    bool failed = false;
-    for (const FileOutcome& o : run->files) {
-        if (o.result) {
-            c.out(o.file.name + QStringLiteral(": ") + counts(*o.result) +
-                  (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
-        } else {
-            failed = true;
-            c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
-                                 QStringLiteral("Hiba:"), core::MessageKind::Stop);
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto accounts = loadBankAccounts(database);
+        if (!accounts) {
+            return c.fail(accounts.error().message);
         }
+        ImportContext context{database, s.folders(), clock};
+        const QList<ListedFile> files = FILLFILELISTGRID(context.folders, *accounts);
+        for (const ListedFile& f : files) {
+            c.out(f.name + u'\t' +
+                  (f.label.isEmpty() ? QStringLiteral("(ismeretlen bank, kihagyva)") : f.label) +
+                  u'\t' + f.date);
+        }
+        ImportOptions options;
+        options.dryRun = dryRun;
+        core::ConsoleProgress progress;
+        ImportHooks hooks;
+        hooks.mandateImport =
+            mandateImportHook({database, context.folders, clock, database.log()}, c.prompter());
+        const auto run =
+            runImport(context, files, progress, hooks, QStringLiteral("tarvo-cli"), options);
+        if (!run) {
+            return c.fail(run.error().message);
+        }
+        bool failed = false;
+        for (const FileOutcome& o : run->files) {
+            if (o.result) {
+                c.out(o.file.name + QStringLiteral(": ") + counts(*o.result) +
+                      (dryRun ? QString() : QStringLiteral(" -> ") + o.result->archiveName));
+            } else {
+                failed = true;
+                c.prompter().message(o.file.name + QStringLiteral(": ") + o.result.error().message,
+                                     QStringLiteral("Hiba:"), core::MessageKind::Stop);
+            }
+        }
+        if (run->mandateError) {
+            failed = true;
+            c.prompter().message(run->mandateError->message, QStringLiteral("Hiba:"),
+                                 core::MessageKind::Stop);
+        }
+        return failed ? cli::exitFailure : 0;
+    });
+}
+
+int bankMandates(Context& c) {
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        MandateContext mandates{database, s.folders(), clock, database.log()};
+        ImportContext context{database, mandates.folders, clock};
+        // The report is the command's output; failures make the exit code.
+        std::optional<MandateReport> report;
+        ImportHooks hooks;
+        hooks.mandateImport = [&]() -> core::Result<void> {
+            auto r = UGIROUGYFELNEW(mandates);
+            if (!r) {
+                return std::unexpected(r.error());
+            }
+            report = std::move(*r);
+            return {};
+        };
+        const auto ran = runMandateImport(context, hooks, QStringLiteral("tarvo-cli"));
+        if (!ran) {
+            return c.fail(ran.error().message);
+        }
+        if (!report) {
+            c.out(QString::fromUtf16(kNoMandates));
+            return 0;
+        }
+        for (const QString& archived : report->archived) {
+            c.out(QStringLiteral("archiválva: ") + archived);
+        }
+        c.out(report->message);
+        return report->isError() ? cli::exitFailure : 0;
+    });
+}
+
+int bankUgiro(Context& c) {
+    const QDate due =
+        QDate::fromString(c.value(QStringLiteral("due")), QStringLiteral("yyyy-MM-dd"));
+    if (!due.isValid()) {
+        return c.fail(QStringLiteral("A --due értéke éééé-hh-nn alakú dátum legyen."));
     }
-    if (!dryRun && mandateFilesWaiting(context.folders)) {
-        c.prompter().message(
-            QStringLiteral("Megbízási állományok (*.FKI) várnak az OTP\\EXPORT mappában; a "
-                           "megbízások importja még nem érhető el a parancssorból."),
-            {}, core::MessageKind::Warning);
+    bool ok = false;
+    const int position = c.value(QStringLiteral("bank")).toInt(&ok);
+    if (!ok || (position != kDorvanyPosition && position != kOtpPosition)) {
+        return c.fail(QString::fromUtf16(kOnlyTwoBanksMessage));
     }
-    return failed ? cli::exitFailure : 0;
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& database, session::Session& s) {
+        const auto banks = BANKFILL(database);
+        if (!banks) {
+            return c.fail(banks.error().message);
+        }
+        if (position > banks->size()) {
+            return c.fail(QStringLiteral("A bankok listájában nincs %1. bank.").arg(position));
+        }
+        const core::DataRoot folders = s.folders();
+        QString folder = c.value(QStringLiteral("folder"));
+        if (folder.isEmpty()) {
+            folder = folders.path(position == kOtpPosition ? core::Folder::OtpImport
+                                                           : core::Folder::DirectDebit);
+        }
+        CollectionContext context{database, clock,
+                                  QDir(s.programFolder).filePath(QStringLiteral("Tarvo.Ini"))};
+        core::ConsoleProgress progress;
+        const auto report =
+            UGIROKI(context, {banks->at(position - 1), position, due, folder, s.CEGTOMB.value(0)},
+                    progress);
+        if (!report) {
+            return c.fail(report.error().message);
+        }
+        c.out(report->message);
+        return 0;
+    });
 }
 
 }  // namespace
@@ -105,6 +159,26 @@ void registerCommands(cli::Registry& registry) {
                "Csak kiírja állományonként a sorok, az új, a duplikált és a hibás sorok számát; "
                "semmit nem ír és nem mozgat.")}},
          bankImport});
+    registry.add(
+        {{QStringLiteral("bank"), QStringLiteral("ugiro")},
+         QStringLiteral("elkészíti a csoportos beszedési (UGIRO) állományt a bank számára"),
+         {},
+         {{QStringLiteral("due"), QStringLiteral("ÉÉÉÉ-HH-NN"),
+           QStringLiteral("A tételek fizetési határideje; a mai napnál későbbi.")},
+          {QStringLiteral("bank"), QStringLiteral("HELY"),
+           QStringLiteral("A bank helye a név szerint rendezett banklistában: 1 (Dorványi TKSZ) "
+                          "vagy 6 (OTP)."),
+           QString::number(kOtpPosition)},
+          {QStringLiteral("folder"), QStringLiteral("MAPPA"),
+           QStringLiteral(
+               "Ide kerül az állomány; alapból az OTP\\IMPORT, illetve az UGIRO mappa.")}},
+         bankUgiro});
+    registry.add({{QStringLiteral("bank"), QStringLiteral("mandates")},
+                  QStringLiteral("feldolgozza a bank felhatalmazási állományait (*.FKI) az "
+                                 "OTP\\EXPORT mappából"),
+                  {},
+                  {},
+                  bankMandates});
 }
 
 }  // namespace tarvo::banking

@@ -4,7 +4,8 @@
 
 namespace tarvo::banking {
 
-// tarvo-cli bank import [--dry-run].
+// tarvo-cli bank import [--dry-run], bank mandates, bank ugiro --due DATE
+// [--bank POSITION] [--folder DIR].
 void registerCommands(cli::Registry& registry);
 
 }  // namespace tarvo::banking

@@ -1,5 +1,10 @@
 #include "banking/windows/csop_befiz_new.h"
 
+#include "banking/mandates.h"
+#include "banking/windows/archive_page.h"
+#include "banking/windows/stm_details.h"
+#include "banking/windows/work_list_page.h"
+
 #include "banking/records.h"
 #include "banking/summary.h"
 #include "ui/named.h"
@@ -155,6 +160,20 @@ CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
 
+    showDetails_ = [this](const QString& source, const QString& line) { WIN_STMDETAILS(this, source, line); };
+    const auto details = [this](const QString& source, const QString& line) {
+        if (showDetails_) {
+            showDetails_(source, line);
+        }
+    };
+    workList_ = new WorkListPage(WorkListContext{c_.db, c_.prompter, c_.clock, c_.db.log(), c_.userName, busy_,
+                                                 [this] { GRIDFILL_CHECKBANKDEPOSITS(); }, c_.refreshAccountPage,
+                                                 details});
+    tabs_->addTab(workList_, QStringLiteral("Feldolgozás"));
+    archive_ = new ArchivePage(ArchiveContext{c_.db, c_.prompter, [this] { GRIDFILL_CHECKBANKDEPOSITS(); }, details},
+                               c_.clock.today());
+    tabs_->addTab(archive_, QStringLiteral("Archívum"));
+
     connect(files_, &QTableWidget::currentCellChanged, this, [this] { ONCHANGE_GRIDFILELIST(); });
     connect(paymentType_, &QComboBox::currentIndexChanged, this,
             [this] { ONCHANGE_COMBO_FIZTIP(); });
@@ -168,6 +187,8 @@ CsopBefizNew::CsopBefizNew(CsopBefizContext& context, QWidget* parent)
         if (tabs_->tabText(index) == u"Importálás") {
             FILLFILELISTGRID();
             GRIDFILL_CHECKBANKDEPOSITS();
+        } else if (tabs_->tabText(index) == u"Archívum") {
+            archive_->GRID_FILLARCHIVDEPOSITS();
         }
     });
 }
@@ -187,11 +208,16 @@ void CsopBefizNew::open() {
     }
     if (c_.hooks.reloadWorkList) {
         c_.hooks.reloadWorkList();
+    } else {
+        workList_->GRIDFILL_BANKDEPOSITSTABLE();
     }
     FILLFILELISTGRID();
     GRIDFILL_CHECKBANKDEPOSITS();
-    // With nothing to import the Work list's page comes first once it exists.
-    tabs_->setCurrentIndex(0);
+    {
+        // Nothing to import: the Work list comes first.
+        const QSignalBlocker block(tabs_);
+        tabs_->setCurrentIndex(files_->rowCount() > 0 ? 0 : 1);
+    }
     c_.prompter.hideWait();
     busy_ = false;
     if (!mandates) {
@@ -290,7 +316,11 @@ void CsopBefizNew::ACTION_IMPORTCSV() {
     busy_ = true;
     ImportContext context{c_.db, c_.folders, c_.clock};
     WindowProgress progress(c_.prompter, progress_);
-    const auto run = runImport(context, listedFiles(), progress, c_.hooks,
+    ImportHooks hooks = c_.hooks;
+    if (!hooks.reloadWorkList) {
+        hooks.reloadWorkList = [this] { workList_->GRIDFILL_BANKDEPOSITSTABLE(); };
+    }
+    const auto run = runImport(context, listedFiles(), progress, hooks,
                                c_.userName ? c_.userName() : QString());
     c_.prompter.hideWait();
     busy_ = false;
@@ -315,6 +345,7 @@ void CsopBefizNew::ACTION_IMPORTCSV() {
         QStringLiteral("Importálás befejezodött! Most átváltok FELDOLGOZÁS fülre!!!"),
         QStringLiteral("!"));
     tabs_->setEnabled(true);
+    tabs_->setCurrentIndex(1);
     // The import button stays off until the window is opened again.
 }
 
@@ -364,16 +395,17 @@ bool CsopBefizNew::refuseWhileBusy() {
     return false;
 }
 
+void CsopBefizNew::setDetailsWindow(std::function<void(const QString&, const QString&)> show) {
+    showDetails_ = std::move(show);
+}
+
 void CsopBefizNew::closeEvent(QCloseEvent* event) {
-    if (refuseWhileBusy()) {
-        event->ignore();
-        return;
-    }
+    // The dialog's own close runs reject(), which holds the close check.
     QDialog::closeEvent(event);
 }
 
 void CsopBefizNew::reject() {
-    if (!refuseWhileBusy()) {
+    if (!refuseWhileBusy() && workList_->ONCLICK_WINDOWCLOSE()) {
         QDialog::reject();
     }
 }
@@ -384,21 +416,26 @@ void CSOPBEFIZNEW(CsopBefizContext& context, QWidget* parent) {
     window.exec();
 }
 
-void registerBankingEntries(const ui::Services& services) {
+void registerBankingEntries(const ui::Services& services, std::function<void()> refreshAccountPage) {
     db::Database& db = services.db;
     core::Prompter& prompter = services.prompter;
     const core::Clock& clock = services.clock;
     session::Session& session = services.session;
+    core::TextLog& log = services.log;
     services.entries.add(
         QStringLiteral("CSOPBEFIZNEW"),
-        [&db, &prompter, &clock, &session](QWidget* parent, const ui::EntryArgument&) {
+        [&db, &prompter, &clock, &session, &log, refreshAccountPage](QWidget* parent,
+                                                                      const ui::EntryArgument&) {
+            ImportHooks hooks;
+            hooks.mandateImport = mandateImportHook({db, session.folders(), clock, log}, prompter);
             CsopBefizContext context{db,
                                      prompter,
                                      clock,
                                      session.folders(),
                                      session.CSOPFIZ,
                                      [&session] { return session.AUSER.userName; },
-                                     {}};
+                                     hooks,
+                                     refreshAccountPage};
             CSOPBEFIZNEW(context, parent);
         });
 }

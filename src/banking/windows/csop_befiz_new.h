@@ -21,6 +21,9 @@ class QTableWidget;
 
 namespace tarvo::banking {
 
+class ArchivePage;
+class WorkListPage;
+
 struct CsopBefizContext {
     db::Database& db;
     core::Prompter& prompter;
@@ -31,9 +34,13 @@ struct CsopBefizContext {
     QStringList paymentTypes;
     // The logged-in user, named in the import lock.
     std::function<QString()> userName;
-    // The Work list and the mandate import, filled in once their
-    // subsystems exist; empty hooks are skipped.
+    // The mandate import of the direct-debit subsystem; empty hooks are
+    // skipped. Without a reloadWorkList of its own the window reloads
+    // its Work list after an import.
     ImportHooks hooks;
+    // Refreshes the desk's account page after a save (FOLYOSZLA); empty
+    // when no desk is open.
+    std::function<void()> refreshAccountPage;
 };
 
 // The places of the payment-type list that disagree with the sources, as
@@ -41,8 +48,8 @@ struct CsopBefizContext {
 QString paymentTypeMismatch(const QStringList& paymentTypes);
 
 // CsopBefizNew: bank, direct-debit and postal-cheque files in, the monthly
-// check. The pages of the Work list and the archive come with the deposit
-// matching.
+// check, the Work list that identifies and books the deposits, and the
+// archive of all deposits.
 class CsopBefizNew : public QDialog {
     Q_OBJECT
 public:
@@ -61,7 +68,13 @@ public:
     void ACTION_IMPORTCSV();
     void GRIDFILL_CHECKBANKDEPOSITS();
 
-    // The close request: refused while a step runs.
+    WorkListPage* workList() const { return workList_; }
+    ArchivePage* archive() const { return archive_; }
+    // The record details window (a seam for tests).
+    void setDetailsWindow(std::function<void(const QString&, const QString&)> show);
+
+    // The close request: refused while a step runs; manual assignments are
+    // offered for saving first.
     void reject() override;
 
 protected:
@@ -83,12 +96,16 @@ private:
     QComboBox* month_;
     QTableWidget* summary_;
     QLabel* sumMonth_;
+    WorkListPage* workList_;
+    ArchivePage* archive_;
+    std::function<void(const QString&, const QString&)> showDetails_;
 };
 
 // CSOPBEFIZNEW: builds, opens and shows the window.
 void CSOPBEFIZNEW(CsopBefizContext& context, QWidget* parent);
 
-// Registers CSOPBEFIZNEW from the program's services.
-void registerBankingEntries(const ui::Services& services);
+// Registers CSOPBEFIZNEW from the program's services; refreshAccountPage
+// refreshes the desk's account page after a save.
+void registerBankingEntries(const ui::Services& services, std::function<void()> refreshAccountPage = {});
 
 }  // namespace tarvo::banking

@@ -408,7 +408,7 @@ void Pult::buildAccount(QWidget* page) {
                          page);
     invoices_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a számla tartalma!"));
     connect(invoices_, &QTableWidget::cellDoubleClicked, this,
-            [this] { openEntry(QStringLiteral("EGYSZLANYOM"), QStringLiteral("2")); });
+            [this] { openInvoiceEntry(QStringLiteral("EGYSZLANYOM"), QStringLiteral("2")); });
 
     balanceFrame_ = ui::named<QGroupBox>("F_Egyenleg", QStringLiteral("Egyenleg"), page);
     auto* balance = new QHBoxLayout(balanceFrame_);
@@ -463,9 +463,11 @@ void Pult::buildAccount(QWidget* page) {
             } else if (entry == u"RFELSZ") {
                 argument = ctx_.session.AKTPARTID.toString();
             } else if (entry == u"EGYSZLANYOMNEW") {
-                argument = QStringLiteral("1");
+                openInvoiceEntry(entry, QStringLiteral("1"));
+                return;
             } else if (entry == u"EGYSZLANYOM") {
-                argument = QStringLiteral("2");
+                openInvoiceEntry(entry, QStringLiteral("2"));
+                return;
             } else if (entry == u"BEFIZNYOM" || entry == u"BIZSTORNO") {
                 if (const auto selected = selectedPayment()) {
                     openEntry(entry, ui::EntryArgument::of(*selected, selected->number));
@@ -473,12 +475,9 @@ void Pult::buildAccount(QWidget* page) {
                 }
             } else if (entry == u"EKOZLO") {
                 argument = archive_->isChecked() ? QStringLiteral("1") : QString();
-            } else if (entry == u"SZLASTORNO" || entry == u"JOVAIR") {
-                // The invoice as the grid shows it; none without a selection.
-                if (const auto selected = selectedInvoice()) {
-                    openEntry(entry, ui::EntryArgument::of(*selected, selected->number));
-                    return;
-                }
+            } else if (entry == u"SZLASTORNO" || entry == u"JOVAIR" || entry == u"CREATEPDFINVOICE") {
+                openInvoiceEntry(entry, {});
+                return;
             }
             openEntry(entry, argument);
         });
@@ -957,7 +956,16 @@ std::optional<ledger::InvoiceRef> Pult::selectedInvoice() const {
     }
     const bool cancelled = invoices_->item(row, 4) && invoices_->item(row, 4)->checkState() == Qt::Checked;
     return ledger::InvoiceRef{number, ctx_.session.AKTPARTID,
-                              cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live};
+                              cancelled ? core::Cancellation::Cancelled : core::Cancellation::Live,
+                              invoices_->item(row, 5) ? invoices_->item(row, 5)->text().trimmed() : QString()};
+}
+
+bool Pult::openInvoiceEntry(const QString& entry, const QString& mode) {
+    // The invoice as the grid shows it; none without a selection.
+    if (const auto selected = selectedInvoice()) {
+        return openEntry(entry, ui::EntryArgument::of(*selected, mode.isEmpty() ? selected->number : mode));
+    }
+    return openEntry(entry, mode);
 }
 
 std::optional<ledger::PaymentRef> Pult::selectedPayment() const {

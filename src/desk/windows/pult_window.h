@@ -138,6 +138,8 @@ private:
     void showRecoveryState(bool recovery);
     // The invoice selected in Grid_Szamla, as shown.
     std::optional<ledger::InvoiceRef> selectedInvoice() const;
+    // Opens an invoice module with the selected invoice, if any, and a mode.
+    bool openInvoiceEntry(const QString& entry, const QString& mode);
     // The payment selected in Grid_Befiz, as shown.
     std::optional<ledger::PaymentRef> selectedPayment() const;
     void showBalance();

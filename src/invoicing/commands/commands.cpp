@@ -3,7 +3,10 @@
 #include "app/commands/commands.h"
 #include "core/clock.h"
 #include "invoicing/invoice.h"
+#include "invoicing/monthly_pdf.h"
 #include "invoicing/payments.h"
+
+#include <QThread>
 
 namespace tarvo::invoicing {
 
@@ -128,6 +131,52 @@ int credit(Context& c) {
     });
 }
 
+int pdfMonthly(Context& c) {
+    const QDate month = QDate::fromString(c.value(QStringLiteral("month")).trimmed() + QStringLiteral("-01"),
+                                          QStringLiteral("yyyy-MM-dd"));
+    if (!month.isValid()) {
+        c.fail(QStringLiteral("Hibás hónap (ÉÉÉÉ-HH): ") + c.value(QStringLiteral("month")));
+        return cli::exitUsage;
+    }
+    int workers = QThread::idealThreadCount();
+    if (c.isSet(QStringLiteral("workers"))) {
+        bool ok = false;
+        workers = c.value(QStringLiteral("workers")).toInt(&ok);
+        if (!ok || workers < 1) {
+            c.fail(QStringLiteral("Hibás szálszám: ") + c.value(QStringLiteral("workers")));
+            return cli::exitUsage;
+        }
+    }
+    core::SystemClock clock;
+    return app::withDatabase(c, [&](db::Database& db, app::Session& session) {
+        const auto request = monthlyRequest(db, session.CEGTOMB, session.folders(), session.programFolder,
+                                            month.year(), month.month(), session.CEGTOMB.value(0), clock.now(),
+                                            workers);
+        if (!request) {
+            return c.fail(request.error().message);
+        }
+        int lastTowns = -1;
+        const auto result = generateMonthlyPdf(db, *request, [&](const MonthlyProgress& p) {
+            if (p.townsDone != lastTowns) {
+                lastTowns = p.townsDone;
+                c.out(QStringLiteral("%1/%2 település, %3/%4 számla")
+                          .arg(p.townsDone)
+                          .arg(p.townsTotal)
+                          .arg(p.invoicesDone)
+                          .arg(p.invoicesTotal));
+            }
+        });
+        if (!result) {
+            return c.fail(result.error().message);
+        }
+        for (const QString& file : result->files) {
+            c.out(file);
+        }
+        c.out(monthlyResultMessage(*result).trimmed());
+        return result->complete() ? 0 : cli::exitFailure;
+    });
+}
+
 int paymentAdd(Context& c) {
     const auto subscriber = subscriberOption(c);
     if (!subscriber) {
@@ -211,6 +260,14 @@ void registerCommands(cli::Registry& registry) {
                    {QStringLiteral("type"), QStringLiteral("TÍPUS"), QStringLiteral("befizetés típusa (PTAR)"), {}},
                    {QStringLiteral("remark"), QStringLiteral("SZÖVEG"), QStringLiteral("megjegyzés"), {}}},
                   paymentAdd});
+    registry.add({words("pdf monthly"),
+                  QStringLiteral("a hónap számlái településenként egy-egy PDF-be (PDF_SZAMLAK/ÉÉÉÉ/HH); "
+                                 "0 csak ha minden fájl elkészült"),
+                  {},
+                  {{QStringLiteral("month"), QStringLiteral("ÉÉÉÉ-HH"), QStringLiteral("a számlák hónapja"), {}},
+                   {QStringLiteral("workers"), QStringLiteral("N"),
+                    QStringLiteral("párhuzamos szálak száma (alapértelmezés: a magok száma)"), {}}},
+                  pdfMonthly});
     registerBillingCommands(registry);
 }
 
