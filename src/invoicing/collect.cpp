@@ -210,26 +210,33 @@ core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>&
     if (locationIds.isEmpty()) {
         return lines;
     }
+    // The tier is asked once per promotion rate of a location (the
+    // derived table is materialised), not once per component line.
     db::Params params;
     for (qint64 id : locationIds) {
         params.append(id);
     }
-    params << today << today << today << today;
+    params << today << today;
+    for (qint64 id : locationIds) {
+        params.append(id);
+    }
+    params << today << today;
     const auto r = db.query(
         QStringLiteral(
             "SELECT l.sub_id, r.provlocation_id, a.cikk, comp.nev AS component, promo.nev AS promotion, "
-            "comp.afa, comp.itj, comp.me, F_akcios_csomagok(r.provlocation_id, a.focikk) AS tier, "
-            "a.akcios_kedv, a.duo_kedv, a.trio_kedv "
+            "comp.afa, comp.itj, comp.me, t.tier, a.akcios_kedv, a.duo_kedv, a.trio_kedv "
             "FROM rates r JOIN provlocations l ON l.id = r.provlocation_id "
             "JOIN akcios a ON a.cikk = r.product_id "
             "JOIN products comp ON comp.id = a.cikk JOIN products promo ON promo.id = a.focikk "
-            "WHERE r.provlocation_id IN (") +
+            "JOIN (SELECT DISTINCT pr.provlocation_id, pr.product_id AS focikk, "
+            "F_akcios_csomagok(pr.provlocation_id, pr.product_id) AS tier FROM rates pr "
+            "WHERE pr.provlocation_id IN (") +
             placeholders(locationIds.size()) +
-            QStringLiteral(
-                ") AND r.kezdete <= ? AND r.lej > ? "
-                "AND EXISTS (SELECT 1 FROM rates pr WHERE pr.provlocation_id = r.provlocation_id "
-                "AND pr.product_id = a.focikk AND pr.kezdete <= ? AND pr.lej > ?) "
-                "ORDER BY r.provlocation_id, a.focikk, r.id, a.id"),
+            QStringLiteral(") AND pr.kezdete <= ? AND pr.lej > ? AND pr.product_id IN (SELECT focikk FROM akcios)) t "
+                           "ON t.provlocation_id = r.provlocation_id AND t.focikk = a.focikk "
+                           "WHERE r.provlocation_id IN (") +
+            placeholders(locationIds.size()) +
+            QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY r.provlocation_id, a.focikk, r.id, a.id"),
         params);
     if (!r) {
         return std::unexpected(readError(QStringLiteral("A kedvezmények nem olvashatók."), r.error()));
@@ -285,15 +292,17 @@ core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core
     if (!phones) {
         return std::unexpected(phones.error());
     }
+    // The locations of all the subscribers in one statement: the batch run
+    // collects a few hundred subscribers at a time.
     QList<qint64> locations;
-    for (const core::SubscriberId& s : subscribers) {
-        const common::Locations found = common::HELYFELGYUJT(db, s);
-        if (!found.ok) {
-            return core::fail(QStringLiteral("A szolgáltatási helyek nem olvashatók."), found.error);
-        }
-        for (const QString& id : found.ids) {
-            locations.append(id.toLongLong());
-        }
+    const auto found = db.query(QStringLiteral("SELECT id FROM provlocations WHERE sub_id IN (") +
+                                    placeholders(subscribers.size()) + QStringLiteral(") ORDER BY sub_id, id"),
+                                idParams(subscribers));
+    if (!found) {
+        return std::unexpected(readError(QStringLiteral("A szolgáltatási helyek nem olvashatók."), found.error()));
+    }
+    for (qsizetype i = 1; i <= found->size(); ++i) {
+        locations.append(found->value(i, 1).toInt());
     }
     auto discounts = KEDVEZMENYGYUJT(db, locations, today);
     if (!discounts) {

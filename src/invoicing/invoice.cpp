@@ -131,21 +131,9 @@ QString vatContentRefusal(const VatCheck& check) {
            QStringLiteral(" Kérem módosítsa a számla tartalmát.");
 }
 
-core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId) {
-    const auto r = db.query(
-        u"SELECT s.name, s.name2, c.irsz, c.name AS town, s.kerulet, st.name AS street, s.hsz, "
-        u"st.kozterulet_neve, st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, "
-        u"s.hrsz, s.adoszam, s.fizmod, s.szla_kezbesites "
-        u"FROM subs s LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id "
-        u"WHERE s.id = ?",
-        {subscriberId});
-    if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
-    }
-    if (r->size() == 0) {
-        return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriberId.toString());
-    }
-    const db::Row row = r->first();
+namespace {
+
+Buyer buyerOf(const db::Row& row) {
     Buyer b;
     b.name = row.text(u"name");
     b.name2 = row.text(u"name2");
@@ -168,6 +156,119 @@ core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId)
     return b;
 }
 
+const QString kBuyerSelect = QStringLiteral(
+    "SELECT s.id, s.name, s.name2, c.irsz, c.name AS town, s.kerulet, st.name AS street, s.hsz, "
+    "st.kozterulet_neve, st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, "
+    "s.hrsz, s.adoszam, s.fizmod, s.szla_kezbesites "
+    "FROM subs s LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id ");
+
+const QStringList kWrittenLineColumns{
+    QStringLiteral("sub_id"), QStringLiteral("provlocation_id"), QStringLiteral("product_id"),
+    QStringLiteral("cikk"), QStringLiteral("biz"), QStringLiteral("datum"), QStringLiteral("db"),
+    QStringLiteral("ft"), QStringLiteral("afa"), QStringLiteral("megj"), QStringLiteral("sztelj"),
+    QStringLiteral("szhido"), QStringLiteral("fizmod"), QStringLiteral("jel"), QStringLiteral("tipus"),
+    QStringLiteral("storno"), QStringLiteral("itj"), QStringLiteral("me"), QStringLiteral("forras"),
+    QStringLiteral("nev"), QStringLiteral("nev1"), QStringLiteral("irsz"), QStringLiteral("varos"),
+    QStringLiteral("kerulet"), QStringLiteral("utca"), QStringLiteral("hsz"),
+    QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),
+    QStringLiteral("epulet"), QStringLiteral("lepcsohaz"), QStringLiteral("szint"),
+    QStringLiteral("ajto"), QStringLiteral("hrsz"), QStringLiteral("adoszam"), QStringLiteral("comment"),
+    QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"), QStringLiteral("create_user")};
+
+const QString kHeaderInsert = QStringLiteral(
+    "INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, "
+    "irsz, varos, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, "
+    "ajto, hrsz, adoszam, fizmod, storno, jel, tipus, nyomtatva, db, brutto, netto, "
+    "finished, create_user, created, madetype, cities_for_invoices_id, szla_kezbesites, "
+    "keszites_mod, ceg_bankszla) VALUES ");
+
+// One header row: 29 values, the creation time, then 5 more.
+QString headerRow() { return rowPlaceholders(29).chopped(1) + QStringLiteral(", COALESCE(?, NOW()), ?, ?, ?, ?, ?)"); }
+
+struct Sums {
+    core::Quantity quantity;
+    core::vat::ExactTotals totals;
+};
+
+void appendHeader(db::Params& params, core::SubscriberId subscriberId, const QString& number, const Buyer& buyer,
+                  const QString& paymentMode, const InvoiceOptions& options, const Sums* sums) {
+    const core::Value created = options.now.isValid() ? core::Value(core::dateTimeText(options.now)) : core::Value();
+    params << subscriberId << number << options.remark << options.fulfilment << options.issue << options.due
+           << buyer.name << buyer.name2 << buyer.postcode << buyer.town << buyer.streetName << buyer.streetType
+           << buyer.houseNumber << buyer.building << buyer.staircase << buyer.floor << buyer.door << buyer.parcel
+           << buyer.taxNumber << paymentMode << codeText(core::Cancellation::Live)
+           << codeText(core::RowKind::InvoiceLine) << codeText(core::DocumentType::Invoice) << 0;
+    if (sums) {
+        params << sums->quantity.toDecimal() << sums->totals.gross() << sums->totals.net() << 1;
+    } else {
+        params << 0 << 0 << 0 << 0;
+    }
+    params << options.user << created << QStringLiteral("normal") << options.jobId << buyer.delivery
+           << codeText(options.mode) << options.companyBankAccount;
+}
+
+void appendLine(db::Params& params, core::SubscriberId subscriberId, const Line& l, const QString& number,
+                const Buyer& buyer, const QString& paymentMode, const InvoiceOptions& options) {
+    params << subscriberId << l.locationId << l.productId << l.text << number << options.issue
+           << l.quantity.toDecimal() << l.grossUnit << l.vatPercent << options.remark << options.fulfilment
+           << options.due << paymentMode << codeText(core::RowKind::InvoiceLine)
+           << codeText(core::DocumentType::Invoice) << codeText(core::Cancellation::Live) << l.serviceCode << l.unit
+           << l.source << buyer.name << buyer.name2 << buyer.postcode << buyer.town << buyer.district << buyer.street
+           << buyer.houseNumberText << buyer.streetName << buyer.streetType << buyer.houseNumber << buyer.building
+           << buyer.staircase << buyer.floor << buyer.door << buyer.parcel << buyer.taxNumber
+           << (l.comment.trimmed().isEmpty() ? core::Value() : core::Value(l.comment)) << options.companyBankAccount
+           << 0 << (options.userOnLines ? core::Value(options.user) : core::Value());
+}
+
+QString lineInsert(qsizetype rows) {
+    QString statement = QStringLiteral("INSERT INTO invoices (") + kWrittenLineColumns.join(QStringLiteral(", ")) +
+                        QStringLiteral(") VALUES ");
+    const QString one = rowPlaceholders(kWrittenLineColumns.size());
+    for (qsizetype i = 0; i < rows; ++i) {
+        statement += (i == 0 ? QString() : QStringLiteral(", ")) + one;
+    }
+    return statement;
+}
+
+const QString kChargesTaken = QStringLiteral(
+    "A telefonos forgalom egy részét közben egy másik számla már kiszámlázta, ezért a számla nem készült el. "
+    "Kérem, nyissa meg újra a számlát.");
+
+}  // namespace
+
+core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core::SubscriberId>& subscribers) {
+    QHash<qint64, Buyer> out;
+    if (subscribers.isEmpty()) {
+        return out;
+    }
+    db::Params params;
+    for (const core::SubscriberId& s : subscribers) {
+        params.append(s);
+    }
+    const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id IN (") + placeholders(subscribers.size()) +
+                                QStringLiteral(")"),
+                            params);
+    if (!r) {
+        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
+    }
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        const db::Row row = r->row(i);
+        out.insert(row[u"id"].toInt(), buyerOf(row));
+    }
+    return out;
+}
+
+core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId) {
+    const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id = ?"), {subscriberId});
+    if (!r) {
+        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
+    }
+    if (r->size() == 0) {
+        return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriberId.toString());
+    }
+    return buyerOf(r->first());
+}
+
 core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId subscriberId,
                                           const QList<Line>& lines, const InvoiceOptions& options) {
     if (lines.isEmpty()) {
@@ -183,22 +284,9 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
             return std::unexpected(number.error());
         }
         const QString paymentMode = options.paymentMode.value_or(buyer->paymentMode);
-        const core::Value created = options.now.isValid() ? core::Value(core::dateTimeText(options.now))
-                                                          : core::Value();
-        const auto header = db.query(
-            QStringLiteral("INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, "
-                           "irsz, varos, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, lepcsohaz, szint, "
-                           "ajto, hrsz, adoszam, fizmod, storno, jel, tipus, nyomtatva, db, brutto, netto, "
-                           "finished, create_user, created, madetype, cities_for_invoices_id, szla_kezbesites, "
-                           "keszites_mod, ceg_bankszla) VALUES ") +
-                rowPlaceholders(29) .chopped(1) + QStringLiteral(", COALESCE(?, NOW()), ?, ?, ?, ?, ?)"),
-            {subscriberId, *number, options.remark, options.fulfilment, options.issue, options.due, buyer->name,
-             buyer->name2, buyer->postcode, buyer->town, buyer->streetName, buyer->streetType,
-             buyer->houseNumber, buyer->building, buyer->staircase, buyer->floor, buyer->door, buyer->parcel,
-             buyer->taxNumber, paymentMode, codeText(core::Cancellation::Live),
-             codeText(core::RowKind::InvoiceLine), codeText(core::DocumentType::Invoice), 0, 0, 0, 0, 0,
-             options.user, created, QStringLiteral("normal"), options.jobId, buyer->delivery,
-             codeText(options.mode), options.companyBankAccount});
+        db::Params headerParams;
+        appendHeader(headerParams, subscriberId, *number, *buyer, paymentMode, options, nullptr);
+        const auto header = db.query(kHeaderInsert + headerRow(), headerParams);
         if (!header) {
             return std::unexpected(failed(QStringLiteral("A számla fejléce nem menthető."), header.error()));
         }
@@ -208,41 +296,14 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
                               QStringLiteral("no insert id for the invoice header"));
         }
 
-        static const QStringList lineColumns{
-            QStringLiteral("sub_id"), QStringLiteral("provlocation_id"), QStringLiteral("product_id"),
-            QStringLiteral("cikk"), QStringLiteral("biz"), QStringLiteral("datum"), QStringLiteral("db"),
-            QStringLiteral("ft"), QStringLiteral("afa"), QStringLiteral("megj"), QStringLiteral("sztelj"),
-            QStringLiteral("szhido"), QStringLiteral("fizmod"), QStringLiteral("jel"), QStringLiteral("tipus"),
-            QStringLiteral("storno"), QStringLiteral("itj"), QStringLiteral("me"), QStringLiteral("forras"),
-            QStringLiteral("nev"), QStringLiteral("nev1"), QStringLiteral("irsz"), QStringLiteral("varos"),
-            QStringLiteral("kerulet"), QStringLiteral("utca"), QStringLiteral("hsz"),
-            QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),
-            QStringLiteral("epulet"), QStringLiteral("lepcsohaz"), QStringLiteral("szint"),
-            QStringLiteral("ajto"), QStringLiteral("hrsz"), QStringLiteral("adoszam"), QStringLiteral("comment"),
-            QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"), QStringLiteral("create_user")};
-        QString statement = QStringLiteral("INSERT INTO invoices (") + lineColumns.join(QStringLiteral(", ")) +
-                            QStringLiteral(") VALUES ");
         db::Params params;
-        core::vat::ExactTotals totals;
-        core::Quantity quantitySum;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const Line& l = lines.at(i);
-            statement += (i == 0 ? QString() : QStringLiteral(", ")) + rowPlaceholders(lineColumns.size());
-            params << subscriberId << l.locationId << l.productId << l.text << *number << options.issue
-                   << l.quantity.toDecimal() << l.grossUnit << l.vatPercent << options.remark << options.fulfilment
-                   << options.due << paymentMode << codeText(core::RowKind::InvoiceLine)
-                   << codeText(core::DocumentType::Invoice) << codeText(core::Cancellation::Live) << l.serviceCode
-                   << l.unit << l.source << buyer->name << buyer->name2 << buyer->postcode << buyer->town
-                   << buyer->district << buyer->street << buyer->houseNumberText << buyer->streetName
-                   << buyer->streetType << buyer->houseNumber << buyer->building << buyer->staircase
-                   << buyer->floor << buyer->door << buyer->parcel << buyer->taxNumber
-                   << (l.comment.trimmed().isEmpty() ? core::Value() : core::Value(l.comment))
-                   << options.companyBankAccount << 0
-                   << (options.userOnLines ? core::Value(options.user) : core::Value());
-            totals.add(l.quantity, l.grossUnit, l.vatPercent);
-            quantitySum += l.quantity;
+        Sums sums;
+        for (const Line& l : lines) {
+            appendLine(params, subscriberId, l, *number, *buyer, paymentMode, options);
+            sums.totals.add(l.quantity, l.grossUnit, l.vatPercent);
+            sums.quantity += l.quantity;
         }
-        const auto written = db.query(statement, params);
+        const auto written = db.query(lineInsert(lines.size()), params);
         if (!written) {
             return std::unexpected(failed(QStringLiteral("A számla tételei nem menthetők."), written.error()));
         }
@@ -266,20 +327,123 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
                     failed(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak."), marked.error()));
             }
             if (marked->affectedRows() != static_cast<quint64>(options.chargeIds.size())) {
-                return core::fail(QStringLiteral("A telefonos forgalom egy részét közben egy másik számla már "
-                                                 "kiszámlázta, ezért a számla nem készült el. Kérem, nyissa meg "
-                                                 "újra a számlát."));
+                return core::fail(kChargesTaken);
             }
         }
 
         const auto finished = db.query(
             u"UPDATE invoiceheaders SET db = ?, netto = ?, brutto = ?, finished = 1 WHERE id = ?",
-            {quantitySum.toDecimal(), totals.net(), totals.gross(), headerId});
+            {sums.quantity.toDecimal(), sums.totals.net(), sums.totals.gross(), headerId});
         if (!finished) {
             return std::unexpected(failed(QStringLiteral("A számla végösszege nem menthető."), finished.error()));
         }
         return WrittenInvoice{*number, headerId};
     });
+}
+
+core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<InvoiceToWrite>& invoices,
+                                                  const InvoiceOptions& options) {
+    QList<WrittenInvoice> out;
+    if (invoices.isEmpty()) {
+        return out;
+    }
+    for (const InvoiceToWrite& inv : invoices) {
+        if (inv.lines.isEmpty()) {
+            return core::fail(QStringLiteral("A számlának nincs tétele, nem menthető."));
+        }
+    }
+    const auto done = db::withTransaction(db, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+        out.clear();
+        const qint64 count = invoices.size();
+        const auto taken =
+            ledger::takeCounter(db, ledger::kInvoiceCounter, [count](qint64 stored) { return stored + count; });
+        if (!taken) {
+            return std::unexpected(taken.error());
+        }
+        db::Params headers;
+        QString headerStatement = kHeaderInsert;
+        db::Params lines;
+        qsizetype lineCount = 0;
+        QList<std::pair<qint64, QString>> charges;
+        const QString row = headerRow();
+        for (qsizetype i = 0; i < invoices.size(); ++i) {
+            const InvoiceToWrite& inv = invoices.at(i);
+            const QString number = QString::number(taken->before + 1 + i);
+            const QString paymentMode = options.paymentMode.value_or(inv.buyer.paymentMode);
+            Sums sums;
+            for (const Line& l : inv.lines) {
+                appendLine(lines, inv.subscriberId, l, number, inv.buyer, paymentMode, options);
+                sums.totals.add(l.quantity, l.grossUnit, l.vatPercent);
+                sums.quantity += l.quantity;
+                for (qint64 id : l.chargeIds) {
+                    charges.append({id, number});
+                }
+            }
+            lineCount += inv.lines.size();
+            appendHeader(headers, inv.subscriberId, number, inv.buyer, paymentMode, options, &sums);
+            headerStatement += (i == 0 ? QString() : QStringLiteral(", ")) + row;
+            out.append(WrittenInvoice{number, 0});
+        }
+        // Headers complete at once: inside the transaction nobody sees them
+        // before their lines.
+        const auto header = db.query(headerStatement, headers);
+        if (!header) {
+            return std::unexpected(failed(QStringLiteral("A számla fejléce nem menthető."), header.error()));
+        }
+        const auto written = db.query(lineInsert(lineCount), lines);
+        if (!written) {
+            return std::unexpected(failed(QStringLiteral("A számla tételei nem menthetők."), written.error()));
+        }
+        if (!charges.isEmpty()) {
+            QString statement = QStringLiteral("UPDATE nf_invoices SET szlazva = 'I'");
+            db::Params params;
+            if (options.numberOnCharges) {
+                statement += QStringLiteral(", invoice_biz = CASE id");
+                for (const auto& [id, number] : charges) {
+                    statement += QStringLiteral(" WHEN ? THEN ?");
+                    params << id << number;
+                }
+                statement += QStringLiteral(" END");
+            }
+            statement += QStringLiteral(" WHERE szlazva IS NULL AND id IN (") + placeholders(charges.size()) +
+                         QStringLiteral(")");
+            for (const auto& charge : charges) {
+                params << charge.first;
+            }
+            const auto marked = db.query(statement, params);
+            if (!marked) {
+                return std::unexpected(
+                    failed(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak."), marked.error()));
+            }
+            if (marked->affectedRows() != static_cast<quint64>(charges.size())) {
+                return core::fail(kChargesTaken);
+            }
+        }
+        const auto ids = db.query(QStringLiteral("SELECT id, bizszam FROM invoiceheaders WHERE bizszam IN (") +
+                                      placeholders(out.size()) + QStringLiteral(")"),
+                                  [&] {
+                                      db::Params p;
+                                      for (const WrittenInvoice& w : out) {
+                                          p.append(w.number);
+                                      }
+                                      return p;
+                                  }());
+        if (!ids) {
+            return std::unexpected(ids.error());
+        }
+        QHash<QString, qint64> byNumber;
+        for (qsizetype i = 1; i <= ids->size(); ++i) {
+            byNumber.insert(ids->value(i, 2).toString(), ids->value(i, 1).toInt());
+        }
+        for (WrittenInvoice& w : out) {
+            w.headerId = byNumber.value(w.number);
+        }
+        return {};
+    }));
+    if (!done) {
+        return std::unexpected(done.error());
+    }
+    return out;
 }
 
 core::Verdict<std::optional<WrittenInvoice>> SZLAMENT(db::Database& db, core::Prompter& prompter,

@@ -7,6 +7,7 @@
 #include "ledger/invoice_ref.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <optional>
 
 namespace tarvo::invoicing {
@@ -33,6 +34,9 @@ struct Buyer {
     QString paymentMode, delivery;
 };
 core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId);
+// The same for many subscribers in one statement, by subscriber id (those
+// not found are missing).
+core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core::SubscriberId>& subscribers);
 
 // How an invoice is written: the entry window, the batch run and the
 // command line differ only in these.
@@ -63,6 +67,19 @@ struct WrittenInvoice {
 // meanwhile by another invoice fails the whole invoice.
 core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId subscriberId,
                                           const QList<Line>& lines, const InvoiceOptions& options);
+
+// Many invoices written at once (the batch run): the numbers taken in one
+// step, the headers complete with their totals, the lines and the carrier
+// rows of each invoice's lines each in one statement, in one transaction
+// (joining the caller's). All or nothing: one failure, a carrier row billed
+// meanwhile included, writes none of them and gives every number back.
+struct InvoiceToWrite {
+    core::SubscriberId subscriberId;
+    QList<Line> lines;
+    Buyer buyer;
+};
+core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<InvoiceToWrite>& invoices,
+                                                  const InvoiceOptions& options);
 
 // SZLAMENT: the single invoice of the entry window, with its checks and
 // questions in order. No value: the clerk stopped at a question.

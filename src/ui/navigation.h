@@ -24,8 +24,22 @@ public:
         return true;
     }
 
+    // "Show the desk's list": the desk turns to the page and the filter
+    // (both counted from 1, as the clerk sees them) and selects row 1. False
+    // when no desk is open.
+    using ShowFiltered = std::function<void(int page, int filter)>;
+    void setShowFiltered(ShowFiltered show) { showFiltered_ = std::move(show); }
+    bool showFiltered(int page, int filter) const {
+        if (!showFiltered_) {
+            return false;
+        }
+        showFiltered_(page, filter);
+        return true;
+    }
+
 private:
     Jump jump_;
+    ShowFiltered showFiltered_;
 };
 
 }  // namespace tarvo::ui

@@ -383,6 +383,49 @@ TEST_F(CliOnDatabase, InvoiceCommandsCreateCancelAndCreditOnTheSameRules) {
     EXPECT_EQ(count(QStringLiteral("invoiceheaders")), 2);
 }
 
+TEST_F(CliOnDatabase, BillingPreviewWritesNothingAndRunBillsTheMonth) {
+    const QDate today = QDate::currentDate();
+    db().SQL(u"INSERT INTO cities (id, name, irsz) VALUES (1, 'Kecskemét', '6000'), (2, 'Lajosmizse', '6050')");
+    db().SQL(u"INSERT INTO subs (id, name, city_id, fizmod, szla_kezbesites, aktiv) VALUES "
+             u"(1, 'Kovács János', 1, 'CSEKK', 'Posta', 'A'), (2, 'Nagy Éva', 2, 'CSEKK', 'Email', 'A')");
+    db().SQL(u"INSERT INTO provlocations (id, sub_id, city_id, hsz) VALUES (10, 1, 1, '1'), (20, 2, 2, '2')");
+    db().SQL(u"INSERT INTO products (id, csoport, nev, itj, afa, me, ft) VALUES (1, 1, 'KTV alap', '61.10.1', 27, 'hó', 3000)");
+    db().SQL(u"INSERT INTO rates (provlocation_id, product_id, sub_id, db, kezdete, lej) VALUES "
+             u"(10, 1, 1, 1, ?, '2050-01-01'), (20, 1, 2, 1, ?, '2050-01-01')",
+             {today.addDays(-10), today.addDays(-10)});
+    const auto words = [](const char* text) { return QString::fromUtf8(text).split(u' '); };
+
+    CliRun r = run(words("billing preview --month 2031-05 --town 1"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("# település\tnév\tszámla\tbruttó\tnettó\tÁFA\n"
+                                    "1\tKecskemét\t1\t3000.00\t2362.20\t637.80\n"
+                                    "# termék\tsor\tbruttó\tnettó\tÁFA\n"
+                                    "KTV alap\t1\t3000.00\t2362.20\t637.80\n"
+                                    "# kihagyott előfizető\ttelepülés\tok\n"
+                                    "Össz.:\t1\t3000.00\t2362.20\t637.80\tkihagyva: 0\n"));
+
+    // Without --yes it stops at the window's question and writes nothing.
+    r = run(words("billing run --month 2031-05"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Az összes településnek szeretnél számlázni?"))) << r.err.toStdString();
+    EXPECT_EQ(count(QStringLiteral("cities_for_invoices")), 0);
+
+    r = run(words("billing run --month 2031-05 --months 2 --due 2031-06-08 --remark Május --yes"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("Kész, 2 db számla készült!\n"
+                                    "Települések: 2, számlák: 2, kihagyott előfizetők: 0, hibás számlák: 0\n"));
+    EXPECT_EQ(db().SQL(u"SELECT GROUP_CONCAT(CONCAT_WS('|', sub_id, megjegyzes, fizhat, brutto, keszites_mod) ORDER BY id) "
+                       u"FROM invoiceheaders", {}).value(1, 1).toString(),
+              QStringLiteral("1|Május|2031-06-08|6000.00|csoportos,2|Május|2031-06-08|6000.00|csoportos"));
+    EXPECT_EQ(db().SQL(u"SELECT GROUP_CONCAT(CONCAT_WS('|', city_id, `year`, `month`, status, count_invoices) ORDER BY city_id) "
+                       u"FROM cities_for_invoices", {}).value(1, 1).toString(),
+              QStringLiteral("1|2031|5|1|1,2|2031|5|1|1"));
+    // Billed: nothing left to queue or make.
+    r = run(words("billing run --month 2031-05 --yes"));
+    EXPECT_EQ(r.out, QStringLiteral("Kész, 0 db számla készült!\n"
+                                    "Települések: 0, számlák: 0, kihagyott előfizetők: 0, hibás számlák: 0\n"));
+}
+
 TEST_F(CliOnDatabase, PdfMonthlyWritesOneFilePerTownUnderTheDataRoot) {
     db().SQL(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek) VALUES (1, 'CegNev', 'Velmar Kft.')");
     db().SQL(u"INSERT INTO invoices (sub_id, biz, datum, db, ft, afa, jel, tipus, storno, varos, itj) VALUES "

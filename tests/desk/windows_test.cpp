@@ -169,6 +169,20 @@ TEST_F(DeskWindow, AQuoteInTheNameNeverBreaksTheGrid) {
     EXPECT_TRUE(prompter().seen().isEmpty());
 }
 
+TEST_F(DeskWindow, TheBatchRunTurnsTheDeskToAFilteredPage) {
+    auto desk = makeDesk();
+    desk->open();
+    ui::Navigation navigation;
+    desk->registerNavigation(navigation);
+    ASSERT_TRUE(navigation.showFiltered(2, 16));
+    EXPECT_EQ(control<QTabWidget>(desk.get(), "Tab_2")->currentIndex(), 1);
+    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(), QStringLiteral("Új (még nem aktív)"));
+    EXPECT_EQ(column(control<QTableWidget>(desk.get(), "GridPart"), 1), QStringList{QStringLiteral("5")});
+    EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("5"));
+    ASSERT_TRUE(navigation.showFiltered(2, 15));
+    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(), QStringLiteral("Díjtétel nélküliek"));
+}
+
 TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     auto desk = makeDesk();
     desk->open();

@@ -706,6 +706,21 @@ void Pult::open() {
 void Pult::registerNavigation(ui::Navigation& navigation) {
     navigation.setJumpToSubscriber(
         [this](core::SubscriberId id, bool clearSearch) { jumpToSubscriber(id, clearSearch); });
+    navigation.setShowFiltered([this](int page, int filter) { showFiltered(page, filter); });
+}
+
+void Pult::showFiltered(int page, int filter) {
+    tabs_->setCurrentIndex(page - 1);
+    if (filter_->currentIndex() == filter - 1) {
+        PULTGRID_FILL();
+    } else {
+        filter_->setCurrentIndex(filter - 1);  // refills the grid
+    }
+    if (grid_->rowCount() > 0) {
+        grid_->setCurrentCell(0, 0);
+        PULTGRID_CHANGED();
+    }
+    grid_->setFocus();
 }
 
 void Pult::jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch) {

@@ -69,6 +69,8 @@ public:
     // Writes the id into sId and selects row 1 of GridPart; clearSearch
     // first empties the other search fields without refilling for each.
     void jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch = false);
+    // Turns to a page and a filter (both from 1) and selects row 1.
+    void showFiltered(int page, int filter);
 
     // Modal dialogs run through this (tests answer them without an event loop).
     void setDialogRunner(std::function<int(QDialog&)> runner) { runDialog_ = std::move(runner); }

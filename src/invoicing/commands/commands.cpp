@@ -268,6 +268,7 @@ void registerCommands(cli::Registry& registry) {
                    {QStringLiteral("workers"), QStringLiteral("N"),
                     QStringLiteral("párhuzamos szálak száma (alapértelmezés: a magok száma)"), {}}},
                   pdfMonthly});
+    registerBillingCommands(registry);
 }
 
 }  // namespace tarvo::invoicing

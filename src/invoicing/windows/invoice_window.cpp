@@ -2,6 +2,7 @@
 
 #include "common/lookups.h"
 #include "db/helpers.h"
+#include "invoicing/windows/batch_window.h"
 #include "invoicing/windows/payment_window.h"
 #include "core/formats.h"
 #include "refdata/windows/catalogue_window.h"
@@ -389,6 +390,7 @@ void registerInvoiceEntries(const ui::Services& services) {
     services.entries.keep(ticketing);
     services.entries.keep(payments);
     registerPaymentEntries(services.entries, *payments);
+    registerBatchEntries(services);
 }
 
 }  // namespace tarvo::invoicing
