@@ -1,0 +1,221 @@
+#include "fixture.h"
+#include "invoicing/batch_print.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tarvo;
+using namespace Qt::StringLiterals;
+namespace bp = invoicing::batchprint;
+
+namespace {
+
+// Records every document handed over: its name, the printer, the invoice
+// numbers on its pages in page order.
+class RecordingPrinting : public documents::PrintService {
+public:
+    documents::PrinterList printers() override { return {{u"Laser"_s}, u"Laser"_s, 1}; }
+    std::optional<QString> choosePrinter(const QString&) override { return u"Laser"_s; }
+    void preview(const documents::Document& document, const QString& printer) override {
+        record(document, u"preview:"_s + printer);
+    }
+    core::Result<void> print(const documents::Document& document, const QString& printer) override {
+        if (broken) {
+            return core::fail(u"A nyomtató nem indítható: "_s + printer);
+        }
+        record(document, u"print:"_s + printer);
+        return {};
+    }
+    void record(const documents::Document& document, const QString& where) {
+        names.append(document.jobName());
+        targets.append(where);
+        portrait.append(document.orientation() == documents::Orientation::Portrait);
+        QStringList found;
+        for (const auto& page : document.pages()) {
+            for (const QString& t : page.texts()) {
+                for (const QString& n : known) {
+                    if (t.contains(n) && (found.isEmpty() || found.last() != n)) {
+                        found.append(n);
+                    }
+                }
+            }
+        }
+        numbers.append(found.join(u' '));
+    }
+    bool broken = false;
+    QStringList known, names, targets, numbers;
+    QList<bool> portrait;
+};
+
+class BatchPrint : public test::InvoicingFixture {
+protected:
+    void SetUp() override {
+        test::InvoicingFixture::SetUp();
+        environment.stationery.company =
+            invoicing::Company::fromList({u"Velmar Kft."_s, u"6000 Kecskemét, Fő utca 1."_s, u"11223344-2-03"_s,
+                                          u"11111111-22222222"_s, u"info@velmar.hu"_s, u"76/123-456"_s});
+        environment.stationery.accounts = {u"11111111-22222222"_s, u"33333333-44444444"_s, 364690};
+        environment.folders = core::DataRoot(root.path(), root.path());
+        environment.today = today;
+        environment.now = clock_.now();
+        options.year = 2026;
+        options.month = 11;
+        options.printer = u"Laser"_s;
+    }
+    // A processed job row of November 2026, marked for printing.
+    qint64 job(const char* list = nullptr, const char* column = "jovairtak", int toPrint = 1) {
+        exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES (1, 2026, 11, 1, ?)",
+             {toPrint});
+        const qint64 id = scalar(u"SELECT MAX(id) FROM cities_for_invoices").toLongLong();
+        if (list) {
+            exec(u"UPDATE cities_for_invoices SET "_s + QString::fromLatin1(column) + u" = ? WHERE id = ?"_s,
+                 {QString::fromLatin1(list), id});
+        }
+        return id;
+    }
+    // A batch invoice of a job with one line unless told otherwise.
+    void invoice(const QString& number, qint64 jobId, const QString& mode, const QString& town,
+                 const QString& street, const QString& type, const QString& house, bool lines = true) {
+        exec(u"INSERT INTO invoiceheaders (sub_id, bizszam, kelt, telj, fizhat, nev, irsz, varos, kozterulet_neve, "
+             u"kozterulet_tipusa, hazszam, finished, cities_for_invoices_id, szla_kezbesites, keszites_mod) "
+             u"VALUES (1, ?, ?, ?, ?, 'Kovács János', '6000', ?, ?, ?, ?, 1, ?, ?, 'csoportos')",
+             {number, today, today, today.addDays(8), town, street, type, house, jobId, mode});
+        if (lines) {
+            exec(u"INSERT INTO invoices (sub_id, provlocation_id, product_id, cikk, biz, datum, sztelj, szhido, db, "
+                 u"ft, afa, jel, itj, me, nev, irsz, varos) VALUES (1, 10, 1, 'KTV alap', ?, ?, ?, ?, 1, 3000, 27, "
+                 u"'S', '61.10.1', 'hó', 'Kovács János', '6000', ?)",
+                 {number, today, today, today.addDays(8), town});
+        }
+        printing.known.append(number);
+    }
+    QString name(const QString& kind, const QString& town) { return bp::documentName(today, kind, town); }
+    core::Result<bp::RunResult> run() { return bp::PRINTBYDELIVERYMODES(db(), printing, environment, options, progress); }
+    QString printed(const QString& number) {
+        return scalar(u"SELECT CONCAT(h.nyomtatva, '/', COALESCE(MAX(i.nyomtatva), '-')) FROM invoiceheaders h "
+                      u"LEFT JOIN invoices i ON i.biz = h.bizszam WHERE h.bizszam = ? GROUP BY h.id",
+                      {number});
+    }
+    QString counters(qint64 jobId) {
+        return scalar(u"SELECT CONCAT_WS(',', count_prn_posta, count_prn_email, count_prn_jovairtak, "
+                      u"count_prn_csopszlazva) FROM cities_for_invoices WHERE id = ?",
+                      {jobId});
+    }
+
+    QTemporaryDir root;
+    invoicing::PrintEnvironment environment;
+    RecordingPrinting printing;
+    bp::RunOptions options;
+    core::NoProgress progress;
+};
+
+TEST_F(BatchPrint, ModesPrintInTableOrderJobByJobThenBothPasses) {
+    const qint64 kecskemet = job();
+    const qint64 agasegyhaza = job();
+    const qint64 unmarked = job(nullptr, "jovairtak", 0);
+    invoice(u"K-P2"_s, kecskemet, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"2"_s);
+    invoice(u"K-P1"_s, kecskemet, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"tér"_s, u"9"_s);
+    invoice(u"K-P0"_s, kecskemet, u"Posta"_s, u"Kecskemét"_s, u"Arany"_s, u"utca"_s, u"5"_s);
+    invoice(u"K-E1"_s, kecskemet, u"Email"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"A-E1"_s, agasegyhaza, u"Email"_s, u"Ágasegyháza"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"A-P1"_s, agasegyhaza, u"Posta"_s, u"Ágasegyháza"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"A-K1"_s, agasegyhaza, u"Kihordo"_s, u"Ágasegyháza"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"U-P1"_s, unmarked, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    // A credit pass listing a Posta and a Kihordo credit note; a correction
+    // pass listing an Email invoice. The listed ones stand outside the jobs,
+    // so only the passes reach them.
+    const qint64 credit = job("J-P1,J-K1");
+    invoice(u"J-P1"_s, 0, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"3"_s);
+    invoice(u"J-K1"_s, credit, u"Kihordo"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"4"_s);
+    const qint64 correction = job("C-E1", "szamlak");
+    invoice(u"C-E0"_s, correction, u"Kihordo"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"5"_s);
+    invoice(u"C-E1"_s, 0, u"Email"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"6"_s);
+
+    options.ticked = {u"Email"_s, u"Posta"_s};
+    const auto r = run();
+    ASSERT_TRUE(r) << r.error().message.toStdString();
+    EXPECT_EQ(r->printed, 8);
+    // Posta over every job, then Email; "Ágasegyháza" sorts before "Kecskemét".
+    EXPECT_EQ(printing.names,
+              (QStringList{name(u"Posta"_s, u"Ágasegyháza"_s), name(u"Posta"_s, u"Kecskemét"_s),
+                           name(u"Email"_s, u"Ágasegyháza"_s), name(u"Email"_s, u"Kecskemét"_s),
+                           name(bp::kCreditPass, u"Kecskemét"_s), name(bp::kCorrectionPass, u"Kecskemét"_s)}));
+    EXPECT_EQ(printing.names.first(), today.toString(u"yyyyMMdd") + u"_SZAMLA_Posta_Ágasegyháza"_s);
+    // Street order: public-space name, then its type.
+    EXPECT_EQ(printing.numbers,
+              (QStringList{u"A-P1"_s, u"K-P0 K-P1 K-P2"_s, u"A-E1"_s, u"K-E1"_s, u"J-P1"_s, u"C-E1"_s}));
+    EXPECT_EQ(printing.targets.first(), u"print:Laser"_s);
+    EXPECT_FALSE(printing.portrait.contains(false));
+    // Paper raises the header and the lines; unticked modes and unmarked jobs wait.
+    EXPECT_EQ(printed(u"K-P1"_s), u"1/1"_s);
+    EXPECT_EQ(printed(u"A-K1"_s), u"0/0"_s);
+    EXPECT_EQ(printed(u"J-K1"_s), u"0/0"_s);
+    EXPECT_EQ(printed(u"U-P1"_s), u"0/0"_s);
+    EXPECT_EQ(counters(kecskemet), u"3,1,0,0"_s);
+    EXPECT_EQ(counters(credit), u"0,0,1,0"_s);
+    EXPECT_EQ(counters(correction), u"0,0,0,1"_s);
+    EXPECT_EQ(bp::printedMessage(r->printed), u"         8 db számla került nyomtatásra"_s);
+
+    // Running again finds nothing.
+    printing.names.clear();
+    const auto again = run();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->printed, 0);
+    EXPECT_TRUE(printing.names.isEmpty());
+}
+
+TEST_F(BatchPrint, NoBoxTickedPrintsNothingEvenOfThePasses) {
+    const qint64 j = job();
+    invoice(u"K-P1"_s, j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    const qint64 credit = job("J-P1");
+    invoice(u"J-P1"_s, credit, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"3"_s);
+    const auto r = run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->printed, 0);
+    EXPECT_TRUE(printing.names.isEmpty());
+    EXPECT_EQ(bp::printedMessage(0), u"         0 db számla került nyomtatásra"_s);
+    EXPECT_EQ(printed(u"J-P1"_s), u"0/0"_s);
+}
+
+TEST_F(BatchPrint, PreviewCountsTheHeaderButNotTheLinesAndAnInvoiceWithoutLinesIsCounted) {
+    const qint64 j = job();
+    invoice(u"K-P1"_s, j, u"SargaCsekk"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"K-P2"_s, j, u"SargaCsekk"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"2"_s, false);
+    options.ticked = {u"SargaCsekk"_s};
+    options.preview = true;
+    const auto r = run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->printed, 2);
+    EXPECT_EQ(printing.targets, QStringList{u"preview:Laser"_s});
+    EXPECT_EQ(printing.numbers, QStringList{u"K-P1"_s});
+    EXPECT_EQ(printed(u"K-P1"_s), u"1/0"_s);
+    EXPECT_EQ(printed(u"K-P2"_s), u"1/-"_s);
+    EXPECT_EQ(scalar(u"SELECT count_prn_sargacsekk FROM cities_for_invoices WHERE id = ?", {j}), u"2"_s);
+    const auto again = run();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->printed, 0);
+    EXPECT_EQ(printing.targets.size(), 1);
+}
+
+TEST_F(BatchPrint, APrinterThatCannotStartLeavesEveryInvoiceWaiting) {
+    const qint64 j = job();
+    invoice(u"K-P1"_s, j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"K-P2"_s, j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"2"_s);
+    options.ticked = {u"Posta"_s};
+    for (const bool unknownPrinter : {true, false}) {
+        options.printer = unknownPrinter ? u"Nincs ilyen"_s : u"Laser"_s;
+        printing.broken = !unknownPrinter;
+        const auto r = run();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message, unknownPrinter ? u"A nyomtatás nem indítható a(z) Nincs ilyen nyomtatón."_s
+                                                    : u"A nyomtató nem indítható: Laser"_s);
+        EXPECT_EQ(printed(u"K-P1"_s), u"0/0"_s);
+        EXPECT_EQ(printed(u"K-P2"_s), u"0/0"_s);
+        EXPECT_EQ(counters(j), u"0,0,0,0"_s);
+    }
+    printing.broken = false;
+    const auto r = run();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->printed, 2);
+}
+
+}  // namespace
