@@ -225,6 +225,139 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
     return {};
 }
 
+QList<int> ListRow::counts() const {
+    QList<int> c{invoices, printed, headers, errors};
+    c.append(byMode);
+    c << creditPrinted << correctionPrinted;
+    return c;
+}
+
+QStringList listHeaders() {
+    return {QStringLiteral("id"),     QStringLiteral("city_id"),  QStringLiteral("Ny."),
+            QStringLiteral("Település"), QStringLiteral("Irsz."), QStringLiteral("Számlák"),
+            QStringLiteral("Ny.-va"), QStringLiteral("SzlaFej"),  QStringLiteral("Hibás"),
+            QStringLiteral("Beszedő"), QStringLiteral("Ny."),     QStringLiteral("Kihordó"),
+            QStringLiteral("Ny."),    QStringLiteral("Posta"),    QStringLiteral("Ny."),
+            QStringLiteral("Email"),  QStringLiteral("Ny."),      QStringLiteral("Egyéb"),
+            QStringLiteral("Ny."),    QStringLiteral("Részl."),   QStringLiteral("Ny."),
+            QStringLiteral("Plusz1"), QStringLiteral("Ny."),      QStringLiteral("Plusz2"),
+            QStringLiteral("Ny."),    QStringLiteral("S.csekk"),  QStringLiteral("Ny"),
+            QStringLiteral("J.írt.Ny."), QStringLiteral("Cs.szl.lNy."), QStringLiteral("Ciklus")};
+}
+
+core::Result<QList<ListRow>> GRID_FILL_PRN_SRC(db::Database& db, int year, int month) {
+    QStringList modeColumns;
+    QStringList printedSum;
+    for (const DeliveryMode& m : deliveryModes()) {
+        modeColumns << QStringLiteral("c.count_inv_") + m.ending << QStringLiteral("c.count_prn_") + m.ending;
+        printedSum << QStringLiteral("c.count_prn_") + m.ending;
+    }
+    printedSum << QStringLiteral("c.count_prn_jovairtak") << QStringLiteral("c.count_prn_csopszlazva");
+    const auto r = db.query(
+        QStringLiteral("SELECT c.id, c.city_id, c.to_print, c.count_invoices, c.count_invoice_errors, ") +
+            modeColumns.join(u", ") + QStringLiteral(", c.count_prn_jovairtak, c.count_prn_csopszlazva, (") +
+            printedSum.join(u" + ") +
+            QStringLiteral(") AS printed, c.billing_cycle, c.jovairtak IS NOT NULL AS credit, "
+                           "c.szamlak IS NOT NULL AS correction, COUNT(h.id) AS headers, MIN(h.varos) AS town, "
+                           "MIN(h.irsz) AS postcode, MIN(t.name) AS city, MIN(t.irsz) AS city_postcode "
+                           "FROM cities_for_invoices c LEFT JOIN invoiceheaders h ON h.cities_for_invoices_id = c.id "
+                           "AND h.tipus = 'SZAMLA' AND h.keszites_mod = 'csoportos' "
+                           "LEFT JOIN cities t ON t.id = c.city_id "
+                           "WHERE c.`year` = ? AND c.`month` = ? AND c.status = 1 "
+                           "GROUP BY c.id ORDER BY town, postcode, c.id"),
+        {year, month});
+    if (!r) {
+        return std::unexpected(wrap(QStringLiteral("A nyomtatásra váró számlák nem olvashatók."), r.error()));
+    }
+    QList<ListRow> rows;
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        const db::Row row = r->row(i);
+        ListRow l;
+        l.id = row[u"id"].toInt();
+        l.cityId = row[u"city_id"].toInt();
+        l.marked = row[u"to_print"].toInt() == 1;
+        if (row[u"credit"].toInt() == 1) {
+            l.town = kCreditTown;
+        } else if (row[u"correction"].toInt() == 1) {
+            l.town = kCorrectionTown;
+        } else {
+            const bool own = row[u"headers"].toInt() > 0;
+            l.town = own ? row.text(u"town") : row.text(u"city");
+            l.postcode = own ? row.text(u"postcode") : row.text(u"city_postcode");
+        }
+        l.invoices = static_cast<int>(row[u"count_invoices"].toInt());
+        l.printed = static_cast<int>(row[u"printed"].toInt());
+        l.headers = static_cast<int>(row[u"headers"].toInt());
+        l.errors = static_cast<int>(row[u"count_invoice_errors"].toInt());
+        for (const DeliveryMode& m : deliveryModes()) {
+            l.byMode << static_cast<int>(row[QString(QStringLiteral("count_inv_") + m.ending)].toInt())
+                     << static_cast<int>(row[QString(QStringLiteral("count_prn_") + m.ending)].toInt());
+        }
+        l.creditPrinted = static_cast<int>(row[u"count_prn_jovairtak"].toInt());
+        l.correctionPrinted = static_cast<int>(row[u"count_prn_csopszlazva"].toInt());
+        l.cycle = row.text(u"billing_cycle");
+        rows.append(l);
+    }
+    return rows;
+}
+
+QList<int> listTotals(const QList<ListRow>& rows) {
+    QList<int> sums(24, 0);
+    for (const ListRow& row : rows) {
+        const QList<int> c = row.counts();
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            sums[i] += c.at(i);
+        }
+    }
+    return sums;
+}
+
+int remaining(const QList<ListRow>& rows) {
+    const QList<int> sums = listTotals(rows);
+    return sums.at(0) - sums.at(1);
+}
+
+QString jobStatusText(int left) {
+    if (left > 0) {
+        return QStringLiteral("Nyomtatandó számlák: ") + QString::number(left) + QStringLiteral(" darab");
+    }
+    return QStringLiteral("Az eddig elkészült számlák ki lettek nyomtatva. ");
+}
+
+core::Result<void> setMark(db::Database& db, qint64 jobId, bool marked) {
+    const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = ? WHERE id = ?", {marked ? 1 : 0, jobId});
+    if (!r) {
+        return std::unexpected(wrap(QStringLiteral("A nyomtatandó jel nem írható."), r.error()));
+    }
+    return {};
+}
+
+core::Result<void> markAll(db::Database& db, const QList<ListRow>& rows) {
+    return db::withTransaction(db, [&]() -> core::Result<void> {
+        for (const ListRow& row : rows) {
+            if (auto r = setMark(db, row.id, true); !r) {
+                return r;
+            }
+        }
+        return {};
+    });
+}
+
+core::Result<void> clearAllMarks(db::Database& db) {
+    const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = 0 WHERE to_print = 1");
+    if (!r) {
+        return std::unexpected(wrap(QStringLiteral("A nyomtatandó jelek nem törölhetők."), r.error()));
+    }
+    return {};
+}
+
+QString exitReminder(int left) {
+    if (left <= 0) {
+        return {};
+    }
+    return QStringLiteral("Még nyomtatandó számla: ") + QString::number(left) + QStringLiteral(" darab!");
+}
+
 core::Result<RunResult> PRINTBYDELIVERYMODES(db::Database& db, documents::PrintService& printing,
                                              const PrintEnvironment& environment,
                                              const RunOptions& options, core::Progress& progress) {

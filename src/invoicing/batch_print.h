@@ -67,6 +67,54 @@ core::Result<RunResult> PRINTBYDELIVERYMODES(db::Database& db, documents::PrintS
                                              const PrintEnvironment& environment,
                                              const RunOptions& options, core::Progress& progress);
 
+// A job row of the list (GRID_FILL_PRN_SRC): the 30 columns.
+struct ListRow {
+    qint64 id = 0;
+    qint64 cityId = 0;
+    bool marked = false;     // to_print
+    QString town;            // or "JÓVÁÍRTAK", "CSOP.SZLA.JAV."
+    QString postcode;        // empty for the passes
+    int invoices = 0;        // count_invoices
+    int printed = 0;         // all eleven count_prn_ counters
+    int headers = 0;         // linked headers of tipus SZAMLA made by the batch
+    int errors = 0;          // count_invoice_errors
+    QList<int> byMode;       // count_inv_, count_prn_ of the nine modes in turn (18)
+    int creditPrinted = 0;   // count_prn_jovairtak
+    int correctionPrinted = 0;  // count_prn_csopszlazva
+    QString cycle;
+    // Grid columns 6 to 29 in order.
+    QList<int> counts() const;
+};
+inline const QString kCreditTown = QStringLiteral("JÓVÁÍRTAK");
+inline const QString kCorrectionTown = QStringLiteral("CSOP.SZLA.JAV.");
+
+// The 30 headers of Grid_PRN_src.
+QStringList listHeaders();
+
+// The list of the month: job rows with status 1, ordered by the town and
+// postal code of their headers (jobs without headers first).
+core::Result<QList<ListRow>> GRID_FILL_PRN_SRC(db::Database& db, int year, int month);
+// The "Össz.:" row: the sums of columns 6 to 29.
+QList<int> listTotals(const QList<ListRow>& rows);
+// What is left to print: "Számlák" − "Ny.-va" of the totals.
+int remaining(const QList<ListRow>& rows);
+// label_Job_Status: its text for what is left.
+QString jobStatusText(int remaining);
+inline const QString kJobStatusInitial = QStringLiteral("Feldolgozás alatt");
+
+// The print marks, stored on the job rows and shared by every workstation.
+core::Result<void> setMark(db::Database& db, qint64 jobId, bool marked);
+// "+": every listed job marked.
+core::Result<void> markAll(db::Database& db, const QList<ListRow>& rows);
+// "--": every mark of the table cleared, of every month.
+core::Result<void> clearAllMarks(db::Database& db);
+inline const QString kMarkAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" beállítása?");
+inline const QString kClearAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" törlése?");
+
+// ONEXIT's reminder (title "Figyelem!!!"); empty when nothing is left.
+QString exitReminder(int remaining);
+inline const QString kExitReminderTitle = QStringLiteral("Figyelem!!!");
+
 // The final message (title "Információ").
 QString printedMessage(int count);
 inline const QString kPrintedTitle = QStringLiteral("Információ");

@@ -219,3 +219,76 @@ TEST_F(BatchPrint, APrinterThatCannotStartLeavesEveryInvoiceWaiting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, TheListShowsEveryProcessedJobOfTheMonthWithItsCountsAndSums) {
+    exec(u"INSERT INTO cities (id, name, irsz) VALUES (2, 'Ágasegyháza', '6076')");
+    const qint64 kecskemet = job();
+    const qint64 agasegyhaza = job();
+    const qint64 empty = job(nullptr, "jovairtak", 0);
+    exec(u"UPDATE cities_for_invoices SET city_id = 2, billing_cycle = 'Kézi' WHERE id = ?", {agasegyhaza});
+    const qint64 credit = job("J-1");
+    const qint64 correction = job("C-1", "szamlak");
+    job();  // a queued one and one of another month are not listed
+    exec(u"UPDATE cities_for_invoices SET status = 0 WHERE id = (SELECT MAX(id) FROM cities_for_invoices)");
+    exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status) VALUES (1, 2026, 10, 1)");
+    invoice(u"K-1"_s, kecskemet, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"K-2"_s, kecskemet, u"Email"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"2"_s);
+    invoice(u"A-1"_s, agasegyhaza, u"Posta"_s, u"Ágasegyháza"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    invoice(u"J-1"_s, credit, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"5"_s);
+    invoice(u"C-1"_s, correction, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"6"_s);
+    exec(u"UPDATE invoiceheaders SET tipus = 'JOVAIRO' WHERE bizszam = 'J-1'");
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 2, count_invoice_errors = 1, count_inv_posta = 1, "
+         u"count_inv_email = 1, count_prn_posta = 1, count_prn_sargacsekk = 0 WHERE id = ?",
+         {kecskemet});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_inv_posta = 1, count_prn_posta = 1 WHERE id = ?",
+         {agasegyhaza});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?", {credit});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_csopszlazva = 1 WHERE id = ?", {correction});
+
+    EXPECT_EQ(bp::listHeaders().size(), 30);
+    EXPECT_EQ(bp::listHeaders().at(28), u"Cs.szl.lNy."_s);
+    const auto rows = bp::GRID_FILL_PRN_SRC(db(), 2026, 11);
+    ASSERT_TRUE(rows) << rows.error().message.toStdString();
+    QStringList shown;
+    for (const auto& r : *rows) {
+        shown.append(QString::number(r.id) + u'|' + (r.marked ? u"X"_s : QString()) + u'|' + r.town + u'|' +
+                     r.postcode + u'|' + r.cycle);
+    }
+    // Jobs without batch invoice headers first (the credit pass holds only a
+    // credit note), then by the town of the headers.
+    EXPECT_EQ(shown, (QStringList{QString::number(empty) + u"||Kecskemét|6000|Havi"_s,
+                                  QString::number(credit) + u"|X|JÓVÁÍRTAK||Havi"_s,
+                                  QString::number(agasegyhaza) + u"|X|Ágasegyháza|6000|Kézi"_s,
+                                  QString::number(kecskemet) + u"|X|Kecskemét|6000|Havi"_s,
+                                  QString::number(correction) + u"|X|CSOP.SZLA.JAV.||Havi"_s}));
+    const bp::ListRow& k = rows->at(3);
+    EXPECT_EQ(k.counts(), (QList<int>{2, 1, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(rows->at(1).headers, 0);  // a credit note is no "SZAMLA"
+    const QList<int> sums = bp::listTotals(*rows);
+    EXPECT_EQ(sums.mid(0, 4), (QList<int>{5, 4, 4, 1}));
+    EXPECT_EQ(bp::remaining(*rows), 1);
+    EXPECT_EQ(bp::jobStatusText(1), u"Nyomtatandó számlák: 1 darab"_s);
+    EXPECT_EQ(bp::jobStatusText(0), u"Az eddig elkészült számlák ki lettek nyomtatva. "_s);
+    EXPECT_EQ(bp::exitReminder(1), u"Még nyomtatandó számla: 1 darab!"_s);
+    EXPECT_EQ(bp::exitReminder(0), QString());
+}
+
+TEST_F(BatchPrint, MarksAreStoredAndTheClearingReachesEveryMonth) {
+    const qint64 a = job(nullptr, "jovairtak", 0);
+    const qint64 b = job(nullptr, "jovairtak", 0);
+    exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES (1, 2026, 10, 1, 1)");
+    ASSERT_TRUE(bp::setMark(db(), a, true));
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,0,1"_s);
+    const auto rows = bp::GRID_FILL_PRN_SRC(db(), 2026, 11);
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(bp::markAll(db(), *rows));
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,1,1"_s);
+    ASSERT_TRUE(bp::setMark(db(), b, false));
+    ASSERT_TRUE(bp::clearAllMarks(db()));
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0,0"_s);
+    EXPECT_EQ(bp::kClearAllQuestion, u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s);
+}
+
+}  // namespace
