@@ -1,6 +1,7 @@
 #include "invoicing/windows/batch_window.h"
 
 #include "core/outcome.h"
+#include "invoicing/windows/batch_print_page.h"
 #include "ui/named.h"
 
 #include <QComboBox>
@@ -105,6 +106,19 @@ BatchWindow::BatchWindow(BatchWindowsContext& context, QWidget* parent)
     tabs_->addTab(make, QStringLiteral(" Számla készítés "));
     tabs_->addTab(print, QStringLiteral(" Nyomtatás "));
     tabs_->addTab(correct, QStringLiteral("Csoportos javítás"));
+    if (c_.printing && c_.settings) {
+        printContext_ = std::make_unique<BatchPrintContext>(BatchPrintContext{
+            c_.session, c_.db, c_.prompter, c_.clock, *c_.printing, *c_.settings, c_.computerName});
+        printPage_ = new BatchPrintPage(*printContext_, print);
+        auto* printLayout = new QVBoxLayout(print);
+        printLayout->setContentsMargins(0, 0, 0, 0);
+        printLayout->addWidget(printPage_);
+        connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+            if (index == 1) {
+                printPage_->ONCHANGE_TAB_SHEET();
+            }
+        });
+    }
 
     // " Számla készítés "
     const QDate today = c_.clock.today();
@@ -486,11 +500,16 @@ void BatchWindow::PREVIEW() {
 }
 
 void BatchWindow::done(int result) {
+    if (printPage_) {
+        printPage_->ONEXIT();
+    }
     if (c_.onExit) {
         c_.onExit();
     }
     QDialog::done(result);
 }
+
+BatchWindow::~BatchWindow() = default;
 
 BatchPreviewWindow::BatchPreviewWindow(const batch::Preview& preview, QWidget* parent)
     : QDialog(parent) {
@@ -575,6 +594,9 @@ void registerBatchEntries(ui::EntryRegistry& entries, BatchWindowsContext& conte
 void registerBatchEntries(const ui::Services& services) {
     auto context = std::make_shared<BatchWindowsContext>(BatchWindowsContext{
         services.session, services.db, services.prompter, services.clock, services.navigation, {}});
+    context->printing = &services.printing;
+    context->settings = &services.settings;
+    context->computerName = services.computerName;
     services.entries.keep(context);
     registerBatchEntries(services.entries, *context);
 }

@@ -8,10 +8,13 @@
 #include "ui/navigation.h"
 #include "ui/services.h"
 
+#include <memory>
+
 #include <QDialog>
 #include <functional>
 
 class QComboBox;
+class QSettings;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -37,7 +40,14 @@ struct BatchWindowsContext {
     std::function<int(QDialog&)> runDialog = [](QDialog& d) {
         return d.exec();
     };
+    // The printing page needs both; without them the page stays empty.
+    documents::PrintService* printing = nullptr;
+    QSettings* settings = nullptr;
+    QString computerName;
 };
+
+struct BatchPrintContext;
+class BatchPrintPage;
 
 // CsopSzlaKesz: town lists, queueing, the run, the correction and credit
 // passes. Every rule is in batch_run; the window paints and asks.
@@ -63,6 +73,7 @@ public:
     batch::Period period() const;
 
     void done(int result) override;
+    ~BatchWindow() override;
 
 private:
     class RunProgress;
@@ -73,6 +84,8 @@ private:
     void setBusy(bool busy);
 
     BatchWindowsContext& c_;
+    std::unique_ptr<BatchPrintContext> printContext_;
+    BatchPrintPage* printPage_ = nullptr;
     QTabWidget* tabs_;
     QComboBox* cycle_;
     QLineEdit* cityFilter_;
