@@ -1,5 +1,15 @@
 #include "fixture.h"
 #include "invoicing/batch_print.h"
+#include "invoicing/windows/batch_print_page.h"
+#include "ui/named.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -289,6 +299,90 @@ TEST_F(BatchPrint, MarksAreStoredAndTheClearingReachesEveryMonth) {
     ASSERT_TRUE(bp::clearAllMarks(db()));
     EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0,0"_s);
     EXPECT_EQ(bp::kClearAllQuestion, u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath(u"tarvo.ini"_s), QSettings::IniFormat);
+    settings.setValue(u"CsopSzlaKesz_PrinterSelect"_s, 1);
+    settings.setValue(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s, 1);  // never read back
+    app::Session session;
+    session.AUSER.userName = u"kata"_s;
+    session.CEGTOMB = {u"Velmar Kft."_s, u"Kecskemét"_s, u"11223344-2-03"_s, u"11111111-22222222"_s};
+    invoicing::BatchPrintContext c{session, db(), prompter(), clock_, printing, settings, {}};
+    invoicing::BatchPrintPage page(c);
+
+    const qint64 a = job();
+    const qint64 b = job(nullptr, "jovairtak", 0);
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, billing_cycle = 'Időszakos' WHERE id = ?", {a});
+    exec(u"UPDATE cities_for_invoices SET count_invoice_errors = 2 WHERE id = ?", {b});
+    invoice(u"K-P1"_s, a, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+
+    auto* status = ui::control<QLabel>(&page, "label_Job_Status");
+    EXPECT_EQ(status->text(), u"Feldolgozás alatt"_s);
+    ui::control<QLineEdit>(&page, "input_PRN_Year")->setText(u"2026"_s);
+    ui::control<QComboBox>(&page, "Combo_PRN_Month")->setCurrentIndex(10);
+    page.ONCHANGE_TAB_SHEET();
+    EXPECT_TRUE(prompter().waits().contains(u" / Nyomtatásra váró települések beltöltése..."_s));
+    auto* grid = ui::control<QTableWidget>(&page, "Grid_PRN_src");
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->item(0, 2)->text(), QString());  // b has no headers: first
+    EXPECT_EQ(grid->item(1, 2)->text(), u"X"_s);
+    EXPECT_EQ(grid->item(1, 6)->background().color(), QColor(255, 200, 200));
+    EXPECT_EQ(grid->item(0, 8)->background().color(), QColor(255, 200, 200));
+    EXPECT_EQ(grid->item(1, 29)->background().color(), QColor(255, 220, 255));
+    EXPECT_EQ(grid->item(2, 4)->text(), u"====="_s);
+    EXPECT_EQ(grid->item(3, 4)->text(), u"Össz.:"_s);
+    EXPECT_EQ(grid->item(3, 8)->text(), u"2"_s);
+    EXPECT_EQ(status->text(), u"Nyomtatandó számlák: 1 darab"_s);
+    EXPECT_TRUE(status->styleSheet().contains(u"rgb(128, 0, 0)"_s));
+
+    // The summary rows do not react; a job row toggles its stored mark.
+    page.ONDBLCLICK_GRID_PRN_SRC(3);
+    page.ONDBLCLICK_GRID_PRN_SRC(0);
+    EXPECT_EQ(grid->item(0, 2)->text(), u"X"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,1"_s);
+
+    // The boxes start unticked and write their values; two ticked warn.
+    auto* posta = ui::control<QCheckBox>(&page, "check_kezbesites_posta");
+    EXPECT_FALSE(posta->isChecked());
+    posta->setChecked(true);
+    EXPECT_EQ(settings.value(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s).toInt(), 1);
+    EXPECT_EQ(settings.value(u"CsopSzlaKesz_CheckBox_Delivery_Email"_s).toInt(), 0);
+    auto* warning = ui::control<QLabel>(&page, "Label_checkbox_kihordas_uzenet");
+    EXPECT_EQ(warning->text(), QString());
+    ui::control<QCheckBox>(&page, "check_kezbesites_email")->setChecked(true);
+    EXPECT_EQ(warning->text(), u"Egynél több bejelölve! A nyomtatás több odafigyelést igényel!"_s);
+    ui::control<QCheckBox>(&page, "check_kezbesites_email")->setChecked(false);
+    EXPECT_EQ(warning->text(), QString());
+
+    ui::control<QCheckBox>(&page, "check_preview")->setChecked(true);
+    ui::control<QPushButton>(&page, "Button_prn_print")->click();
+    EXPECT_EQ(printing.targets, QStringList{u"preview:Laser"_s});
+    EXPECT_EQ(prompter().messages().last(), u"         1 db számla került nyomtatásra"_s);
+    EXPECT_EQ(status->text(), u"Az eddig elkészült számlák ki lettek nyomtatva. "_s);
+    EXPECT_TRUE(status->styleSheet().contains(u"rgb(0, 128, 0)"_s));
+    EXPECT_EQ(grid->item(1, 6)->background().color(), QColor(220, 255, 220));
+
+    // Closing reminds only while something is left.
+    prompter().clear();
+    page.ONEXIT();
+    EXPECT_TRUE(prompter().messages().isEmpty());
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 3 WHERE id = ?", {a});
+    page.ONEXIT();
+    EXPECT_EQ(prompter().messages(), QStringList{u"Még nyomtatandó számla: 2 darab!"_s});
+
+    // "--" after its question clears the marks and the boxes.
+    prompter().answer({true});
+    ui::control<QPushButton>(&page, "Button_reset_to_print_flag")->click();
+    EXPECT_EQ(prompter().questions(), QStringList{u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s});
+    EXPECT_FALSE(posta->isChecked());
+    EXPECT_EQ(settings.value(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s).toInt(), 0);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0"_s);
 }
 
 }  // namespace
