@@ -3,6 +3,9 @@
 #include "db/transaction.h"
 #include "invoicing/invoice.h"
 
+#include <QFile>
+#include <xlsxwriter.h>
+
 namespace tarvo::invoicing::batchprint {
 
 namespace {
@@ -347,6 +350,67 @@ core::Result<void> clearAllMarks(db::Database& db) {
     const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = 0 WHERE to_print = 1");
     if (!r) {
         return std::unexpected(wrap(QStringLiteral("A nyomtatandó jelek nem törölhetők."), r.error()));
+    }
+    return {};
+}
+
+QStringList exportHeaders() {
+    return {QStringLiteral("#RecID"),    QStringLiteral("City_ID"),   QStringLiteral("Ny."),
+            QStringLiteral("Település"), QStringLiteral("Irsz."),     QStringLiteral("Számlák"),
+            QStringLiteral("Nyomtatva"), QStringLiteral("SzlaFEJ"),   QStringLiteral("Hibás"),
+            QStringLiteral("Beszedo"),   QStringLiteral("Nyomtatva"), QStringLiteral("Kihordó"),
+            QStringLiteral("Nyomtatva"), QStringLiteral("Posta"),     QStringLiteral("Nyomtatva"),
+            QStringLiteral("Email"),     QStringLiteral("Nyomtatva"), QStringLiteral("Egyéb"),
+            QStringLiteral("Nyomtatva"), QStringLiteral("Részletes"), QStringLiteral("Nyomtatva"),
+            QStringLiteral("Plusz1"),    QStringLiteral("Nyomtatva"), QStringLiteral("Plusz2"),
+            QStringLiteral("Nyomtatva"), QStringLiteral("Sárga csekk"), QStringLiteral("Nyomtatva"),
+            QStringLiteral("Jóváírtak nyomtatva"), QStringLiteral("Jav.számlák nyomtatva")};
+}
+
+core::Result<void> EXPORT_TO_EXCEL_SZLAPRINT(const QString& path, const QList<ListRow>& rows) {
+    const QString failure = QStringLiteral("Az Excel export nem írható: ") + path;
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook* book = workbook_new(file.constData());
+    if (!book) {
+        return core::fail(failure);
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format* red = workbook_add_format(book);
+    format_set_bg_color(red, 0xFF0000);
+    const auto text = [&](lxw_row_t r, lxw_col_t c, const QString& value, lxw_format* f = nullptr) {
+        worksheet_write_string(sheet, r, c, value.toUtf8().constData(), f);
+    };
+    const QStringList headers = exportHeaders();
+    for (int c = 0; c < headers.size(); ++c) {
+        text(0, static_cast<lxw_col_t>(c), headers.at(c));
+    }
+    lxw_row_t at = 1;
+    for (const ListRow& row : rows) {
+        worksheet_write_number(sheet, at, 0, static_cast<double>(row.id), nullptr);
+        worksheet_write_number(sheet, at, 1, static_cast<double>(row.cityId), nullptr);
+        text(at, 2, row.marked ? QStringLiteral("X") : QString());
+        text(at, 3, row.town);
+        if (row.postcode.isEmpty()) {
+            text(at, 4, QString());
+        } else {
+            worksheet_write_number(sheet, at, 4, row.postcode.toDouble(), nullptr);
+        }
+        const QList<int> counts = row.counts();
+        for (int i = 0; i < counts.size(); ++i) {
+            lxw_format* f = (i == 1 && row.printed != row.invoices) ? red : nullptr;
+            worksheet_write_number(sheet, at, static_cast<lxw_col_t>(5 + i), counts.at(i), f);
+        }
+        ++at;
+    }
+    ++at;
+    text(at, 4, QStringLiteral("Összesen:"));
+    const QList<int> sums = listTotals(rows);
+    for (int i = 0; i < sums.size(); ++i) {
+        worksheet_write_number(sheet, at, static_cast<lxw_col_t>(5 + i), sums.at(i), nullptr);
+    }
+    const lxw_error rc = workbook_close(book);
+    if (rc != LXW_NO_ERROR) {
+        return core::fail(failure, QString::fromUtf8(lxw_strerror(rc)));
     }
     return {};
 }

@@ -111,6 +111,13 @@ core::Result<void> clearAllMarks(db::Database& db);
 inline const QString kMarkAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" beállítása?");
 inline const QString kClearAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" törlése?");
 
+// EXPORT_TO_EXCEL_SZLAPRINT: the list as an .xlsx: the header row, the job
+// rows (columns 1 to 29; C and D as text, the others as numbers, an empty
+// postal code as empty text), "Nyomtatva" red where it differs from
+// "Számlák", and after an empty row "Összesen:" with the sums.
+QStringList exportHeaders();
+core::Result<void> EXPORT_TO_EXCEL_SZLAPRINT(const QString& path, const QList<ListRow>& rows);
+
 // ONEXIT's reminder (title "Figyelem!!!"); empty when nothing is left.
 QString exitReminder(int remaining);
 inline const QString kExitReminderTitle = QStringLiteral("Figyelem!!!");

@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <zip.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -383,6 +385,116 @@ TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
     EXPECT_FALSE(posta->isChecked());
     EXPECT_EQ(settings.value(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s).toInt(), 0);
     EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0"_s);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray zipMember(const QString& path, const char* member) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        return {};
+    }
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen(archive, member, 0)) {
+        char buffer[65536];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
+            out.append(buffer, static_cast<qsizetype>(n));
+        }
+        zip_fclose(f);
+    }
+    zip_close(archive);
+    return out;
+}
+
+// Cells of the first sheet as "type:value" by reference ("s" strings
+// resolved), and the style index of each.
+struct Sheet {
+    QMap<QString, QString> cells;
+    QMap<QString, int> styles;
+    QString fillOf(const QString& ref, const pugi::xml_document& styleDoc) const {
+        const auto xfs = styleDoc.child("styleSheet").child("cellXfs");
+        int i = 0;
+        for (auto xf : xfs.children("xf")) {
+            if (i++ == styles.value(ref)) {
+                int fill = xf.attribute("fillId").as_int();
+                int j = 0;
+                for (auto f : styleDoc.child("styleSheet").child("fills").children("fill")) {
+                    if (j++ == fill) {
+                        return QString::fromUtf8(f.child("patternFill").child("fgColor").attribute("rgb").value());
+                    }
+                }
+            }
+        }
+        return {};
+    }
+};
+
+Sheet readSheet(const QString& path) {
+    Sheet out;
+    pugi::xml_document strings, sheet;
+    const QByteArray s = zipMember(path, "xl/sharedStrings.xml");
+    const QByteArray w = zipMember(path, "xl/worksheets/sheet1.xml");
+    strings.load_buffer(s.constData(), static_cast<size_t>(s.size()));
+    sheet.load_buffer(w.constData(), static_cast<size_t>(w.size()));
+    QStringList shared;
+    for (auto si : strings.child("sst").children("si")) {
+        shared.append(QString::fromUtf8(si.child("t").text().get()));
+    }
+    for (auto row : sheet.child("worksheet").child("sheetData").children("row")) {
+        for (auto c : row.children("c")) {
+            const QString ref = QString::fromUtf8(c.attribute("r").value());
+            const QString type = QString::fromUtf8(c.attribute("t").value());
+            const QString v = QString::fromUtf8(c.child("v").text().get());
+            out.cells[ref] = type == u"s" ? u"s:"_s + shared.value(v.toInt()) : u"n:"_s + v;
+            out.styles[ref] = c.attribute("s").as_int();
+        }
+    }
+    return out;
+}
+
+TEST_F(BatchPrint, TheExportHoldsTheListWithTypesRedMarksAndTotals) {
+    const qint64 a = job();
+    const qint64 credit = job("J-1");
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 2, count_inv_posta = 2, count_prn_posta = 1 WHERE id = ?",
+         {a});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?", {credit});
+    invoice(u"K-1"_s, a, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
+    const auto rows = bp::GRID_FILL_PRN_SRC(db(), 2026, 11);
+    ASSERT_TRUE(rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"lista.xlsx"_s);
+    ASSERT_TRUE(bp::EXPORT_TO_EXCEL_SZLAPRINT(path, *rows));
+    const Sheet sheet = readSheet(path);
+    EXPECT_EQ(sheet.cells.value(u"A1"_s), u"s:#RecID"_s);
+    EXPECT_EQ(sheet.cells.value(u"AC1"_s), u"s:Jav.számlák nyomtatva"_s);
+    EXPECT_FALSE(sheet.cells.contains(u"AD1"_s));  // no cycle column
+    // The credit pass first (no batch headers), then Kecskemét.
+    EXPECT_EQ(sheet.cells.value(u"A2"_s), u"n:"_s + QString::number(credit));
+    EXPECT_EQ(sheet.cells.value(u"D2"_s), u"s:JÓVÁÍRTAK"_s);
+    EXPECT_EQ(sheet.cells.value(u"C3"_s), u"s:X"_s);
+    EXPECT_EQ(sheet.cells.value(u"D3"_s), u"s:Kecskemét"_s);
+    EXPECT_EQ(sheet.cells.value(u"E3"_s), u"n:6000"_s);
+    EXPECT_EQ(sheet.cells.value(u"F3"_s), u"n:2"_s);
+    EXPECT_EQ(sheet.cells.value(u"G3"_s), u"n:1"_s);
+    EXPECT_EQ(sheet.cells.value(u"N3"_s), u"n:2"_s);
+    EXPECT_EQ(sheet.cells.value(u"AB2"_s), u"n:1"_s);
+    EXPECT_EQ(sheet.cells.value(u"E5"_s), u"s:Összesen:"_s);
+    EXPECT_EQ(sheet.cells.value(u"F5"_s), u"n:3"_s);
+    EXPECT_EQ(sheet.cells.value(u"G5"_s), u"n:2"_s);
+    EXPECT_FALSE(sheet.cells.contains(u"A4"_s));
+    pugi::xml_document styles;
+    const QByteArray st = zipMember(path, "xl/styles.xml");
+    styles.load_buffer(st.constData(), static_cast<size_t>(st.size()));
+    EXPECT_EQ(sheet.fillOf(u"G3"_s, styles), u"FFFF0000"_s);
+    EXPECT_EQ(sheet.fillOf(u"G2"_s, styles), QString());
+
+    const auto bad = bp::EXPORT_TO_EXCEL_SZLAPRINT(dir.filePath(u"nincs/lista.xlsx"_s), *rows);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().message, u"Az Excel export nem írható: "_s + dir.filePath(u"nincs/lista.xlsx"_s));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include "invoicing/windows/batch_print_page.h"
 
 #include "invoicing/batch_run.h"
+#include "common/grid_export.h"
 #include "invoicing/windows/print_windows.h"
 #include "ui/named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -147,6 +151,8 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
     auto* print = ui::named<QPushButton>("Button_prn_print", QStringLiteral("Nyomtatás"), this);
     print->setToolTip(QStringLiteral("Kérlek válassz kihordási módot a nyomtatáshoz"));
     connect(print, &QPushButton::clicked, this, [this] { PRINTBYDELIVERYMODES(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { EXPORT_TO_EXCEL_SZLAPRINT(); });
+    openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
     options->addWidget(exportButton);
     options->addWidget(print);
     layout->addLayout(options);
@@ -310,6 +316,19 @@ void BatchPrintPage::PRINTBYDELIVERYMODES() {
         return;
     }
     c_.prompter.message(batchprint::printedMessage(result->printed), batchprint::kPrintedTitle);
+}
+
+void BatchPrintPage::EXPORT_TO_EXCEL_SZLAPRINT() {
+    const QString path = common::exportFileName(QDir::tempPath(), QStringLiteral("Szamlanyomtatas"), c_.clock);
+    if (auto r = batchprint::EXPORT_TO_EXCEL_SZLAPRINT(path, rows_); !r) {
+        c_.prompter.message(r.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        return;
+    }
+    if (!openFile || !openFile(path)) {
+        c_.prompter.message(QStringLiteral("Az Excel export elkészült, de nem nyitható meg: ") +
+                                QDir::toNativeSeparators(path),
+                            QStringLiteral("Hiba"), core::MessageKind::Stop);
+    }
 }
 
 void BatchPrintPage::ONEXIT() {

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +48,10 @@ public:
     void ONCHANGE_SELECTPRINTER();
     void PRINTBYDELIVERYMODES();
     void ONEXIT();
+    void EXPORT_TO_EXCEL_SZLAPRINT();
+    // Opens a written export; the system's default application in the
+    // program, a recorder in tests.
+    std::function<bool(const QString&)> openFile;
 
 private:
     class Progress;
