@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -495,6 +496,33 @@ TEST_F(BatchPrint, TheExportHoldsTheListWithTypesRedMarksAndTotals) {
     const auto bad = bp::EXPORT_TO_EXCEL_SZLAPRINT(dir.filePath(u"nincs/lista.xlsx"_s), *rows);
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message, u"Az Excel export nem írható: "_s + dir.filePath(u"nincs/lista.xlsx"_s));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, TwoWorkstationsPrintingTheSameJobPrintEachInvoiceOnce) {
+    const qint64 j = job();
+    for (int i = 0; i < 30; ++i) {
+        invoice(u"P-%1"_s.arg(i, 2, 10, QChar(u'0')), j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s,
+                QString::number(i));
+    }
+    QProcess a, b;
+    for (QProcess* p : {&a, &b}) {
+        p->start(QStringLiteral(TARVO_PRINT_RUNNER),
+                 {test::testServer().socket, databaseName(), u"2026"_s, u"11"_s, u"20"_s});
+        ASSERT_TRUE(p->waitForStarted());
+    }
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+    const int total = a.readAllStandardOutput().trimmed().toInt() + b.readAllStandardOutput().trimmed().toInt();
+    EXPECT_EQ(total, 30);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoiceheaders"), u"1|1"_s);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoices"), u"1|1"_s);
+    EXPECT_EQ(counters(j), u"30,0,0,0"_s);
 }
 
 }  // namespace
