@@ -1,6 +1,8 @@
 #include "fixture.h"
 #include "invoicing/batch_print.h"
 #include "invoicing/windows/batch_print_page.h"
+#include "support/pdf_text.h"
+#include "ui/document_painter.h"
 #include "ui/named.h"
 
 #include <QCheckBox>
@@ -8,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -523,6 +527,79 @@ TEST_F(BatchPrint, TwoWorkstationsPrintingTheSameJobPrintEachInvoiceOnce) {
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoiceheaders"), u"1|1"_s);
     EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoices"), u"1|1"_s);
     EXPECT_EQ(counters(j), u"30,0,0,0"_s);
+}
+
+}  // namespace
+
+namespace {
+
+// Paper through Qt's PDF-file printer, as a real printer gets the pages.
+class PdfFilePrinting : public documents::PrintService {
+public:
+    explicit PdfFilePrinting(QString path) : path_(std::move(path)) {}
+    documents::PrinterList printers() override { return {{u"PDF"_s}, u"PDF"_s, 1}; }
+    std::optional<QString> choosePrinter(const QString&) override { return u"PDF"_s; }
+    void preview(const documents::Document&, const QString&) override {}
+    core::Result<void> print(const documents::Document& document, const QString&) override {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path_);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        if (!ui::printDocument(document, printer)) {
+            return core::fail(u"A nyomtatás nem indítható."_s);
+        }
+        return {};
+    }
+
+private:
+    QString path_;
+};
+
+TEST_F(BatchPrint, PaperThroughAPdfFilePrinterCarriesTheInvoicesInStreetOrder) {
+    const qint64 j = job();
+    invoice(u"K-B"_s, j, u"Posta"_s, u"Kecskemét"_s, u"Kossuth"_s, u"tér"_s, u"1"_s);
+    invoice(u"K-A"_s, j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"7"_s);
+    QTemporaryDir out;
+    const QString file = out.filePath(u"job.pdf"_s);
+    PdfFilePrinting pdf(file);
+    options.ticked = {u"Posta"_s};
+    options.printer = u"PDF"_s;
+    const auto r = bp::PRINTBYDELIVERYMODES(db(), pdf, environment, options, progress);
+    ASSERT_TRUE(r) << r.error().message.toStdString();
+    EXPECT_EQ(r->printed, 2);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = test::popplerOutput(f.readAll(), u"pdftotext"_s, {u"-raw"_s});
+    const qsizetype a = text.indexOf(u"K-A"_s);
+    const qsizetype b = text.indexOf(u"K-B"_s);
+    ASSERT_GE(a, 0) << text.toStdString();
+    ASSERT_GE(b, 0);
+    EXPECT_LT(a, b);
+    EXPECT_TRUE(text.contains(u"KTV alap"_s));
+    EXPECT_FALSE(text.contains(u"Próba"_s));
+}
+
+TEST_F(BatchPrint, TheExportButtonWritesAndOpensTheFileOrSaysWhy) {
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath(u"tarvo.ini"_s), QSettings::IniFormat);
+    app::Session session;
+    invoicing::BatchPrintContext c{session, db(), prompter(), clock_, printing, settings, {}};
+    invoicing::BatchPrintPage page(c);
+    job();
+    page.ONCHANGE_TAB_SHEET();
+    QStringList opened;
+    page.openFile = [&opened](const QString& path) {
+        opened.append(path);
+        return false;
+    };
+    ui::control<QPushButton>(&page, "Button_1")->click();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFile::exists(opened.first()));
+    EXPECT_TRUE(opened.first().endsWith(u".xlsx"_s));
+    EXPECT_EQ(prompter().messages(),
+              QStringList{u"Az Excel export elkészült, de nem nyitható meg: "_s + QDir::toNativeSeparators(opened.first())});
+    QFile::remove(opened.first());
 }
 
 }  // namespace
