@@ -58,9 +58,13 @@ public:
             }
         }
         numbers.append(found.join(u' '));
+        lastTexts.clear();
+        for (const auto& page : document.pages()) {
+            lastTexts += page.texts();
+        }
     }
     bool broken = false;
-    QStringList known, names, targets, numbers;
+    QStringList known, names, targets, numbers, lastTexts;
     QList<bool> portrait;
 };
 
@@ -204,6 +208,7 @@ TEST_F(BatchPrint, PreviewCountsTheHeaderButNotTheLinesAndAnInvoiceWithoutLinesI
     EXPECT_EQ(r->printed, 2);
     EXPECT_EQ(printing.targets, QStringList{u"preview:Laser"_s});
     EXPECT_EQ(printing.numbers, QStringList{u"K-P1"_s});
+    EXPECT_TRUE(printing.lastTexts.contains(u"Próba"_s)) << printing.lastTexts.join(u'|').toStdString();
     EXPECT_EQ(printed(u"K-P1"_s), u"1/0"_s);
     EXPECT_EQ(printed(u"K-P2"_s), u"1/-"_s);
     EXPECT_EQ(scalar(u"SELECT count_prn_sargacsekk FROM cities_for_invoices WHERE id = ?", {j}), u"2"_s);
