@@ -1,6 +1,7 @@
 #include "fixture.h"
 #include "invoicing/batch_print.h"
 #include "invoicing/windows/batch_print_page.h"
+#include "invoicing/windows/batch_window.h"
 #include "support/pdf_text.h"
 #include "ui/document_painter.h"
 #include "ui/named.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <QTemporaryDir>
@@ -605,6 +607,37 @@ TEST_F(BatchPrint, TheExportButtonWritesAndOpensTheFileOrSaysWhy) {
     EXPECT_EQ(prompter().messages(),
               QStringList{u"Az Excel export elkészült, de nem nyitható meg: "_s + QDir::toNativeSeparators(opened.first())});
     QFile::remove(opened.first());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchPrint, TheBatchWindowFillsThePageWhenShownAndRemindsOnClosing) {
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath(u"tarvo.ini"_s), QSettings::IniFormat);
+    app::Session session;
+    ui::Navigation navigation;
+    int exits = 0;
+    invoicing::BatchWindowsContext c{session, db(), prompter(), clock_, navigation, [&exits] { ++exits; }};
+    c.printing = &printing;
+    c.settings = &settings;
+    const qint64 j = job();
+    exec(u"UPDATE cities_for_invoices SET `year` = ?, `month` = ?, count_invoices = 4, count_prn_posta = 1 "
+         u"WHERE id = ?",
+         {today.year(), today.month(), j});
+    invoicing::BatchWindow w(c);
+    auto* grid = ui::control<QTableWidget>(&w, "Grid_PRN_src");
+    ASSERT_NE(grid, nullptr);
+    ui::control<QTabWidget>(&w, "Tab_1")->setCurrentIndex(1);
+    EXPECT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(ui::control<QLabel>(&w, "label_Job_Status")->text(), u"Nyomtatandó számlák: 3 darab"_s);
+    prompter().clear();
+    w.done(0);
+    EXPECT_EQ(exits, 1);
+    ASSERT_EQ(prompter().seen().size(), 1);
+    EXPECT_EQ(prompter().seen().first().text, u"Még nyomtatandó számla: 3 darab!"_s);
+    EXPECT_EQ(prompter().seen().first().title, u"Figyelem!!!"_s);
 }
 
 }  // namespace
