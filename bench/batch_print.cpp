@@ -8,12 +8,12 @@
 //   bench_batch_print --fill           build the database
 //   bench_batch_print list|print|export
 
+#include "invoicing/batch_print.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
 #include "db/migrations.h"
-#include "invoicing/batch_print.h"
 #include "ui/document_painter.h"
 
 #include <QElapsedTimer>
@@ -41,7 +41,8 @@ db::ConnectParams server(const QString& database) {
 void run(db::Database& db, QStringView sql, const db::Params& params = {}) {
     const auto r = db.query(sql, params);
     if (!r) {
-        std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.error().message), qPrintable(r.error().detail));
+        std::fprintf(stderr, "failed: %s %s\n", qPrintable(r.error().message),
+                     qPrintable(r.error().detail));
         std::exit(1);
     }
 }
@@ -64,20 +65,29 @@ int fill(db::Database& db) {
     const QDate today = QDate::currentDate();
     for (int job = 1; job <= 30; ++job) {
         const int n = job == 1 ? 2000 : 200;
-        run(db, u"INSERT INTO cities_for_invoices (id, city_id, `year`, `month`, status, to_print, count_invoices, "
-                u"count_inv_posta) VALUES (?, ?, 2030, 1, 1, 1, ?, ?)",
+        run(db,
+            u"INSERT INTO cities_for_invoices (id, city_id, `year`, `month`, status, to_print, "
+            u"count_invoices, "
+            u"count_inv_posta) VALUES (?, ?, 2030, 1, 1, 1, ?, ?)",
             {job, job, n, n});
-        run(db, u"INSERT INTO invoiceheaders (sub_id, bizszam, kelt, telj, fizhat, nev, irsz, varos, "
-                u"kozterulet_neve, kozterulet_tipusa, hazszam, finished, cities_for_invoices_id, szla_kezbesites, "
-                u"keszites_mod) SELECT seq, CONCAT(?, '-', seq), ?, ?, ?, CONCAT('Előfizető ', seq), '6000', "
-                u"CONCAT('Város ', ?), CONCAT('Utca ', seq MOD 40), 'utca', seq MOD 97, 1, ?, 'Posta', 'csoportos' "
-                u"FROM seq_1_to_2000 WHERE seq <= ?",
+        run(db,
+            u"INSERT INTO invoiceheaders (sub_id, bizszam, kelt, telj, fizhat, nev, irsz, varos, "
+            u"kozterulet_neve, kozterulet_tipusa, hazszam, finished, cities_for_invoices_id, "
+            u"szla_kezbesites, "
+            u"keszites_mod) SELECT seq, CONCAT(?, '-', seq), ?, ?, ?, CONCAT('Előfizető ', seq), "
+            u"'6000', "
+            u"CONCAT('Város ', ?), CONCAT('Utca ', seq MOD 40), 'utca', seq MOD 97, 1, ?, 'Posta', "
+            u"'csoportos' "
+            u"FROM seq_1_to_2000 WHERE seq <= ?",
             {job, today, today, today.addDays(8), job, job, n});
     }
     for (const char* item : {"KTV alap", "Internet 10M", "Telefon"}) {
-        run(db, u"INSERT INTO invoices (sub_id, cikk, biz, datum, sztelj, szhido, db, ft, afa, jel, itj, me, nev, "
-                u"irsz, varos) SELECT sub_id, ?, bizszam, kelt, telj, fizhat, 1, 3000, 27, 'S', '61.10.1', 'hó', nev, "
-                u"irsz, varos FROM invoiceheaders",
+        run(db,
+            u"INSERT INTO invoices (sub_id, cikk, biz, datum, sztelj, szhido, db, ft, afa, jel, "
+            u"itj, me, nev, "
+            u"irsz, varos) SELECT sub_id, ?, bizszam, kelt, telj, fizhat, 1, 3000, 27, 'S', "
+            u"'61.10.1', 'hó', nev, "
+            u"irsz, varos FROM invoiceheaders",
             {QString::fromUtf8(item)});
     }
     return 0;
@@ -87,7 +97,9 @@ int fill(db::Database& db) {
 class PdfPrinter : public documents::PrintService {
 public:
     explicit PdfPrinter(QString path) : path_(std::move(path)) {}
-    documents::PrinterList printers() override { return {{QStringLiteral("PDF")}, QStringLiteral("PDF"), 1}; }
+    documents::PrinterList printers() override {
+        return {{QStringLiteral("PDF")}, QStringLiteral("PDF"), 1};
+    }
     std::optional<QString> choosePrinter(const QString&) override { return QStringLiteral("PDF"); }
     void preview(const documents::Document&, const QString&) override {}
     core::Result<void> print(const documents::Document& document, const QString&) override {
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
     if (args[1] == u"list") {
         t.start();
         const auto rows = bp::GRID_FILL_PRN_SRC(db, 2030, 1);
-        std::printf("list: %lld jobs in %lld ms\n", qlonglong(rows ? rows->size() : -1), t.elapsed());
+        std::printf("list: %lld jobs in %lld ms\n", qlonglong(rows ? rows->size() : -1),
+                    t.elapsed());
     } else if (args[1] == u"print") {
         run(db, u"UPDATE cities_for_invoices SET to_print = (id = 1)");
         QTemporaryDir out;
@@ -148,11 +161,12 @@ int main(int argc, char** argv) {
         const auto r = bp::PRINTBYDELIVERYMODES(db, printer, environment, options, quiet);
         const qint64 ms = t.elapsed();
         if (!r) {
-            std::fprintf(stderr, "%s %s\n", qPrintable(r.error().message), qPrintable(r.error().detail));
+            std::fprintf(stderr, "%s %s\n", qPrintable(r.error().message),
+                         qPrintable(r.error().detail));
             return 1;
         }
-        std::printf("print: %d invoices in %lld ms: %.0f invoices/s (PDF %lld bytes)\n", r->printed, ms,
-                    r->printed * 1000.0 / std::max<qint64>(ms, 1),
+        std::printf("print: %d invoices in %lld ms: %.0f invoices/s (PDF %lld bytes)\n", r->printed,
+                    ms, r->printed * 1000.0 / std::max<qint64>(ms, 1),
                     qlonglong(QFileInfo(out.filePath(QStringLiteral("job.pdf"))).size()));
         run(db, u"UPDATE invoiceheaders SET nyomtatva = 0 WHERE cities_for_invoices_id = 1");
         run(db, u"UPDATE invoices SET nyomtatva = 0");
@@ -161,9 +175,11 @@ int main(int argc, char** argv) {
         QTemporaryDir out;
         t.start();
         const auto rows = bp::GRID_FILL_PRN_SRC(db, 2030, 1);
-        const auto w = rows ? bp::EXPORT_TO_EXCEL_SZLAPRINT(out.filePath(QStringLiteral("lista.xlsx")), *rows)
-                            : core::Result<void>(std::unexpected(rows.error()));
-        std::printf("export: %s in %lld ms\n", w ? "written" : qPrintable(w.error().message), t.elapsed());
+        const auto w =
+            rows ? bp::EXPORT_TO_EXCEL_SZLAPRINT(out.filePath(QStringLiteral("lista.xlsx")), *rows)
+                 : core::Result<void>(std::unexpected(rows.error()));
+        std::printf("export: %s in %lld ms\n", w ? "written" : qPrintable(w.error().message),
+                    t.elapsed());
     }
     return 0;
 }

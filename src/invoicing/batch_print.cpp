@@ -3,15 +3,17 @@
 #include "db/transaction.h"
 #include "invoicing/invoice.h"
 
-#include <QFile>
 #include <xlsxwriter.h>
+#include <QFile>
 
 namespace tarvo::invoicing::batchprint {
 
 namespace {
 
 core::Error wrap(const QString& message, const core::Error& cause) {
-    return core::Error{message, cause.message + (cause.detail.isEmpty() ? QString() : QStringLiteral(": ") + cause.detail)};
+    return core::Error{
+        message,
+        cause.message + (cause.detail.isEmpty() ? QString() : QStringLiteral(": ") + cause.detail)};
 }
 
 // A job to print and the town its document is named after.
@@ -46,7 +48,8 @@ QString marks(qsizetype n) {
 }
 
 const QString kStreetOrder = QStringLiteral(
-    " ORDER BY h.szla_kezbesites, h.varos, h.irsz, h.kozterulet_neve, h.kozterulet_tipusa, h.hazszam, "
+    " ORDER BY h.szla_kezbesites, h.varos, h.irsz, h.kozterulet_neve, h.kozterulet_tipusa, "
+    "h.hazszam, "
     "h.epulet, h.lepcsohaz, h.szint, h.ajto, h.hrsz, h.id");
 
 }  // namespace
@@ -57,7 +60,8 @@ const QList<DeliveryMode>& deliveryModes() {
         const auto add = [&m](const char* code, const char* box, const char* caption) {
             const QString c = QString::fromUtf8(code);
             m.append(DeliveryMode{c, QString::fromUtf8(box), QString::fromUtf8(caption),
-                                  QStringLiteral("CsopSzlaKesz_CheckBox_Delivery_") + c, c.toLower()});
+                                  QStringLiteral("CsopSzlaKesz_CheckBox_Delivery_") + c,
+                                  c.toLower()});
         };
         add("Dijbeszedo", "check_kezbesites_dijbeszedo", "Díjbeszedő");
         add("Kihordo", "check_kezbesites_kihordo", "Kihordó");
@@ -99,13 +103,16 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
     if (pass && ticked.isEmpty()) {
         return {};
     }
-    const QString listColumn = kind == kCreditPass ? QStringLiteral("jovairtak") : QStringLiteral("szamlak");
+    const QString listColumn =
+        kind == kCreditPass ? QStringLiteral("jovairtak") : QStringLiteral("szamlak");
 
     // The jobs, in the order of the mode, town and postal code of their headers.
     QString statement = QStringLiteral(
-        "SELECT c.id, MIN(h.szla_kezbesites) AS mode, MIN(h.varos) AS town, MIN(h.irsz) AS postcode "
+        "SELECT c.id, MIN(h.szla_kezbesites) AS mode, MIN(h.varos) AS town, MIN(h.irsz) AS "
+        "postcode "
         "FROM cities_for_invoices c JOIN invoiceheaders h ON h.cities_for_invoices_id = c.id "
-        "AND h.keszites_mod = 'csoportos' WHERE c.`year` = ? AND c.`month` = ? AND c.status = 1 AND c.to_print = 1");
+        "AND h.keszites_mod = 'csoportos' WHERE c.`year` = ? AND c.`month` = ? AND c.status = 1 "
+        "AND c.to_print = 1");
     db::Params params{options.year, options.month};
     if (pass) {
         statement += QStringLiteral(" AND c.") + listColumn + QStringLiteral(" IS NOT NULL");
@@ -116,7 +123,8 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
     statement += QStringLiteral(" GROUP BY c.id ORDER BY mode, town, postcode, c.id");
     const auto jobs = db.query(statement, params);
     if (!jobs) {
-        return std::unexpected(wrap(QStringLiteral("A nyomtatandó munkák nem olvashatók."), jobs.error()));
+        return std::unexpected(
+            wrap(QStringLiteral("A nyomtatandó munkák nem olvashatók."), jobs.error()));
     }
     QList<PrintJobRow> rows;
     for (qsizetype i = 1; i <= jobs->size(); ++i) {
@@ -132,22 +140,25 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
         QString pick = QStringLiteral("SELECT h.id, h.bizszam FROM invoiceheaders h");
         db::Params pickParams;
         if (pass) {
-            pick += QStringLiteral(" JOIN cities_for_invoices c ON c.id = ? WHERE h.nyomtatva = 0 "
-                                   "AND FIND_IN_SET(h.bizszam, c.") +
-                    listColumn + QStringLiteral(") > 0 AND h.szla_kezbesites IN (") + marks(ticked.size()) +
-                    QStringLiteral(")");
+            pick += QStringLiteral(
+                        " JOIN cities_for_invoices c ON c.id = ? WHERE h.nyomtatva = 0 "
+                        "AND FIND_IN_SET(h.bizszam, c.") +
+                    listColumn + QStringLiteral(") > 0 AND h.szla_kezbesites IN (") +
+                    marks(ticked.size()) + QStringLiteral(")");
             pickParams.append(job.id);
             for (const QString& t : ticked) {
                 pickParams.append(t);
             }
         } else {
-            pick += QStringLiteral(" WHERE h.cities_for_invoices_id = ? AND h.szla_kezbesites = ? "
-                                   "AND h.keszites_mod = 'csoportos' AND h.nyomtatva = 0");
+            pick += QStringLiteral(
+                " WHERE h.cities_for_invoices_id = ? AND h.szla_kezbesites = ? "
+                "AND h.keszites_mod = 'csoportos' AND h.nyomtatva = 0");
             pickParams = {job.id, kind};
         }
         const auto invoices = db.query(pick + kStreetOrder, pickParams);
         if (!invoices) {
-            return std::unexpected(wrap(QStringLiteral("A nyomtatandó számlák nem olvashatók."), invoices.error()));
+            return std::unexpected(
+                wrap(QStringLiteral("A nyomtatandó számlák nem olvashatók."), invoices.error()));
         }
         if (invoices->size() == 0) {
             continue;
@@ -156,8 +167,8 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
         if (!options.preview) {
             const QStringList installed = printing.printers().names;
             if (options.printer.isEmpty() || !installed.contains(options.printer)) {
-                return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") + options.printer +
-                                  QStringLiteral(" nyomtatón."));
+                return core::fail(QStringLiteral("A nyomtatás nem indítható a(z) ") +
+                                  options.printer + QStringLiteral(" nyomtatón."));
             }
         }
         const QString name = documentName(environment.today, kind, job.town);
@@ -167,18 +178,21 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
         // The job's claims and counters stand only once its document went out.
         db::Transaction transaction(db);
         if (!transaction.started()) {
-            return core::fail(QStringLiteral("A nyomtatás nem indítható: az adatbázis nem érhető el."));
+            return core::fail(
+                QStringLiteral("A nyomtatás nem indítható: az adatbázis nem érhető el."));
         }
         for (qsizetype i = 1; i <= invoices->size(); ++i) {
             progress.advance(i, invoices->size());
             const qint64 headerId = invoices->row(i)[u"id"].toInt();
             const QString number = invoices->row(i).text(u"bizszam");
-            const auto claim =
-                db.query(u"UPDATE invoiceheaders SET nyomtatva = nyomtatva + 1 WHERE id = ? AND nyomtatva = 0",
-                         {headerId});
+            const auto claim = db.query(
+                u"UPDATE invoiceheaders SET nyomtatva = nyomtatva + 1 WHERE id = ? AND nyomtatva = "
+                u"0",
+                {headerId});
             if (!claim) {
-                return std::unexpected(wrap(QStringLiteral("A számla nem jelölhető nyomtatottnak: ") + number,
-                                            claim.error()));
+                return std::unexpected(
+                    wrap(QStringLiteral("A számla nem jelölhető nyomtatottnak: ") + number,
+                         claim.error()));
             }
             if (claim->affectedRows() == 0) {
                 continue;  // printed meanwhile by another workstation
@@ -203,11 +217,13 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
                     }
                 }
             }
-            const auto count = db.query(QStringLiteral("UPDATE cities_for_invoices SET ") + counter +
-                                            QStringLiteral(" = ") + counter + QStringLiteral(" + 1 WHERE id = ?"),
-                                        {job.id});
+            const auto count =
+                db.query(QStringLiteral("UPDATE cities_for_invoices SET ") + counter +
+                             QStringLiteral(" = ") + counter + QStringLiteral(" + 1 WHERE id = ?"),
+                         {job.id});
             if (!count) {
-                return std::unexpected(wrap(QStringLiteral("A nyomtatás nem jegyezhető fel."), count.error()));
+                return std::unexpected(
+                    wrap(QStringLiteral("A nyomtatás nem jegyezhető fel."), count.error()));
             }
             ++counted;
         }
@@ -220,7 +236,8 @@ core::Result<void> PRINTINVOICES(db::Database& db, documents::PrintService& prin
             return std::unexpected(p.error());
         }
         if (auto c = transaction.commit(); !c) {
-            return std::unexpected(wrap(QStringLiteral("A nyomtatás nem jegyezhető fel."), c.error()));
+            return std::unexpected(
+                wrap(QStringLiteral("A nyomtatás nem jegyezhető fel."), c.error()));
         }
         result.printed += counted;
         result.documents.append(name);
@@ -236,15 +253,15 @@ QList<int> ListRow::counts() const {
 }
 
 QStringList listHeaders() {
-    return {QStringLiteral("id"),     QStringLiteral("city_id"),  QStringLiteral("Ny."),
-            QStringLiteral("Település"), QStringLiteral("Irsz."), QStringLiteral("Számlák"),
-            QStringLiteral("Ny.-va"), QStringLiteral("SzlaFej"),  QStringLiteral("Hibás"),
-            QStringLiteral("Beszedő"), QStringLiteral("Ny."),     QStringLiteral("Kihordó"),
-            QStringLiteral("Ny."),    QStringLiteral("Posta"),    QStringLiteral("Ny."),
-            QStringLiteral("Email"),  QStringLiteral("Ny."),      QStringLiteral("Egyéb"),
-            QStringLiteral("Ny."),    QStringLiteral("Részl."),   QStringLiteral("Ny."),
-            QStringLiteral("Plusz1"), QStringLiteral("Ny."),      QStringLiteral("Plusz2"),
-            QStringLiteral("Ny."),    QStringLiteral("S.csekk"),  QStringLiteral("Ny"),
+    return {QStringLiteral("id"),        QStringLiteral("city_id"),     QStringLiteral("Ny."),
+            QStringLiteral("Település"), QStringLiteral("Irsz."),       QStringLiteral("Számlák"),
+            QStringLiteral("Ny.-va"),    QStringLiteral("SzlaFej"),     QStringLiteral("Hibás"),
+            QStringLiteral("Beszedő"),   QStringLiteral("Ny."),         QStringLiteral("Kihordó"),
+            QStringLiteral("Ny."),       QStringLiteral("Posta"),       QStringLiteral("Ny."),
+            QStringLiteral("Email"),     QStringLiteral("Ny."),         QStringLiteral("Egyéb"),
+            QStringLiteral("Ny."),       QStringLiteral("Részl."),      QStringLiteral("Ny."),
+            QStringLiteral("Plusz1"),    QStringLiteral("Ny."),         QStringLiteral("Plusz2"),
+            QStringLiteral("Ny."),       QStringLiteral("S.csekk"),     QStringLiteral("Ny"),
             QStringLiteral("J.írt.Ny."), QStringLiteral("Cs.szl.lNy."), QStringLiteral("Ciklus")};
 }
 
@@ -252,25 +269,33 @@ core::Result<QList<ListRow>> GRID_FILL_PRN_SRC(db::Database& db, int year, int m
     QStringList modeColumns;
     QStringList printedSum;
     for (const DeliveryMode& m : deliveryModes()) {
-        modeColumns << QStringLiteral("c.count_inv_") + m.ending << QStringLiteral("c.count_prn_") + m.ending;
+        modeColumns << QStringLiteral("c.count_inv_") + m.ending
+                    << QStringLiteral("c.count_prn_") + m.ending;
         printedSum << QStringLiteral("c.count_prn_") + m.ending;
     }
-    printedSum << QStringLiteral("c.count_prn_jovairtak") << QStringLiteral("c.count_prn_csopszlazva");
+    printedSum << QStringLiteral("c.count_prn_jovairtak")
+               << QStringLiteral("c.count_prn_csopszlazva");
     const auto r = db.query(
-        QStringLiteral("SELECT c.id, c.city_id, c.to_print, c.count_invoices, c.count_invoice_errors, ") +
-            modeColumns.join(u", ") + QStringLiteral(", c.count_prn_jovairtak, c.count_prn_csopszlazva, (") +
+        QStringLiteral(
+            "SELECT c.id, c.city_id, c.to_print, c.count_invoices, c.count_invoice_errors, ") +
+            modeColumns.join(u", ") +
+            QStringLiteral(", c.count_prn_jovairtak, c.count_prn_csopszlazva, (") +
             printedSum.join(u" + ") +
-            QStringLiteral(") AS printed, c.billing_cycle, c.jovairtak IS NOT NULL AS credit, "
-                           "c.szamlak IS NOT NULL AS correction, COUNT(h.id) AS headers, MIN(h.varos) AS town, "
-                           "MIN(h.irsz) AS postcode, MIN(t.name) AS city, MIN(t.irsz) AS city_postcode "
-                           "FROM cities_for_invoices c LEFT JOIN invoiceheaders h ON h.cities_for_invoices_id = c.id "
-                           "AND h.tipus = 'SZAMLA' AND h.keszites_mod = 'csoportos' "
-                           "LEFT JOIN cities t ON t.id = c.city_id "
-                           "WHERE c.`year` = ? AND c.`month` = ? AND c.status = 1 "
-                           "GROUP BY c.id ORDER BY town, postcode, c.id"),
+            QStringLiteral(
+                ") AS printed, c.billing_cycle, c.jovairtak IS NOT NULL AS credit, "
+                "c.szamlak IS NOT NULL AS correction, COUNT(h.id) AS headers, MIN(h.varos) AS "
+                "town, "
+                "MIN(h.irsz) AS postcode, MIN(t.name) AS city, MIN(t.irsz) AS city_postcode "
+                "FROM cities_for_invoices c LEFT JOIN invoiceheaders h ON h.cities_for_invoices_id "
+                "= c.id "
+                "AND h.tipus = 'SZAMLA' AND h.keszites_mod = 'csoportos' "
+                "LEFT JOIN cities t ON t.id = c.city_id "
+                "WHERE c.`year` = ? AND c.`month` = ? AND c.status = 1 "
+                "GROUP BY c.id ORDER BY town, postcode, c.id"),
         {year, month});
     if (!r) {
-        return std::unexpected(wrap(QStringLiteral("A nyomtatásra váró számlák nem olvashatók."), r.error()));
+        return std::unexpected(
+            wrap(QStringLiteral("A nyomtatásra váró számlák nem olvashatók."), r.error()));
     }
     QList<ListRow> rows;
     for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -293,8 +318,9 @@ core::Result<QList<ListRow>> GRID_FILL_PRN_SRC(db::Database& db, int year, int m
         l.headers = static_cast<int>(row[u"headers"].toInt());
         l.errors = static_cast<int>(row[u"count_invoice_errors"].toInt());
         for (const DeliveryMode& m : deliveryModes()) {
-            l.byMode << static_cast<int>(row[QString(QStringLiteral("count_inv_") + m.ending)].toInt())
-                     << static_cast<int>(row[QString(QStringLiteral("count_prn_") + m.ending)].toInt());
+            l.byMode
+                << static_cast<int>(row[QString(QStringLiteral("count_inv_") + m.ending)].toInt())
+                << static_cast<int>(row[QString(QStringLiteral("count_prn_") + m.ending)].toInt());
         }
         l.creditPrinted = static_cast<int>(row[u"count_prn_jovairtak"].toInt());
         l.correctionPrinted = static_cast<int>(row[u"count_prn_csopszlazva"].toInt());
@@ -322,13 +348,15 @@ int remaining(const QList<ListRow>& rows) {
 
 QString jobStatusText(int left) {
     if (left > 0) {
-        return QStringLiteral("Nyomtatandó számlák: ") + QString::number(left) + QStringLiteral(" darab");
+        return QStringLiteral("Nyomtatandó számlák: ") + QString::number(left) +
+               QStringLiteral(" darab");
     }
     return QStringLiteral("Az eddig elkészült számlák ki lettek nyomtatva. ");
 }
 
 core::Result<void> setMark(db::Database& db, qint64 jobId, bool marked) {
-    const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = ? WHERE id = ?", {marked ? 1 : 0, jobId});
+    const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = ? WHERE id = ?",
+                            {marked ? 1 : 0, jobId});
     if (!r) {
         return std::unexpected(wrap(QStringLiteral("A nyomtatandó jel nem írható."), r.error()));
     }
@@ -349,22 +377,42 @@ core::Result<void> markAll(db::Database& db, const QList<ListRow>& rows) {
 core::Result<void> clearAllMarks(db::Database& db) {
     const auto r = db.query(u"UPDATE cities_for_invoices SET to_print = 0 WHERE to_print = 1");
     if (!r) {
-        return std::unexpected(wrap(QStringLiteral("A nyomtatandó jelek nem törölhetők."), r.error()));
+        return std::unexpected(
+            wrap(QStringLiteral("A nyomtatandó jelek nem törölhetők."), r.error()));
     }
     return {};
 }
 
 QStringList exportHeaders() {
-    return {QStringLiteral("#RecID"),    QStringLiteral("City_ID"),   QStringLiteral("Ny."),
-            QStringLiteral("Település"), QStringLiteral("Irsz."),     QStringLiteral("Számlák"),
-            QStringLiteral("Nyomtatva"), QStringLiteral("SzlaFEJ"),   QStringLiteral("Hibás"),
-            QStringLiteral("Beszedo"),   QStringLiteral("Nyomtatva"), QStringLiteral("Kihordó"),
-            QStringLiteral("Nyomtatva"), QStringLiteral("Posta"),     QStringLiteral("Nyomtatva"),
-            QStringLiteral("Email"),     QStringLiteral("Nyomtatva"), QStringLiteral("Egyéb"),
-            QStringLiteral("Nyomtatva"), QStringLiteral("Részletes"), QStringLiteral("Nyomtatva"),
-            QStringLiteral("Plusz1"),    QStringLiteral("Nyomtatva"), QStringLiteral("Plusz2"),
-            QStringLiteral("Nyomtatva"), QStringLiteral("Sárga csekk"), QStringLiteral("Nyomtatva"),
-            QStringLiteral("Jóváírtak nyomtatva"), QStringLiteral("Jav.számlák nyomtatva")};
+    return {QStringLiteral("#RecID"),
+            QStringLiteral("City_ID"),
+            QStringLiteral("Ny."),
+            QStringLiteral("Település"),
+            QStringLiteral("Irsz."),
+            QStringLiteral("Számlák"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("SzlaFEJ"),
+            QStringLiteral("Hibás"),
+            QStringLiteral("Beszedo"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Kihordó"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Posta"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Email"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Egyéb"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Részletes"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Plusz1"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Plusz2"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Sárga csekk"),
+            QStringLiteral("Nyomtatva"),
+            QStringLiteral("Jóváírtak nyomtatva"),
+            QStringLiteral("Jav.számlák nyomtatva")};
 }
 
 core::Result<void> EXPORT_TO_EXCEL_SZLAPRINT(const QString& path, const QList<ListRow>& rows) {
@@ -419,7 +467,8 @@ QString exitReminder(int left) {
     if (left <= 0) {
         return {};
     }
-    return QStringLiteral("Még nyomtatandó számla: ") + QString::number(left) + QStringLiteral(" darab!");
+    return QStringLiteral("Még nyomtatandó számla: ") + QString::number(left) +
+           QStringLiteral(" darab!");
 }
 
 core::Result<RunResult> PRINTBYDELIVERYMODES(db::Database& db, documents::PrintService& printing,
@@ -435,7 +484,8 @@ core::Result<RunResult> PRINTBYDELIVERYMODES(db::Database& db, documents::PrintS
     }
     kinds << kCreditPass << kCorrectionPass;
     for (const QString& kind : kinds) {
-        if (auto r = PRINTINVOICES(db, printing, environment, options, kind, result, progress); !r) {
+        if (auto r = PRINTINVOICES(db, printing, environment, options, kind, result, progress);
+            !r) {
             return std::unexpected(r.error());
         }
     }

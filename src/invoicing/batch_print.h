@@ -37,17 +37,17 @@ inline const QString kCorrectionPass = QStringLiteral("CsoportosSzamlak");
 struct RunOptions {
     int year = 0;
     int month = 0;
-    QStringList ticked;          // mode codes, any order; printed in the table's order
-    QString printer;             // the printer chosen in Nyomtval
-    bool preview = false;        // check_preview
-    bool slipOnInvoice = true;   // check_csekknyomtatas
-    bool balanceBlock = true;    // check_egyenlegkozlo
-    bool arrearsOnSlip = true;   // checkbox_egyenleg_vegosszeg
+    QStringList ticked;         // mode codes, any order; printed in the table's order
+    QString printer;            // the printer chosen in Nyomtval
+    bool preview = false;       // check_preview
+    bool slipOnInvoice = true;  // check_csekknyomtatas
+    bool balanceBlock = true;   // check_egyenlegkozlo
+    bool arrearsOnSlip = true;  // checkbox_egyenleg_vegosszeg
 };
 
 struct RunResult {
-    int printed = 0;          // invoices counted by this run
-    QStringList documents;    // names of the documents handed over, in order
+    int printed = 0;        // invoices counted by this run
+    QStringList documents;  // names of the documents handed over, in order
 };
 
 // The name of a job's document: yyyymmdd_SZAMLA_<kind>_<town>.
@@ -71,15 +71,15 @@ core::Result<RunResult> PRINTBYDELIVERYMODES(db::Database& db, documents::PrintS
 struct ListRow {
     qint64 id = 0;
     qint64 cityId = 0;
-    bool marked = false;     // to_print
-    QString town;            // or "JÓVÁÍRTAK", "CSOP.SZLA.JAV."
-    QString postcode;        // empty for the passes
-    int invoices = 0;        // count_invoices
-    int printed = 0;         // all eleven count_prn_ counters
-    int headers = 0;         // linked headers of tipus SZAMLA made by the batch
-    int errors = 0;          // count_invoice_errors
-    QList<int> byMode;       // count_inv_, count_prn_ of the nine modes in turn (18)
-    int creditPrinted = 0;   // count_prn_jovairtak
+    bool marked = false;        // to_print
+    QString town;               // or "JÓVÁÍRTAK", "CSOP.SZLA.JAV."
+    QString postcode;           // empty for the passes
+    int invoices = 0;           // count_invoices
+    int printed = 0;            // all eleven count_prn_ counters
+    int headers = 0;            // linked headers of tipus SZAMLA made by the batch
+    int errors = 0;             // count_invoice_errors
+    QList<int> byMode;          // count_inv_, count_prn_ of the nine modes in turn (18)
+    int creditPrinted = 0;      // count_prn_jovairtak
     int correctionPrinted = 0;  // count_prn_csopszlazva
     QString cycle;
     // Grid columns 6 to 29 in order.
@@ -108,8 +108,10 @@ core::Result<void> setMark(db::Database& db, qint64 jobId, bool marked);
 core::Result<void> markAll(db::Database& db, const QList<ListRow>& rows);
 // "--": every mark of the table cleared, of every month.
 core::Result<void> clearAllMarks(db::Database& db);
-inline const QString kMarkAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" beállítása?");
-inline const QString kClearAllQuestion = QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" törlése?");
+inline const QString kMarkAllQuestion =
+    QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" beállítása?");
+inline const QString kClearAllQuestion =
+    QStringLiteral("Indulhat az összes nyomtatandó jel \"X\" törlése?");
 
 // EXPORT_TO_EXCEL_SZLAPRINT: the list as an .xlsx: the header row, the job
 // rows (columns 1 to 29; C and D as text, the others as numbers, an empty

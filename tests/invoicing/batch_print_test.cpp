@@ -1,5 +1,5 @@
-#include "fixture.h"
 #include "invoicing/batch_print.h"
+#include "fixture.h"
 #include "invoicing/windows/batch_print_page.h"
 #include "invoicing/windows/batch_window.h"
 #include "support/pdf_text.h"
@@ -10,18 +10,18 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 #include <zip.h>
+#include <QTemporaryDir>
+#include <pugixml.hpp>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -74,9 +74,9 @@ class BatchPrint : public test::InvoicingFixture {
 protected:
     void SetUp() override {
         test::InvoicingFixture::SetUp();
-        environment.stationery.company =
-            invoicing::Company::fromList({u"Velmar Kft."_s, u"6000 Kecskemét, Fő utca 1."_s, u"11223344-2-03"_s,
-                                          u"11111111-22222222"_s, u"info@velmar.hu"_s, u"76/123-456"_s});
+        environment.stationery.company = invoicing::Company::fromList(
+            {u"Velmar Kft."_s, u"6000 Kecskemét, Fő utca 1."_s, u"11223344-2-03"_s,
+             u"11111111-22222222"_s, u"info@velmar.hu"_s, u"76/123-456"_s});
         environment.stationery.accounts = {u"11111111-22222222"_s, u"33333333-44444444"_s, 364690};
         environment.folders = core::DataRoot(root.path(), root.path());
         environment.today = today;
@@ -87,41 +87,58 @@ protected:
     }
     // A processed job row of November 2026, marked for printing.
     qint64 job(const char* list = nullptr, const char* column = "jovairtak", int toPrint = 1) {
-        exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES (1, 2026, 11, 1, ?)",
-             {toPrint});
+        exec(
+            u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES "
+            u"(1, 2026, 11, 1, ?)",
+            {toPrint});
         const qint64 id = scalar(u"SELECT MAX(id) FROM cities_for_invoices").toLongLong();
         if (list) {
-            exec(u"UPDATE cities_for_invoices SET "_s + QString::fromLatin1(column) + u" = ? WHERE id = ?"_s,
+            exec(u"UPDATE cities_for_invoices SET "_s + QString::fromLatin1(column) +
+                     u" = ? WHERE id = ?"_s,
                  {QString::fromLatin1(list), id});
         }
         return id;
     }
     // A batch invoice of a job with one line unless told otherwise.
     void invoice(const QString& number, qint64 jobId, const QString& mode, const QString& town,
-                 const QString& street, const QString& type, const QString& house, bool lines = true) {
-        exec(u"INSERT INTO invoiceheaders (sub_id, bizszam, kelt, telj, fizhat, nev, irsz, varos, kozterulet_neve, "
-             u"kozterulet_tipusa, hazszam, finished, cities_for_invoices_id, szla_kezbesites, keszites_mod) "
-             u"VALUES (1, ?, ?, ?, ?, 'Kovács János', '6000', ?, ?, ?, ?, 1, ?, ?, 'csoportos')",
-             {number, today, today, today.addDays(8), town, street, type, house, jobId, mode});
+                 const QString& street, const QString& type, const QString& house,
+                 bool lines = true) {
+        exec(
+            u"INSERT INTO invoiceheaders (sub_id, bizszam, kelt, telj, fizhat, nev, irsz, varos, "
+            u"kozterulet_neve, "
+            u"kozterulet_tipusa, hazszam, finished, cities_for_invoices_id, szla_kezbesites, "
+            u"keszites_mod) "
+            u"VALUES (1, ?, ?, ?, ?, 'Kovács János', '6000', ?, ?, ?, ?, 1, ?, ?, 'csoportos')",
+            {number, today, today, today.addDays(8), town, street, type, house, jobId, mode});
         if (lines) {
-            exec(u"INSERT INTO invoices (sub_id, provlocation_id, product_id, cikk, biz, datum, sztelj, szhido, db, "
-                 u"ft, afa, jel, itj, me, nev, irsz, varos) VALUES (1, 10, 1, 'KTV alap', ?, ?, ?, ?, 1, 3000, 27, "
-                 u"'S', '61.10.1', 'hó', 'Kovács János', '6000', ?)",
-                 {number, today, today, today.addDays(8), town});
+            exec(
+                u"INSERT INTO invoices (sub_id, provlocation_id, product_id, cikk, biz, datum, "
+                u"sztelj, szhido, db, "
+                u"ft, afa, jel, itj, me, nev, irsz, varos) VALUES (1, 10, 1, 'KTV alap', ?, ?, ?, "
+                u"?, 1, 3000, 27, "
+                u"'S', '61.10.1', 'hó', 'Kovács János', '6000', ?)",
+                {number, today, today, today.addDays(8), town});
         }
         printing.known.append(number);
     }
-    QString name(const QString& kind, const QString& town) { return bp::documentName(today, kind, town); }
-    core::Result<bp::RunResult> run() { return bp::PRINTBYDELIVERYMODES(db(), printing, environment, options, progress); }
+    QString name(const QString& kind, const QString& town) {
+        return bp::documentName(today, kind, town);
+    }
+    core::Result<bp::RunResult> run() {
+        return bp::PRINTBYDELIVERYMODES(db(), printing, environment, options, progress);
+    }
     QString printed(const QString& number) {
-        return scalar(u"SELECT CONCAT(h.nyomtatva, '/', COALESCE(MAX(i.nyomtatva), '-')) FROM invoiceheaders h "
-                      u"LEFT JOIN invoices i ON i.biz = h.bizszam WHERE h.bizszam = ? GROUP BY h.id",
-                      {number});
+        return scalar(
+            u"SELECT CONCAT(h.nyomtatva, '/', COALESCE(MAX(i.nyomtatva), '-')) FROM invoiceheaders "
+            u"h "
+            u"LEFT JOIN invoices i ON i.biz = h.bizszam WHERE h.bizszam = ? GROUP BY h.id",
+            {number});
     }
     QString counters(qint64 jobId) {
-        return scalar(u"SELECT CONCAT_WS(',', count_prn_posta, count_prn_email, count_prn_jovairtak, "
-                      u"count_prn_csopszlazva) FROM cities_for_invoices WHERE id = ?",
-                      {jobId});
+        return scalar(
+            u"SELECT CONCAT_WS(',', count_prn_posta, count_prn_email, count_prn_jovairtak, "
+            u"count_prn_csopszlazva) FROM cities_for_invoices WHERE id = ?",
+            {jobId});
     }
 
     QTemporaryDir root;
@@ -161,11 +178,12 @@ TEST_F(BatchPrint, ModesPrintInTableOrderJobByJobThenBothPasses) {
     EXPECT_EQ(printing.names,
               (QStringList{name(u"Posta"_s, u"Ágasegyháza"_s), name(u"Posta"_s, u"Kecskemét"_s),
                            name(u"Email"_s, u"Ágasegyháza"_s), name(u"Email"_s, u"Kecskemét"_s),
-                           name(bp::kCreditPass, u"Kecskemét"_s), name(bp::kCorrectionPass, u"Kecskemét"_s)}));
+                           name(bp::kCreditPass, u"Kecskemét"_s),
+                           name(bp::kCorrectionPass, u"Kecskemét"_s)}));
     EXPECT_EQ(printing.names.first(), today.toString(u"yyyyMMdd") + u"_SZAMLA_Posta_Ágasegyháza"_s);
     // Street order: public-space name, then its type.
-    EXPECT_EQ(printing.numbers,
-              (QStringList{u"A-P1"_s, u"K-P0 K-P1 K-P2"_s, u"A-E1"_s, u"K-E1"_s, u"J-P1"_s, u"C-E1"_s}));
+    EXPECT_EQ(printing.numbers, (QStringList{u"A-P1"_s, u"K-P0 K-P1 K-P2"_s, u"A-E1"_s, u"K-E1"_s,
+                                             u"J-P1"_s, u"C-E1"_s}));
     EXPECT_EQ(printing.targets.first(), u"print:Laser"_s);
     EXPECT_FALSE(printing.portrait.contains(false));
     // Paper raises the header and the lines; unticked modes and unmarked jobs wait.
@@ -210,10 +228,12 @@ TEST_F(BatchPrint, PreviewCountsTheHeaderButNotTheLinesAndAnInvoiceWithoutLinesI
     EXPECT_EQ(r->printed, 2);
     EXPECT_EQ(printing.targets, QStringList{u"preview:Laser"_s});
     EXPECT_EQ(printing.numbers, QStringList{u"K-P1"_s});
-    EXPECT_TRUE(printing.lastTexts.contains(u"Próba"_s)) << printing.lastTexts.join(u'|').toStdString();
+    EXPECT_TRUE(printing.lastTexts.contains(u"Próba"_s))
+        << printing.lastTexts.join(u'|').toStdString();
     EXPECT_EQ(printed(u"K-P1"_s), u"1/0"_s);
     EXPECT_EQ(printed(u"K-P2"_s), u"1/-"_s);
-    EXPECT_EQ(scalar(u"SELECT count_prn_sargacsekk FROM cities_for_invoices WHERE id = ?", {j}), u"2"_s);
+    EXPECT_EQ(scalar(u"SELECT count_prn_sargacsekk FROM cities_for_invoices WHERE id = ?", {j}),
+              u"2"_s);
     const auto again = run();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->printed, 0);
@@ -230,8 +250,9 @@ TEST_F(BatchPrint, APrinterThatCannotStartLeavesEveryInvoiceWaiting) {
         printing.broken = !unknownPrinter;
         const auto r = run();
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.error().message, unknownPrinter ? u"A nyomtatás nem indítható a(z) Nincs ilyen nyomtatón."_s
-                                                    : u"A nyomtató nem indítható: Laser"_s);
+        EXPECT_EQ(r.error().message,
+                  unknownPrinter ? u"A nyomtatás nem indítható a(z) Nincs ilyen nyomtatón."_s
+                                 : u"A nyomtató nem indítható: Laser"_s);
         EXPECT_EQ(printed(u"K-P1"_s), u"0/0"_s);
         EXPECT_EQ(printed(u"K-P2"_s), u"0/0"_s);
         EXPECT_EQ(counters(j), u"0,0,0,0"_s);
@@ -251,25 +272,38 @@ TEST_F(BatchPrint, TheListShowsEveryProcessedJobOfTheMonthWithItsCountsAndSums) 
     const qint64 kecskemet = job();
     const qint64 agasegyhaza = job();
     const qint64 empty = job(nullptr, "jovairtak", 0);
-    exec(u"UPDATE cities_for_invoices SET city_id = 2, billing_cycle = 'Kézi' WHERE id = ?", {agasegyhaza});
+    exec(u"UPDATE cities_for_invoices SET city_id = 2, billing_cycle = 'Kézi' WHERE id = ?",
+         {agasegyhaza});
     const qint64 credit = job("J-1");
     const qint64 correction = job("C-1", "szamlak");
     job();  // a queued one and one of another month are not listed
-    exec(u"UPDATE cities_for_invoices SET status = 0 WHERE id = (SELECT MAX(id) FROM cities_for_invoices)");
-    exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status) VALUES (1, 2026, 10, 1)");
+    exec(
+        u"UPDATE cities_for_invoices SET status = 0 WHERE id = (SELECT MAX(id) FROM "
+        u"cities_for_invoices)");
+    exec(
+        u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status) VALUES (1, 2026, 10, "
+        u"1)");
     invoice(u"K-1"_s, kecskemet, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
     invoice(u"K-2"_s, kecskemet, u"Email"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"2"_s);
     invoice(u"A-1"_s, agasegyhaza, u"Posta"_s, u"Ágasegyháza"_s, u"Fő"_s, u"utca"_s, u"1"_s);
     invoice(u"J-1"_s, credit, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"5"_s);
     invoice(u"C-1"_s, correction, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"6"_s);
     exec(u"UPDATE invoiceheaders SET tipus = 'JOVAIRO' WHERE bizszam = 'J-1'");
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 2, count_invoice_errors = 1, count_inv_posta = 1, "
-         u"count_inv_email = 1, count_prn_posta = 1, count_prn_sargacsekk = 0 WHERE id = ?",
-         {kecskemet});
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_inv_posta = 1, count_prn_posta = 1 WHERE id = ?",
-         {agasegyhaza});
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?", {credit});
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_csopszlazva = 1 WHERE id = ?", {correction});
+    exec(
+        u"UPDATE cities_for_invoices SET count_invoices = 2, count_invoice_errors = 1, "
+        u"count_inv_posta = 1, "
+        u"count_inv_email = 1, count_prn_posta = 1, count_prn_sargacsekk = 0 WHERE id = ?",
+        {kecskemet});
+    exec(
+        u"UPDATE cities_for_invoices SET count_invoices = 1, count_inv_posta = 1, count_prn_posta "
+        u"= 1 WHERE id = ?",
+        {agasegyhaza});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?",
+         {credit});
+    exec(
+        u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_csopszlazva = 1 WHERE id = "
+        u"?",
+        {correction});
 
     EXPECT_EQ(bp::listHeaders().size(), 30);
     EXPECT_EQ(bp::listHeaders().at(28), u"Cs.szl.lNy."_s);
@@ -277,8 +311,8 @@ TEST_F(BatchPrint, TheListShowsEveryProcessedJobOfTheMonthWithItsCountsAndSums) 
     ASSERT_TRUE(rows) << rows.error().message.toStdString();
     QStringList shown;
     for (const auto& r : *rows) {
-        shown.append(QString::number(r.id) + u'|' + (r.marked ? u"X"_s : QString()) + u'|' + r.town + u'|' +
-                     r.postcode + u'|' + r.cycle);
+        shown.append(QString::number(r.id) + u'|' + (r.marked ? u"X"_s : QString()) + u'|' +
+                     r.town + u'|' + r.postcode + u'|' + r.cycle);
     }
     // Jobs without batch invoice headers first (the credit pass holds only a
     // credit note), then by the town of the headers.
@@ -288,7 +322,8 @@ TEST_F(BatchPrint, TheListShowsEveryProcessedJobOfTheMonthWithItsCountsAndSums) 
                                   QString::number(kecskemet) + u"|X|Kecskemét|6000|Havi"_s,
                                   QString::number(correction) + u"|X|CSOP.SZLA.JAV.||Havi"_s}));
     const bp::ListRow& k = rows->at(3);
-    EXPECT_EQ(k.counts(), (QList<int>{2, 1, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(k.counts(),
+              (QList<int>{2, 1, 2, 1, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(rows->at(1).headers, 0);  // a credit note is no "SZAMLA"
     const QList<int> sums = bp::listTotals(*rows);
     EXPECT_EQ(sums.mid(0, 4), (QList<int>{5, 4, 4, 1}));
@@ -302,16 +337,21 @@ TEST_F(BatchPrint, TheListShowsEveryProcessedJobOfTheMonthWithItsCountsAndSums) 
 TEST_F(BatchPrint, MarksAreStoredAndTheClearingReachesEveryMonth) {
     const qint64 a = job(nullptr, "jovairtak", 0);
     const qint64 b = job(nullptr, "jovairtak", 0);
-    exec(u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES (1, 2026, 10, 1, 1)");
+    exec(
+        u"INSERT INTO cities_for_invoices (city_id, `year`, `month`, status, to_print) VALUES (1, "
+        u"2026, 10, 1, 1)");
     ASSERT_TRUE(bp::setMark(db(), a, true));
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,0,1"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"),
+              u"1,0,1"_s);
     const auto rows = bp::GRID_FILL_PRN_SRC(db(), 2026, 11);
     ASSERT_TRUE(rows);
     ASSERT_TRUE(bp::markAll(db(), *rows));
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,1,1"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"),
+              u"1,1,1"_s);
     ASSERT_TRUE(bp::setMark(db(), b, false));
     ASSERT_TRUE(bp::clearAllMarks(db()));
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0,0"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"),
+              u"0,0,0"_s);
     EXPECT_EQ(bp::kClearAllQuestion, u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s);
 }
 
@@ -326,13 +366,17 @@ TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
     settings.setValue(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s, 1);  // never read back
     app::Session session;
     session.AUSER.userName = u"kata"_s;
-    session.CEGTOMB = {u"Velmar Kft."_s, u"Kecskemét"_s, u"11223344-2-03"_s, u"11111111-22222222"_s};
+    session.CEGTOMB = {u"Velmar Kft."_s, u"Kecskemét"_s, u"11223344-2-03"_s,
+                       u"11111111-22222222"_s};
     invoicing::BatchPrintContext c{session, db(), prompter(), clock_, printing, settings, {}};
     invoicing::BatchPrintPage page(c);
 
     const qint64 a = job();
     const qint64 b = job(nullptr, "jovairtak", 0);
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, billing_cycle = 'Időszakos' WHERE id = ?", {a});
+    exec(
+        u"UPDATE cities_for_invoices SET count_invoices = 1, billing_cycle = 'Időszakos' WHERE id "
+        u"= ?",
+        {a});
     exec(u"UPDATE cities_for_invoices SET count_invoice_errors = 2 WHERE id = ?", {b});
     invoice(u"K-P1"_s, a, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
 
@@ -359,7 +403,8 @@ TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
     page.ONDBLCLICK_GRID_PRN_SRC(3);
     page.ONDBLCLICK_GRID_PRN_SRC(0);
     EXPECT_EQ(grid->item(0, 2)->text(), u"X"_s);
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"1,1"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"),
+              u"1,1"_s);
 
     // The boxes start unticked and write their values; two ticked warn.
     auto* posta = ui::control<QCheckBox>(&page, "check_kezbesites_posta");
@@ -393,10 +438,12 @@ TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
     // "--" after its question clears the marks and the boxes.
     prompter().answer({true});
     ui::control<QPushButton>(&page, "Button_reset_to_print_flag")->click();
-    EXPECT_EQ(prompter().questions(), QStringList{u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s});
+    EXPECT_EQ(prompter().questions(),
+              QStringList{u"Indulhat az összes nyomtatandó jel \"X\" törlése?"_s});
     EXPECT_FALSE(posta->isChecked());
     EXPECT_EQ(settings.value(u"CsopSzlaKesz_CheckBox_Delivery_Posta"_s).toInt(), 0);
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"), u"0,0"_s);
+    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(to_print ORDER BY id) FROM cities_for_invoices"),
+              u"0,0"_s);
 }
 
 }  // namespace
@@ -436,7 +483,8 @@ struct Sheet {
                 int j = 0;
                 for (auto f : styleDoc.child("styleSheet").child("fills").children("fill")) {
                     if (j++ == fill) {
-                        return QString::fromUtf8(f.child("patternFill").child("fgColor").attribute("rgb").value());
+                        return QString::fromUtf8(
+                            f.child("patternFill").child("fgColor").attribute("rgb").value());
                     }
                 }
             }
@@ -471,9 +519,12 @@ Sheet readSheet(const QString& path) {
 TEST_F(BatchPrint, TheExportHoldsTheListWithTypesRedMarksAndTotals) {
     const qint64 a = job();
     const qint64 credit = job("J-1");
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 2, count_inv_posta = 2, count_prn_posta = 1 WHERE id = ?",
-         {a});
-    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?", {credit});
+    exec(
+        u"UPDATE cities_for_invoices SET count_invoices = 2, count_inv_posta = 2, count_prn_posta "
+        u"= 1 WHERE id = ?",
+        {a});
+    exec(u"UPDATE cities_for_invoices SET count_invoices = 1, count_prn_jovairtak = 1 WHERE id = ?",
+         {credit});
     invoice(u"K-1"_s, a, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1"_s);
     const auto rows = bp::GRID_FILL_PRN_SRC(db(), 2026, 11);
     ASSERT_TRUE(rows);
@@ -506,7 +557,8 @@ TEST_F(BatchPrint, TheExportHoldsTheListWithTypesRedMarksAndTotals) {
 
     const auto bad = bp::EXPORT_TO_EXCEL_SZLAPRINT(dir.filePath(u"nincs/lista.xlsx"_s), *rows);
     ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().message, u"Az Excel export nem írható: "_s + dir.filePath(u"nincs/lista.xlsx"_s));
+    EXPECT_EQ(bad.error().message,
+              u"Az Excel export nem írható: "_s + dir.filePath(u"nincs/lista.xlsx"_s));
 }
 
 }  // namespace
@@ -516,8 +568,8 @@ namespace {
 TEST_F(BatchPrint, TwoWorkstationsPrintingTheSameJobPrintEachInvoiceOnce) {
     const qint64 j = job();
     for (int i = 0; i < 30; ++i) {
-        invoice(u"P-%1"_s.arg(i, 2, 10, QChar(u'0')), j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s,
-                QString::number(i));
+        invoice(u"P-%1"_s.arg(i, 2, 10, QChar(u'0')), j, u"Posta"_s, u"Kecskemét"_s, u"Fő"_s,
+                u"utca"_s, QString::number(i));
     }
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
@@ -529,10 +581,13 @@ TEST_F(BatchPrint, TwoWorkstationsPrintingTheSameJobPrintEachInvoiceOnce) {
     ASSERT_TRUE(b.waitForFinished(120000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
-    const int total = a.readAllStandardOutput().trimmed().toInt() + b.readAllStandardOutput().trimmed().toInt();
+    const int total =
+        a.readAllStandardOutput().trimmed().toInt() + b.readAllStandardOutput().trimmed().toInt();
     EXPECT_EQ(total, 30);
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoiceheaders"), u"1|1"_s);
-    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoices"), u"1|1"_s);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoiceheaders"),
+              u"1|1"_s);
+    EXPECT_EQ(scalar(u"SELECT CONCAT_WS('|', MIN(nyomtatva), MAX(nyomtatva)) FROM invoices"),
+              u"1|1"_s);
     EXPECT_EQ(counters(j), u"30,0,0,0"_s);
 }
 
@@ -605,7 +660,8 @@ TEST_F(BatchPrint, TheExportButtonWritesAndOpensTheFileOrSaysWhy) {
     EXPECT_TRUE(QFile::exists(opened.first()));
     EXPECT_TRUE(opened.first().endsWith(u".xlsx"_s));
     EXPECT_EQ(prompter().messages(),
-              QStringList{u"Az Excel export elkészült, de nem nyitható meg: "_s + QDir::toNativeSeparators(opened.first())});
+              QStringList{u"Az Excel export elkészült, de nem nyitható meg: "_s +
+                          QDir::toNativeSeparators(opened.first())});
     QFile::remove(opened.first());
 }
 
@@ -619,19 +675,24 @@ TEST_F(BatchPrint, TheBatchWindowFillsThePageWhenShownAndRemindsOnClosing) {
     app::Session session;
     ui::Navigation navigation;
     int exits = 0;
-    invoicing::BatchWindowsContext c{session, db(), prompter(), clock_, navigation, [&exits] { ++exits; }};
+    invoicing::BatchWindowsContext c{session, db(), prompter(), clock_, navigation, [&exits] {
+                                         ++exits;
+                                     }};
     c.printing = &printing;
     c.settings = &settings;
     const qint64 j = job();
-    exec(u"UPDATE cities_for_invoices SET `year` = ?, `month` = ?, count_invoices = 4, count_prn_posta = 1 "
-         u"WHERE id = ?",
-         {today.year(), today.month(), j});
+    exec(
+        u"UPDATE cities_for_invoices SET `year` = ?, `month` = ?, count_invoices = 4, "
+        u"count_prn_posta = 1 "
+        u"WHERE id = ?",
+        {today.year(), today.month(), j});
     invoicing::BatchWindow w(c);
     auto* grid = ui::control<QTableWidget>(&w, "Grid_PRN_src");
     ASSERT_NE(grid, nullptr);
     ui::control<QTabWidget>(&w, "Tab_1")->setCurrentIndex(1);
     EXPECT_EQ(grid->rowCount(), 3);
-    EXPECT_EQ(ui::control<QLabel>(&w, "label_Job_Status")->text(), u"Nyomtatandó számlák: 3 darab"_s);
+    EXPECT_EQ(ui::control<QLabel>(&w, "label_Job_Status")->text(),
+              u"Nyomtatandó számlák: 3 darab"_s);
     prompter().clear();
     w.done(0);
     EXPECT_EQ(exits, 1);

@@ -34,8 +34,12 @@ private:
 // Takes every document; counts its pages.
 class Paper : public documents::PrintService {
 public:
-    documents::PrinterList printers() override { return {{QStringLiteral("Laser")}, QStringLiteral("Laser"), 1}; }
-    std::optional<QString> choosePrinter(const QString&) override { return QStringLiteral("Laser"); }
+    documents::PrinterList printers() override {
+        return {{QStringLiteral("Laser")}, QStringLiteral("Laser"), 1};
+    }
+    std::optional<QString> choosePrinter(const QString&) override {
+        return QStringLiteral("Laser");
+    }
     void preview(const documents::Document&, const QString&) override {}
     core::Result<void> print(const documents::Document& document, const QString&) override {
         pages += document.pageCount();
@@ -76,9 +80,11 @@ int main(int argc, char** argv) {
     options.printer = QStringLiteral("Laser");
     Paper paper;
     Pausing progress(args[5].toInt());
-    const auto r = invoicing::batchprint::PRINTBYDELIVERYMODES(db, paper, environment, options, progress);
+    const auto r =
+        invoicing::batchprint::PRINTBYDELIVERYMODES(db, paper, environment, options, progress);
     if (!r) {
-        std::fprintf(stderr, "%s\n", qPrintable(r.error().message + QStringLiteral(" ") + r.error().detail));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(r.error().message + QStringLiteral(" ") + r.error().detail));
         return 5;
     }
     std::printf("%d\n", r->printed);

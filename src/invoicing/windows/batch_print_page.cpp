@@ -1,7 +1,7 @@
 #include "invoicing/windows/batch_print_page.h"
 
-#include "invoicing/batch_run.h"
 #include "common/grid_export.h"
+#include "invoicing/batch_run.h"
 #include "invoicing/windows/print_windows.h"
 #include "ui/named.h"
 
@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tarvo::invoicing {
@@ -55,7 +55,8 @@ private:
     BatchPrintPage& p_;
 };
 
-BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QWidget(parent), c_(context) {
+BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent)
+    : QWidget(parent), c_(context) {
     auto* layout = new QVBoxLayout(this);
 
     auto* modeRow = new QHBoxLayout;
@@ -80,9 +81,12 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
     printer_ = ui::named<QComboBox>("Nyomtval", this);
     const documents::PrinterList printers = c_.printing.printers();
     printer_->addItems(printers.names);
-    const int position = c_.settings.value(QStringLiteral("CsopSzlaKesz_PrinterSelect"), printers.defaultPosition).toInt();
-    printer_->setCurrentIndex(position >= 1 && position <= printers.names.size() ? position - 1
-                                                                                 : printers.defaultPosition - 1);
+    const int position =
+        c_.settings.value(QStringLiteral("CsopSzlaKesz_PrinterSelect"), printers.defaultPosition)
+            .toInt();
+    printer_->setCurrentIndex(position >= 1 && position <= printers.names.size()
+                                  ? position - 1
+                                  : printers.defaultPosition - 1);
     connect(printer_, &QComboBox::currentIndexChanged, this, [this] { ONCHANGE_SELECTPRINTER(); });
     top->addWidget(printer_);
     top->addWidget(new QLabel(QStringLiteral("Dátum:"), this));
@@ -99,7 +103,8 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("Számlázás állapota:"), this));
     status_ = ui::named<QLabel>("label_Job_Status", batchprint::kJobStatusInitial, this);
-    status_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); font-size: 14pt; font-weight: bold;"));
+    status_->setStyleSheet(
+        QStringLiteral("color: rgb(255, 0, 0); font-size: 14pt; font-weight: bold;"));
     top->addWidget(status_);
     layout->addLayout(top);
 
@@ -115,20 +120,25 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
     grid_->setColumnWidth(0, 30);
     grid_->setColumnWidth(1, 30);
     grid_->setColumnWidth(3, 120);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ONDBLCLICK_GRID_PRN_SRC(row); });
+    connect(grid_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { ONDBLCLICK_GRID_PRN_SRC(row); });
     layout->addWidget(grid_, 1);
 
     auto* marks = new QHBoxLayout;
     auto* reset = ui::named<QPushButton>("Button_reset_to_print_flag", QStringLiteral("--"), this);
     reset->setToolTip(QStringLiteral("Összes nyomtatandó törlése. (X-ek törlése)"));
-    auto* setAll = ui::named<QPushButton>("Button_set_all_to_print_flag", QStringLiteral("+"), this);
+    auto* setAll =
+        ui::named<QPushButton>("Button_set_all_to_print_flag", QStringLiteral("+"), this);
     setAll->setToolTip(QStringLiteral("Összes nyomtatandó beállítása nyomtatásra. (X-ek beírása)"));
     connect(reset, &QPushButton::clicked, this, [this] { ONCLICK_BUTTON_RESET_TO_PRINT_FLAG(); });
-    connect(setAll, &QPushButton::clicked, this, [this] { ONCLICK_BUTTON_SET_ALL_TO_PRINT_FLAG(); });
+    connect(setAll, &QPushButton::clicked, this,
+            [this] { ONCLICK_BUTTON_SET_ALL_TO_PRINT_FLAG(); });
     marks->addWidget(reset);
     marks->addWidget(setAll);
     auto* note = ui::named<QLabel>(
-        "Label_16", QStringLiteral("Javító és jóváíró számláknál csak a sor jelölő X ami alapján nyomtat."), this);
+        "Label_16",
+        QStringLiteral("Javító és jóváíró számláknál csak a sor jelölő X ami alapján nyomtat."),
+        this);
     note->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128);"));
     marks->addWidget(note);
     marks->addStretch();
@@ -136,10 +146,13 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
 
     auto* options = new QHBoxLayout;
     slip_ = ui::named<QCheckBox>("check_csekknyomtatas", QStringLiteral("Csekk a számlán"), this);
-    balance_ = ui::named<QCheckBox>("check_egyenlegkozlo", QStringLiteral("Egyenlegközlő a számlán"), this);
-    arrears_ = ui::named<QCheckBox>("checkbox_egyenleg_vegosszeg",
-                                    QStringLiteral("A csekken az egyenleg legyen, nem a számla végösszege"), this);
-    preview_ = ui::named<QCheckBox>("check_preview", QStringLiteral("Próba nyomtatás, nyomtatási előnézettel"), this);
+    balance_ = ui::named<QCheckBox>("check_egyenlegkozlo",
+                                    QStringLiteral("Egyenlegközlő a számlán"), this);
+    arrears_ = ui::named<QCheckBox>(
+        "checkbox_egyenleg_vegosszeg",
+        QStringLiteral("A csekken az egyenleg legyen, nem a számla végösszege"), this);
+    preview_ = ui::named<QCheckBox>(
+        "check_preview", QStringLiteral("Próba nyomtatás, nyomtatási előnézettel"), this);
     slip_->setChecked(true);
     balance_->setChecked(true);
     arrears_->setChecked(true);
@@ -152,7 +165,9 @@ BatchPrintPage::BatchPrintPage(BatchPrintContext& context, QWidget* parent) : QW
     print->setToolTip(QStringLiteral("Kérlek válassz kihordási módot a nyomtatáshoz"));
     connect(print, &QPushButton::clicked, this, [this] { PRINTBYDELIVERYMODES(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { EXPORT_TO_EXCEL_SZLAPRINT(); });
-    openFile = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    openFile = [](const QString& path) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    };
     options->addWidget(exportButton);
     options->addWidget(print);
     layout->addLayout(options);
@@ -175,7 +190,8 @@ void BatchPrintPage::GRID_FILL_PRN_SRC() {
     if (building_) {
         return;
     }
-    const auto rows = batchprint::GRID_FILL_PRN_SRC(c_.db, year_->text().toInt(), month_->currentIndex() + 1);
+    const auto rows =
+        batchprint::GRID_FILL_PRN_SRC(c_.db, year_->text().toInt(), month_->currentIndex() + 1);
     if (!rows) {
         c_.prompter.message(rows.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
         return;
@@ -227,8 +243,9 @@ void BatchPrintPage::GRID_FILL_PRN_SRC() {
     }
     const int left = batchprint::remaining(rows_);
     status_->setText(batchprint::jobStatusText(left));
-    status_->setStyleSheet(left > 0 ? QStringLiteral("color: rgb(128, 0, 0); font-size: 14pt; font-weight: bold;")
-                                    : QStringLiteral("color: rgb(0, 128, 0); font-size: 14pt; font-weight: bold;"));
+    status_->setStyleSheet(
+        left > 0 ? QStringLiteral("color: rgb(128, 0, 0); font-size: 14pt; font-weight: bold;")
+                 : QStringLiteral("color: rgb(0, 128, 0); font-size: 14pt; font-weight: bold;"));
 }
 
 void BatchPrintPage::ONDBLCLICK_GRID_PRN_SRC(int row) {
@@ -278,19 +295,23 @@ void BatchPrintPage::ONCHANGE_COMBO_PRN_DELIVERYMODE() {
         c_.settings.setValue(batchprint::deliveryModes().at(i).setting, on ? 1 : 0);
         ticked += on ? 1 : 0;
     }
-    warning_->setText(ticked > 1 ? QStringLiteral("Egynél több bejelölve! A nyomtatás több odafigyelést igényel!")
-                                 : QString());
+    warning_->setText(
+        ticked > 1 ? QStringLiteral("Egynél több bejelölve! A nyomtatás több odafigyelést igényel!")
+                   : QString());
 }
 
 void BatchPrintPage::ONCHANGE_SELECTPRINTER() {
-    c_.settings.setValue(QStringLiteral("CsopSzlaKesz_PrinterSelect"), printer_->currentIndex() + 1);
+    c_.settings.setValue(QStringLiteral("CsopSzlaKesz_PrinterSelect"),
+                         printer_->currentIndex() + 1);
 }
 
 void BatchPrintPage::PRINTBYDELIVERYMODES() {
-    PrintWindowsContext printContext{c_.session, c_.db, c_.prompter, c_.clock, c_.printing, c_.computerName};
+    PrintWindowsContext printContext{c_.session, c_.db,       c_.prompter,
+                                     c_.clock,   c_.printing, c_.computerName};
     const auto environment = printEnvironment(printContext);
     if (!environment) {
-        c_.prompter.message(environment.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(environment.error().message, QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     batchprint::RunOptions options;
@@ -307,19 +328,22 @@ void BatchPrintPage::PRINTBYDELIVERYMODES() {
     options.balanceBlock = balance_->isChecked();
     options.arrearsOnSlip = arrears_->isChecked();
     Progress progress(*this);
-    const auto result = batchprint::PRINTBYDELIVERYMODES(c_.db, c_.printing, *environment, options, progress);
+    const auto result =
+        batchprint::PRINTBYDELIVERYMODES(c_.db, c_.printing, *environment, options, progress);
     c_.prompter.hideWait();
     GRID_FILL_PRN_SRC();
     grid_->selectRow(0);
     if (!result) {
-        c_.prompter.message(result.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(result.error().message, QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     c_.prompter.message(batchprint::printedMessage(result->printed), batchprint::kPrintedTitle);
 }
 
 void BatchPrintPage::EXPORT_TO_EXCEL_SZLAPRINT() {
-    const QString path = common::exportFileName(QDir::tempPath(), QStringLiteral("Szamlanyomtatas"), c_.clock);
+    const QString path =
+        common::exportFileName(QDir::tempPath(), QStringLiteral("Szamlanyomtatas"), c_.clock);
     if (auto r = batchprint::EXPORT_TO_EXCEL_SZLAPRINT(path, rows_); !r) {
         c_.prompter.message(r.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
         return;
