@@ -5,6 +5,7 @@
 // deposits.
 
 #include "banking/import.h"
+#include "bench_server.h"
 #include "banking/record_builder.h"
 #include "banking/summary.h"
 #include "core/clock.h"
@@ -29,13 +30,7 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tarvo_bank_bench");
 
-db::ConnectParams server(const QString& database) {
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = database;
-    return p;
-}
+using bench::server;
 
 int fill(int rows) {
     auto admin = db::createMariaDbConnection();

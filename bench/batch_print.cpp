@@ -9,6 +9,7 @@
 //   bench_batch_print list|print|export
 
 #include "invoicing/batch_print.h"
+#include "bench_server.h"
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
@@ -30,13 +31,7 @@ namespace {
 
 const QString kDatabase = QStringLiteral("tarvo_print_bench");
 
-db::ConnectParams server(const QString& database) {
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = database;
-    return p;
-}
+using bench::server;
 
 void run(db::Database& db, QStringView sql, const db::Params& params = {}) {
     const auto r = db.query(sql, params);

@@ -12,6 +12,7 @@
 //   bench_batch_run MODE [SUBSET]      SUBSET: the first active subscribers (10000)
 
 #include "invoicing/batch_run.h"
+#include "bench_server.h"
 #include "core/clock.h"
 #include "core/codes.h"
 #include "core/prompter.h"
@@ -37,13 +38,7 @@ namespace {
 const QString kDatabase = QStringLiteral("tarvo_batch_bench");
 const batch::Period kMonth{2030, 1, QStringLiteral("Havi")};
 
-db::ConnectParams server(const QString& database) {
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = database;
-    return p;
-}
+using bench::server;
 
 int fill(int subscribers) {
     auto admin = db::createMariaDbConnection();

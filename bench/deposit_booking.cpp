@@ -4,6 +4,7 @@
 // stored deposits. Pass --fill once to build the database.
 
 #include "banking/booking.h"
+#include "bench_server.h"
 #include "banking/lookups.h"
 #include "banking/reference.h"
 #include "banking/record_builder.h"
@@ -29,13 +30,7 @@ const QString kDatabase = QStringLiteral("tarvo_deposit_bench");
 constexpr int kStatementLines = 100000;
 constexpr int kBooked = 5000;
 
-db::ConnectParams server(const QString& database) {
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = database;
-    return p;
-}
+using bench::server;
 
 bool run(db::Connection& c, const QString& sql) {
     const db::ResultSet r = c.execute(sql.toUtf8());

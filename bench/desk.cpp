@@ -3,6 +3,7 @@
 // --fill N once to build the databases with N demo subscribers.
 
 #include "core/clock.h"
+#include "bench_server.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -28,13 +29,7 @@ using namespace tarvo;
 
 namespace {
 
-db::ConnectParams server(const QString& database) {
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = database;
-    return p;
-}
+using bench::server;
 
 int fill(int subscribers) {
     auto admin = db::createMariaDbConnection();

@@ -4,6 +4,7 @@
 // most documents, read, laid out and written as a PDF.
 
 #include "core/clock.h"
+#include "bench_server.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -20,20 +21,12 @@ using namespace tarvo;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    core::SystemClock clock;
-    QTemporaryDir folder;
-    core::TextLog log(folder.path(), clock);
-    core::ConsolePrompter prompter;
-    db::Database database(db::createMariaDbConnection(), prompter, log);
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = QStringLiteral("tarvo_desk_bench");
-    database.setParams(p);
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
+    bench::BenchDatabase link(QStringLiteral("tarvo_desk_bench"));
+    if (!link.connect()) {
         std::fprintf(stderr, "run bench_desk --fill first\n");
         return 1;
     }
+    db::Database& database = link.db();
     const db::ResultSet ids = database.SQL(u"SELECT id FROM subs ORDER BY RAND(7) LIMIT 10000");
     QElapsedTimer t;
     t.start();

@@ -5,6 +5,7 @@
 // today), so every run imports the same debtors.
 
 #include "core/clock.h"
+#include "bench_server.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -20,21 +21,12 @@ using namespace tarvo;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    core::SystemClock clock;
-    QTemporaryDir folder;
-    core::TextLog log(folder.path(), clock);
-    core::ConsolePrompter prompter;
-    db::Database database(db::createMariaDbConnection(), prompter, log);
-    db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_DB_SOCKET");
-    p.user = QStringLiteral("root");
-    p.database = QStringLiteral("tarvo_desk_bench");
-    database.setParams(p);
-    if (!database.SQL_CONNECT() || !database.SQL_DATABASE_CONNECT()) {
+    bench::BenchDatabase link(QStringLiteral("tarvo_desk_bench"));
+    if (!link.connect()) {
         std::fprintf(stderr, "run bench_desk --fill first\n");
         return 1;
     }
-    database.setInteractive(false);
+    db::Database& database = link.db();
     const qint64 before =
         database.SQL(u"SELECT COALESCE(MAX(id), 0) FROM recuperations WHERE datum < CURDATE()")
             .value(1, 1)

@@ -7,6 +7,7 @@
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
+#include "support/worker_database.h"
 #include "invoicing/batch_run.h"
 
 #include <QCoreApplication>
@@ -40,20 +41,12 @@ int main(int argc, char** argv) {
     if (args.size() < 6) {
         return 2;
     }
-    QTemporaryDir logs;
-    core::SystemClock clock;
-    core::TextLog log(logs.path(), clock);
-    core::ConsolePrompter prompter;
-    db::Database db(db::createMariaDbConnection(), prompter, log);
-    db.setInteractive(false);
-    db::ConnectParams p;
-    p.socket = args[1];
-    p.user = QStringLiteral("root");
-    p.database = args[2];
-    db.setParams(p);
-    if (!db.SQL_CONNECT() || !db.SQL_DATABASE_CONNECT()) {
+    test::WorkerDatabase link(args[1], args[2]);
+    if (!link.connect()) {
         return 3;
     }
+    db::Database& db = link.db();
+    const core::Clock& clock = link.clock();
     const invoicing::batch::Worker worker{QStringLiteral("runner"), QString(), clock.now()};
     const invoicing::batch::Period period{args[3].toInt(), args[4].toInt(), QStringLiteral("Havi")};
     invoicing::batch::RunSettings settings;

@@ -6,6 +6,7 @@
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
+#include "support/worker_database.h"
 #include "invoicing/invoice.h"
 
 #include <QCoreApplication>
@@ -20,20 +21,12 @@ int main(int argc, char** argv) {
     if (args.size() < 5) {
         return 2;
     }
-    QTemporaryDir logs;
-    core::SystemClock clock;
-    core::TextLog log(logs.path(), clock);
-    core::ConsolePrompter prompter;
-    db::Database db(db::createMariaDbConnection(), prompter, log);
-    db.setInteractive(false);
-    db::ConnectParams p;
-    p.socket = args[1];
-    p.user = QStringLiteral("root");
-    p.database = args[2];
-    db.setParams(p);
-    if (!db.SQL_CONNECT() || !db.SQL_DATABASE_CONNECT()) {
+    test::WorkerDatabase link(args[1], args[2]);
+    if (!link.connect()) {
         return 3;
     }
+    db::Database& db = link.db();
+    const core::Clock& clock = link.clock();
     const core::SubscriberId subscriber(args[3].toLongLong());
     const int count = args[4].toInt();
     invoicing::Line line;

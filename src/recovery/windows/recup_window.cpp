@@ -718,6 +718,10 @@ void registerRecoveryEntries(const ui::Services& services) {
         }});
     services.entries.keep(context);
     RecoveryWindowsContext& c = *context;
+    // The subscriber handed over typed, or as the id text of a caller that has only text.
+    const auto subscriberOf = [](const ui::EntryArgument& argument) {
+        return argument.value<core::SubscriberId>().value_or(core::SubscriberId::fromText(argument.text()));
+    };
     services.entries.add(QStringLiteral("RECUP_INIT"),
                          [&c](QWidget* parent, const ui::EntryArgument& argument) {
                              Recup window(c, parent);
@@ -725,21 +729,13 @@ void registerRecoveryEntries(const ui::Services& services) {
                              window.exec();
                          });
     services.entries.add(QStringLiteral("RECUP_WINDEPOSITS"),
-                         [&c](QWidget* parent, const ui::EntryArgument& argument) {
-                             RecupDeposits window(
-                                 c,
-                                 argument.value<core::SubscriberId>().value_or(
-                                     core::SubscriberId::fromText(argument.text())),
-                                 parent);
+                         [&c, subscriberOf](QWidget* parent, const ui::EntryArgument& argument) {
+                             RecupDeposits window(c, subscriberOf(argument), parent);
                              window.exec();
                          });
     services.entries.add(QStringLiteral("DOBRW_RECUPAKCKEDV"),
-                         [&c](QWidget* parent, const ui::EntryArgument& argument) {
-                             RecupDiscounts window(
-                                 c,
-                                 argument.value<core::SubscriberId>().value_or(
-                                     core::SubscriberId::fromText(argument.text())),
-                                 parent);
+                         [&c, subscriberOf](QWidget* parent, const ui::EntryArgument& argument) {
+                             RecupDiscounts window(c, subscriberOf(argument), parent);
                              window.exec();
                          });
 }
