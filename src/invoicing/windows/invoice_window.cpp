@@ -1,5 +1,7 @@
 #include "invoicing/windows/invoice_window.h"
 
+#include "invoicing/windows/group_payment_window.h"
+
 #include "common/lookups.h"
 #include "db/helpers.h"
 #include "invoicing/windows/batch_window.h"
@@ -390,6 +392,7 @@ void registerInvoiceEntries(const ui::Services& services) {
     services.entries.keep(ticketing);
     services.entries.keep(payments);
     registerPaymentEntries(services.entries, *payments);
+    registerGroupPaymentEntries(services.entries, *payments);
     registerBatchEntries(services);
 }
 
