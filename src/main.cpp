@@ -15,6 +15,7 @@
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
 #include "banking/windows/csop_befiz_new.h"
+#include "banking/windows/report_windows.h"
 #include "banking/windows/w_ugiro.h"
 #include "core/codecs.h"
 #include "core/clock.h"
@@ -220,6 +221,8 @@ int main(int argc, char** argv) {
     });
     // The direct-debit collection file.
     banking::registerDirectDebitEntries(services);
+    // The payments report and the list of unmatched deposits.
+    banking::registerReportEntries(services);
 
     // Company data and service settings after login.
     const auto loadParameters = [&] {

@@ -26,7 +26,7 @@ QList<MenuPopup> build() {
                  {item("Csoportos befizetések", "CSOPBEFIZ"),
                   item("Csoportos befizetések ÚJ!", "CSOPBEFIZNEW"),
                   item("Befiz.Nyomt. ÚJ!", "RBEFIZNEW"),
-                  item("Lista könyvelésre", "START_REPBANKDEPOSIT"), separator(),
+                  item("Lista könyvelésre", "REP_BANKDEPOSIT"), separator(),
                   item("Csoportos számla készítés", "CSOPSZLAKESZ", Gate::Invoicing), separator(),
                   item("Havi PDF számlák generálása", "CREATEMONTHLYPDF", Gate::Invoicing)}});
     menu.append({QStringLiteral("&TÖRZSEK"),

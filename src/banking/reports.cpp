@@ -4,6 +4,10 @@
 #include "core/codes.h"
 #include "core/formats.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace tarvo::banking {
 
 namespace {
@@ -50,7 +54,7 @@ core::Result<QList<SummaryRow>> summary(db::Database& db, const PaymentCondition
     if (c.types.isEmpty()) {
         return QList<SummaryRow>{};
     }
-    const PaymentRows rows = paymentRows(c, QStringLiteral("i.datum, i.tipus, i.db * i.ft AS amount, i.kerekites"));
+    const PaymentRows rows = paymentRows(c, QStringLiteral("i.datum, i.tipus, i.storno, i.db * i.ft AS amount, i.kerekites"));
     db::Params params = rows.params;
     params.append(core::codeText(core::Cancellation::Cancelled));
     const QString grouped = period.isEmpty() ? QStringLiteral("''") : period;
@@ -155,15 +159,13 @@ core::Result<QList<UnmatchedDeposit>> unmatchedDeposits(db::Database& db, QDate 
     return out;
 }
 
-documents::Document unmatchedDocument(const ReportHead& head, const QList<UnmatchedDeposit>& rows, bool pdf) {
-    documents::Document doc(QStringLiteral("Banki párosítatlan befizetések"));
+core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHead& head,
+                                  const QList<UnmatchedDeposit>& rows, bool pdf) {
     const Font small = Font::arial(7);
     const Font headBold = Font::arial(7, true);
     const Font rowFont = Font::arial(6);
-    int page = 0;
-    const auto FEJ = [&] {
-        doc.newPage();
-        ++page;
+    reports::ReportSetup setup{QStringLiteral("Banki párosítatlan befizetések"), 40, 6.5, 270};
+    reports::Report report(output, setup, [&](documents::Document& doc, int page) {
         doc.text(20, 20, head.programName, small);
         doc.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), small, Align::Right);
         doc.text(25, 20, dateTimeShown(head.now), small);
@@ -183,10 +185,15 @@ documents::Document unmatchedDocument(const ReportHead& head, const QList<Unmatc
         } else {
             doc.line(38, 20, 38, 200, 0.1);
         }
-    };
-    FEJ();
-    double row = 40;
+    });
+    report.setColumns({QStringLiteral("#id."), QStringLiteral("Tr.ID"), QStringLiteral("Dátum"),
+                       QStringLiteral("Összeg"), QStringLiteral("Bank"), QStringLiteral("Létrehozva"),
+                       QStringLiteral("Státusz"), QStringLiteral("Státusz leírás")});
+    report.START();
+    qint64 done = 0;
     for (const UnmatchedDeposit& d : rows) {
+        documents::Document& doc = report.doc();
+        const double row = report.NSOR();
         doc.text(row, 30, QString::number(d.id), rowFont, Align::Right);
         if (d.source.trimmed() != u"OTP" && !d.transactionId.isEmpty()) {
             doc.text(row + 2.8, 30, d.transactionId, Font::arial(5), Align::Right);
@@ -197,14 +204,12 @@ documents::Document unmatchedDocument(const ReportHead& head, const QList<Unmatc
         doc.text(row, 100, d.created, rowFont);
         doc.text(row, 125, d.status, rowFont);
         doc.text(row, 140, unmatchedDescription(d.status), rowFont);
-        if (row > 270) {
-            FEJ();
-            row = 40;
-        } else {
-            row += 6.5;
-        }
+        report.tableRow({qint64{d.id}, d.transactionId, d.date, d.amount, d.source, d.created, d.status,
+                         unmatchedDescription(d.status)});
+        report.INDEXCSIK(rows.size(), ++done);
+        report.LAPDOB();
     }
-    return doc;
+    return report.finish();
 }
 
 QString unmatchedPdfName(QDate from, QDate to, const QDateTime& now) {
@@ -345,16 +350,13 @@ core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentC
     return report;
 }
 
-documents::Document paymentsDocument(const ReportHead& head, const PaymentsReport& report) {
-    documents::Document doc(QStringLiteral("Befizetések"));
+core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head, const PaymentsReport& data,
+                                 const std::function<void(int)>& progress) {
     const Font text = Font::arial(8);
     const Font bold = Font::arial(8, true);
-    int page = 0;
-    double row = 40;
-    bool detailHeads = !report.summaries;
-    const auto FEJ = [&] {
-        doc.newPage();
-        ++page;
+    bool detailHeads = !data.summaries;
+    reports::ReportSetup setup{QStringLiteral("Befizetések"), 40, 5, 280};
+    reports::Report report(output, setup, [&](documents::Document& doc, int page) {
         doc.text(20, 10, head.programName, text);
         doc.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), text, Align::Right);
         doc.text(25, 10, dateTimeShown(head.now), text);
@@ -377,109 +379,185 @@ documents::Document paymentsDocument(const ReportHead& head, const PaymentsRepor
             doc.text(35, 100, QStringLiteral("Kerekítés"), text);
         }
         doc.line(38, 10, 38, 200, 0.1);
-        row = 40;
-    };
-    const auto LAPDOB = [&](double step = 5) {
-        if (row > 280) {
-            FEJ();
-        } else {
-            row += step;
-        }
-    };
+    });
+    if (progress) {
+        report.setProgress(progress);
+    }
+    report.setColumns({QStringLiteral("Bizonylat"), QStringLiteral("Dátum"), QStringLiteral("Ügyfél"),
+                       QStringLiteral("Megjegyzés"), QStringLiteral("Tipus"), QStringLiteral("Összeg")});
+    const auto put = [&](double column, const QString& t, const Font& font = Font::arial(8),
+                         Align align = Align::Left) { report.doc().text(report.NSOR(), column, t, font, align); };
     const auto total = [&](core::Money sum) {
-        doc.line(row, 140, row, 200, 0.1);
-        doc.text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), bold, Align::Right);
-        LAPDOB();
+        const double row = report.NSOR();
+        report.doc().line(row, 140, row, 200, 0.1);
+        report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), bold, Align::Right);
+        report.LAPDOB();
     };
     const auto summaryRow = [&](const SummaryRow& s, bool withPeriod) {
         if (withPeriod) {
-            doc.text(row, 10, s.period, text);
+            put(10, s.period);
         }
-        doc.text(row, 35, s.type, text);
-        doc.text(row, 70, core::formatAmount(s.sum), text, Align::Right);
-        doc.text(row, 90, QString::number(s.count), text, Align::Right);
+        put(35, s.type);
+        put(70, core::formatAmount(s.sum), text, Align::Right);
+        put(90, QString::number(s.count), text, Align::Right);
         if (s.rounding != 0) {
-            doc.text(row, 110, QString::number(s.rounding), text, Align::Right);
+            put(110, QString::number(s.rounding), text, Align::Right);
         }
-        LAPDOB();
+        report.LAPDOB();
     };
 
-    FEJ();
-    if (report.summaries) {
+    report.START();
+    if (data.summaries) {
         core::Money grand;
-        for (const SummaryRow& s : report.byPeriod) {
+        for (const SummaryRow& s : data.byPeriod) {
             summaryRow(s, true);
             grand += s.sum;
         }
         total(grand);
-        LAPDOB();
-        for (const SummaryRow& s : report.byType) {
+        report.LAPDOB();
+        for (const SummaryRow& s : data.byType) {
             summaryRow(s, false);
         }
-        LAPDOB();
-        doc.text(row, 10, QStringLiteral("Banki be-, kifizetések"), Font::arial(10, true));
-        LAPDOB();
-        doc.text(row, 10, QString(100, u'-'), text);
-        LAPDOB();
-        doc.text(row, 10, QStringLiteral("Befiz.dátum"), text);
-        doc.text(row, 32, QStringLiteral("Bank"), text);
-        doc.text(row, 50, QStringLiteral("Státusz"), text);
-        doc.text(row, 100, QStringLiteral("Összesen"), text, Align::Right);
-        doc.text(row, 120, QStringLiteral("Tétel (db)"), text, Align::Right);
-        LAPDOB();
+        report.LAPDOB();
+        put(10, QStringLiteral("Banki be-, kifizetések"), Font::arial(10, true));
+        report.LAPDOB();
+        put(10, QString(100, u'-'));
+        report.LAPDOB();
+        put(10, QStringLiteral("Befiz.dátum"));
+        put(32, QStringLiteral("Bank"));
+        put(50, QStringLiteral("Státusz"));
+        put(100, QStringLiteral("Összesen"), text, Align::Right);
+        put(120, QStringLiteral("Tétel (db)"), text, Align::Right);
+        report.LAPDOB();
         core::Money in, out;
-        for (const BankSummaryRow& b : report.bank) {
-            doc.text(row, 12, b.month, text);
-            doc.text(row, 32, b.source, text);
-            doc.text(row, 50, bankStatusText(b.status), text);
-            doc.text(row, 100, core::formatAmount(b.sum), text, Align::Right);
-            doc.text(row, 120, QString::number(b.count), text, Align::Right);
+        for (const BankSummaryRow& b : data.bank) {
+            put(12, b.month);
+            put(32, b.source);
+            put(50, bankStatusText(b.status));
+            put(100, core::formatAmount(b.sum), text, Align::Right);
+            put(120, QString::number(b.count), text, Align::Right);
             (isPayout(b.status) ? out : in) += b.sum;
-            LAPDOB();
+            report.LAPDOB();
         }
-        doc.text(row, 100, QString(40, u'-'), text, Align::Right);
-        LAPDOB();
-        doc.text(row, 100, QStringLiteral("Befizetések: ") + core::formatAmount(in), text, Align::Right);
-        LAPDOB();
-        doc.text(row, 100, QStringLiteral("Kifizetések: ") + core::formatAmount(out), text, Align::Right);
-        LAPDOB();
-        doc.text(row, 100, QString(40, u'='), text, Align::Right);
-        LAPDOB();
-        doc.text(row, 100, QStringLiteral("Összesen: ") + core::formatAmount(in + out), bold, Align::Right);
-        // The detail list has its own column heads: it starts on a page of its own.
+        put(100, QString(40, u'-'), text, Align::Right);
+        report.LAPDOB();
+        put(100, QStringLiteral("Befizetések: ") + core::formatAmount(in), text, Align::Right);
+        report.LAPDOB();
+        put(100, QStringLiteral("Kifizetések: ") + core::formatAmount(out), text, Align::Right);
+        report.LAPDOB();
+        put(100, QString(40, u'='), text, Align::Right);
+        report.LAPDOB();
+        put(100, QStringLiteral("Összesen: ") + core::formatAmount(in + out), bold, Align::Right);
+        // The detail list has column heads of its own: it starts on a new page.
         detailHeads = true;
-        FEJ();
+        report.newPage();
     }
 
     core::Money all, day;
-    for (qsizetype i = 0; i < report.details.size(); ++i) {
-        const DetailRow& d = report.details.at(i);
-        doc.text(row, 10, d.number, text);
-        doc.text(row, 25, core::dateText(d.date), text);
-        doc.text(row, 45, d.subscriber, text);
-        doc.text(row, 130, d.remark, Font::arial(7));
-        doc.text(row, 170, d.cancelled ? QStringLiteral("STORNO") : d.type, text);
-        doc.text(row, 200, core::formatAmount(d.amount), text, Align::Right);
+    const qsizetype count = data.details.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const DetailRow& d = data.details.at(i);
+        put(10, d.number);
+        put(25, core::dateText(d.date));
+        put(45, d.subscriber);
+        put(130, d.remark, Font::arial(7));
+        put(170, d.cancelled ? QStringLiteral("STORNO") : d.type);
+        put(200, core::formatAmount(d.amount), text, Align::Right);
         if (d.cancelled) {
-            doc.line(row + 1.5, 10, row + 1.5, 200, 0.2);
+            const double strike = report.NSOR() + 1.5;
+            report.doc().line(strike, 10, strike, 200, 0.2);
         } else {
             day += d.amount;
             all += d.amount;
         }
-        LAPDOB();
-        const bool lastOfDay = i + 1 == report.details.size() || report.details.at(i + 1).date != d.date;
+        report.tableRow({d.number, d.date, d.subscriber, d.remark, d.cancelled ? QStringLiteral("STORNO") : d.type,
+                         d.cancelled ? core::Money() : d.amount});
+        report.INDEXCSIK(count, i + 1);
+        report.LAPDOB();
+        const bool lastOfDay = i + 1 == count || data.details.at(i + 1).date != d.date;
         if (lastOfDay) {
+            report.tableRow({QStringLiteral("ÖSSZESEN"), d.date, {}, {}, {}, day}, reports::RowKind::Total);
             total(day);
             day = core::Money();
-            if (i + 1 < report.details.size()) {
-                FEJ();
+            if (i + 1 < count) {
+                report.newPage();
             }
         }
     }
-    doc.line(row, 140, row, 200, 0.1);
-    doc.text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(all), bold, Align::Right);
-    doc.text(row + 6, 200, QStringLiteral("(STORNO tételek nincsenek az összesenben)"), text, Align::Right);
-    return doc;
+    const double row = report.NSOR();
+    report.doc().line(row, 140, row, 200, 0.1);
+    report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(all), bold, Align::Right);
+    report.doc().text(row + 6, 200, QStringLiteral("(STORNO tételek nincsenek az összesenben)"), text, Align::Right);
+    report.tableRow({QStringLiteral("ÖSSZESEN"), {}, {}, {}, {}, all}, reports::RowKind::Total);
+    return report.finish();
+}
+
+core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter, const UnmatchedRun& run,
+                                            reports::ReportOutput* preview, const core::DataRoot& folders) {
+    if (run.statuses.isEmpty()) {
+        return core::refuse(QStringLiteral("Jelöljön ki legalább egy státuszt!"), QStringLiteral("Hiba"));
+    }
+    const auto rows = unmatchedDeposits(db, run.from, run.to, run.statuses);
+    if (!rows) {
+        return core::refuse(rows.error());
+    }
+    const ReportHead head{run.programName, run.now, run.from, run.to};
+    if (preview) {
+        const auto shown = printUnmatched(*preview, head, *rows, false);
+        if (!shown) {
+            return core::refuse(shown.error());
+        }
+        return core::Outcome<QString>{};
+    }
+    const core::Notice notMade{QStringLiteral("A PDF nem jött létre!"), QStringLiteral("Hiba"),
+                               core::MessageKind::Stop};
+    const auto folder = folders.ensure(core::Folder::PdfExport);
+    if (!folder) {
+        return core::refuse(folder.error());
+    }
+    const QString name = unmatchedPdfName(run.from, run.to, run.now);
+    const QString path = QDir(*folder).filePath(name);
+    if (QFileInfo::exists(path)) {
+        if (!prompter.question(QStringLiteral("A ") + name + QStringLiteral(" file már létezik!\r\n") +
+                                   QStringLiteral("Törölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az "
+                                                  "új tartalommal!)"),
+                               QStringLiteral("Kérdés"))) {
+            return core::Outcome<QString>{{}, {notMade}};
+        }
+        if (!QFile::remove(path)) {
+            return core::Outcome<QString>{{}, {notMade}};
+        }
+    }
+    reports::PdfOutput pdf(path, unmatchedPdfInfo(run.userName, run.now));
+    const auto written = printUnmatched(pdf, head, *rows, true);
+    if (!written || !QFileInfo::exists(path)) {
+        core::Notice failed = notMade;
+        if (!written) {
+            failed.text += QStringLiteral("\r\n") + written.error().message;
+        }
+        return core::Outcome<QString>{{}, {failed}};
+    }
+    return core::Outcome<QString>{path,
+                                  {core::Notice{QStringLiteral("A PDF file létrejött az adott helyen!\r\n") +
+                                                    QDir::toNativeSeparators(path),
+                                                QStringLiteral("Info"), core::MessageKind::Info}}};
+}
+
+core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output, const PaymentsRun& run,
+                             const std::function<void(int)>& progress) {
+    if (run.condition.types.isEmpty()) {
+        return core::refuse(QStringLiteral("Jelöljön ki legalább egy befizetés típust!"), QStringLiteral("Hiba"));
+    }
+    const auto data = readPaymentsReport(db, run.condition, run.summaries, run.monthly);
+    if (!data) {
+        return core::refuse(data.error());
+    }
+    const auto printed = printPayments(output, {run.programName, run.now, run.condition.from, run.condition.to},
+                                       *data, progress);
+    if (!printed) {
+        return core::refuse(printed.error());
+    }
+    return core::Outcome<bool>{true, {}};
 }
 
 }  // namespace tarvo::banking

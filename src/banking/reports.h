@@ -4,13 +4,18 @@
 #include "core/money.h"
 #include "core/result.h"
 #include "db/database.h"
+#include "core/data_root.h"
+#include "core/outcome.h"
+#include "core/prompter.h"
 #include "documents/document.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tarvo::banking {
 
@@ -41,8 +46,9 @@ struct ReportHead {
     QDateTime now;
     QDate from, to;
 };
-// START_REPBANKDEPOSIT's pages; the PDF puts its rule a little higher.
-documents::Document unmatchedDocument(const ReportHead& head, const QList<UnmatchedDeposit>& rows, bool pdf);
+// The list's pages; the PDF puts its rule a little higher.
+core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHead& head,
+                                  const QList<UnmatchedDeposit>& rows, bool pdf);
 // The PDF's name in PDF_EXPORT.
 QString unmatchedPdfName(QDate from, QDate to, const QDateTime& now);
 // The document information of the PDF.
@@ -110,7 +116,32 @@ struct PaymentsReport {
 // Reads what the report prints; summaries only when asked for.
 core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentCondition& condition,
                                                 bool summaries, bool monthly);
-// STARTNEW's pages.
-documents::Document paymentsDocument(const ReportHead& head, const PaymentsReport& report);
+// The report's pages.
+core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head, const PaymentsReport& report,
+                                 const std::function<void(int)>& progress = {});
+
+// START_REPBANKDEPOSIT: the list to the preview, or (pdf) to a file in
+// PDF_EXPORT, asking before an older file of the same name is replaced. The
+// value is the file written (empty for the preview).
+struct UnmatchedRun {
+    QDate from, to;
+    QList<DepositStatus> statuses;
+    QString programName;
+    QDateTime now;
+    QString userName;
+};
+core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter, const UnmatchedRun& run,
+                                            reports::ReportOutput* preview, const core::DataRoot& folders);
+
+// STARTNEW: the payments report of the ticked types.
+struct PaymentsRun {
+    PaymentCondition condition;
+    bool summaries = true;
+    bool monthly = false;
+    QString programName;
+    QDateTime now;
+};
+core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output, const PaymentsRun& run,
+                             const std::function<void(int)>& progress = {});
 
 }  // namespace tarvo::banking

@@ -189,16 +189,12 @@ core::Verdict<std::optional<GroupBooking>> BEFIZFEL(db::Database& db, core::Prom
     return done;
 }
 
-documents::Document BEFIZLISTA(const GroupListHead& head, const QList<GroupLine>& lines) {
+core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head, const QList<GroupLine>& lines) {
     using documents::Align;
     using documents::Font;
     const QString title = QStringLiteral("Csoportos befizetések: ") + head.paymentType;
-    documents::Document doc(title);
     const Font small = Font::arial(7);
-    int page = 0;
-    const auto FEJ = [&] {
-        doc.newPage();
-        ++page;
+    reports::Report report(output, reports::ReportSetup{title, 30, 5, 270}, [&](documents::Document& doc, int page) {
         doc.text(10, 20, head.programName);
         doc.text(10, 200, QStringLiteral("Lapszám: ") + QString::number(page), {}, Align::Right);
         doc.text(15, 20, core::dateText(head.today));
@@ -206,24 +202,26 @@ documents::Document BEFIZLISTA(const GroupListHead& head, const QList<GroupLine>
         doc.text(25, 20, QStringLiteral("Dátum     Ügyfélszám  Ügyfél"), small);
         doc.text(25, 200, QStringLiteral("Összeg"), small, Align::Right);
         doc.line(28, 20, 28, 200, 0.1);
-    };
-    FEJ();
-    double row = 30;
+    });
+    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfélszám"), QStringLiteral("Ügyfél"),
+                       QStringLiteral("Összeg")});
+    report.START();
     for (const GroupLine& line : lines) {
+        documents::Document& doc = report.doc();
+        const double row = report.NSOR();
         doc.text(row, 20, core::dateText(line.date), small);
-        doc.text(row, 35, QString::number(line.subscriberId.value()), small);
+        doc.text(row, 35, line.subscriberId.toString(), small);
         doc.text(row, 45, line.subscriberText, small);
         doc.text(row, 200, core::formatAmount(line.amount), small, Align::Right);
-        if (row > 270) {
-            FEJ();
-            row = 30;
-        } else {
-            row += 5;
-        }
+        report.tableRow({line.date, line.subscriberId.toString(), line.subscriberText, line.amount});
+        report.LAPDOB();
     }
-    doc.line(row, 170, row, 200, 0.1);
-    doc.text(row + 2, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(BEFIZOSSZEG(lines)), {}, Align::Right);
-    return doc;
+    const core::Money sum = BEFIZOSSZEG(lines);
+    const double row = report.NSOR();
+    report.doc().line(row, 170, row, 200, 0.1);
+    report.doc().text(row + 2, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), {}, Align::Right);
+    report.tableRow({QStringLiteral("ÖSSZESEN"), {}, {}, sum}, reports::RowKind::Total);
+    return report.finish();
 }
 
 }  // namespace tarvo::invoicing

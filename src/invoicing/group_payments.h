@@ -5,7 +5,7 @@
 #include "core/prompter.h"
 #include "core/subscriber_id.h"
 #include "db/database.h"
-#include "documents/document.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QList>
@@ -80,6 +80,6 @@ struct GroupListHead {
     QDate today;
     QString paymentType;
 };
-documents::Document BEFIZLISTA(const GroupListHead& head, const QList<GroupLine>& lines);
+core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head, const QList<GroupLine>& lines);
 
 }  // namespace tarvo::invoicing

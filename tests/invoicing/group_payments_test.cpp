@@ -155,7 +155,9 @@ TEST(GroupPaymentList, PrintsHeadRowsPageBreakAndTotal) {
         lines.append(GroupLine{QDate(2026, 11, 5), core::SubscriberId(100 + i), u"Ügyfél "_s + QString::number(i),
                                core::Money::fromForint(1000 + i)});
     }
-    const auto doc = invoicing::BEFIZLISTA({u"Orsel Tarvo 3.8.6"_s, QDate(2026, 12, 13), u"OTP BANK"_s}, lines);
+    reports::RecordOutput out;
+    ASSERT_TRUE(invoicing::BEFIZLISTA(out, {u"Orsel Tarvo 3.8.6"_s, QDate(2026, 12, 13), u"OTP BANK"_s}, lines));
+    const auto& doc = out.document();
     ASSERT_EQ(doc.pageCount(), 2);
     for (int p = 0; p < 2; ++p) {
         const auto& page = doc.page(p);

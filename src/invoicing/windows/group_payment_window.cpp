@@ -344,8 +344,12 @@ void CsopBefiz::BEFSORTOROL() {
 }
 
 void CsopBefiz::BEFIZLISTA() {
-    c_.printing.preview(invoicing::BEFIZLISTA({c_.session.PROGNEV, c_.clock.today(), type_->currentText()}, lines_),
-                        printer_->currentText());
+    reports::PreviewOutput preview(c_.printing, printer_->currentText());
+    const auto shown =
+        invoicing::BEFIZLISTA(preview, {c_.session.PROGNEV, c_.clock.today(), type_->currentText()}, lines_);
+    if (!shown) {
+        core::show(c_.prompter, core::refusalOf(shown.error()));
+    }
 }
 
 void CsopBefiz::BEFIZFEL() {
