@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no payments\n");
         return 1;
     }
-    const QDate from = QDate::fromString(busiest.value(1, 1).toString(), QStringLiteral("yyyy-MM-dd"));
+    const QDate from =
+        QDate::fromString(busiest.value(1, 1).toString(), QStringLiteral("yyyy-MM-dd"));
     banking::PaymentsRun run;
     run.condition = {from, from.addMonths(1).addDays(-1), {}};
     for (const auto& box : banking::paymentTypeBoxes()) {
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
     }
     std::printf("Payments report of %s (%lld payments): %.2f s, %d pages, %lld bytes\n",
                 qPrintable(from.toString(QStringLiteral("yyyy-MM"))),
-                static_cast<long long>(busiest.value(1, 2).toInt()), t.nsecsElapsed() / 1e9, pdf.pageCount(),
-                static_cast<long long>(QFileInfo(path).size()));
+                static_cast<long long>(busiest.value(1, 2).toInt()), t.nsecsElapsed() / 1e9,
+                pdf.pageCount(), static_cast<long long>(QFileInfo(path).size()));
 
     const db::ResultSet subs = database.SQL(u"SELECT id, name FROM subs ORDER BY id LIMIT 500");
     invoicing::GroupBookingRequest request;
@@ -74,10 +75,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto& c = booked->value->counts;
-        std::printf("Group payment of %d lines %s: %.2f s (booked %d, already %d, faulty %d)\n", c.total, pass,
-                    t.nsecsElapsed() / 1e9, c.booked, c.alreadyBooked, c.faulty);
+        std::printf("Group payment of %d lines %s: %.2f s (booked %d, already %d, faulty %d)\n",
+                    c.total, pass, t.nsecsElapsed() / 1e9, c.booked, c.alreadyBooked, c.faulty);
     }
     (void)database.SQL(u"DELETE FROM invoices WHERE jel = 'B' AND tipus = 'BENCH '");
-    (void)database.SQL(u"DELETE FROM system_events WHERE modul = 'csopbefiz' AND msg LIKE '%megj: BENCH CSOPORT'");
+    (void)database.SQL(
+        u"DELETE FROM system_events WHERE modul = 'csopbefiz' AND msg LIKE '%megj: BENCH CSOPORT'");
     return 0;
 }

@@ -39,9 +39,11 @@ PaymentRows paymentRows(const PaymentCondition& c, const QString& columns) {
         if (!rows.sql.isEmpty()) {
             rows.sql += QStringLiteral(" UNION ALL ");
         }
-        rows.sql += QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table + QStringLiteral(" i") +
-                    QStringLiteral(" WHERE i.jel = ? AND i.datum BETWEEN ? AND ? AND i.tipus IN (") +
-                    placeholders(c.types.size()) + u')';
+        rows.sql +=
+            QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
+            QStringLiteral(" i") +
+            QStringLiteral(" WHERE i.jel = ? AND i.datum BETWEEN ? AND ? AND i.tipus IN (") +
+            placeholders(c.types.size()) + u')';
         rows.params += {core::codeText(core::RowKind::Payment), c.from, c.to};
         for (const QString& type : c.types) {
             rows.params.append(type);
@@ -50,28 +52,32 @@ PaymentRows paymentRows(const PaymentCondition& c, const QString& columns) {
     return rows;
 }
 
-core::Result<QList<SummaryRow>> summary(db::Database& db, const PaymentCondition& c, const QString& period) {
+core::Result<QList<SummaryRow>> summary(db::Database& db, const PaymentCondition& c,
+                                        const QString& period) {
     if (c.types.isEmpty()) {
         return QList<SummaryRow>{};
     }
-    const PaymentRows rows = paymentRows(c, QStringLiteral("i.datum, i.tipus, i.storno, i.db * i.ft AS amount, i.kerekites"));
+    const PaymentRows rows = paymentRows(
+        c, QStringLiteral("i.datum, i.tipus, i.storno, i.db * i.ft AS amount, i.kerekites"));
     db::Params params = rows.params;
     params.append(core::codeText(core::Cancellation::Cancelled));
     const QString grouped = period.isEmpty() ? QStringLiteral("''") : period;
-    const auto r = db.query(QStringLiteral("SELECT ") + grouped +
-                                QStringLiteral(" AS period, p.tipus, SUM(p.amount) AS total, COUNT(*) AS n, "
-                                               "SUM(p.kerekites) AS rounding FROM (") +
-                                rows.sql + QStringLiteral(") p WHERE p.storno <> ? GROUP BY period, p.tipus "
-                                                          "ORDER BY period, p.tipus"),
-                            params);
+    const auto r =
+        db.query(QStringLiteral("SELECT ") + grouped +
+                     QStringLiteral(" AS period, p.tipus, SUM(p.amount) AS total, COUNT(*) AS n, "
+                                    "SUM(p.kerekites) AS rounding FROM (") +
+                     rows.sql +
+                     QStringLiteral(") p WHERE p.storno <> ? GROUP BY period, p.tipus "
+                                    "ORDER BY period, p.tipus"),
+                 params);
     if (!r) {
         return std::unexpected(r.error());
     }
     QList<SummaryRow> out;
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        out.append(SummaryRow{row.text(u"period"), row.text(u"tipus"), row[u"total"].toMoney(), row[u"n"].toInt(),
-                              row[u"rounding"].toInt()});
+        out.append(SummaryRow{row.text(u"period"), row.text(u"tipus"), row[u"total"].toMoney(),
+                              row[u"n"].toInt(), row[u"rounding"].toInt()});
     }
     return out;
 }
@@ -139,12 +145,12 @@ core::Result<QList<UnmatchedDeposit>> unmatchedDeposits(db::Database& db, QDate 
     for (const DepositStatus s : statuses) {
         params.append(statusText(s));
     }
-    const auto r = db.query(QStringLiteral("SELECT id, stm_record_id, deposit_date, amount, bank, "
-                                           "DATE_FORMAT(created, '%Y-%m-%d %H:%i') AS created_at, status "
-                                           "FROM bank_deposits WHERE deposit_date BETWEEN ? AND ? AND status IN (") +
-                                placeholders(statuses.size()) +
-                                QStringLiteral(") ORDER BY deposit_date, bank, id"),
-                            params);
+    const auto r = db.query(
+        QStringLiteral("SELECT id, stm_record_id, deposit_date, amount, bank, "
+                       "DATE_FORMAT(created, '%Y-%m-%d %H:%i') AS created_at, status "
+                       "FROM bank_deposits WHERE deposit_date BETWEEN ? AND ? AND status IN (") +
+            placeholders(statuses.size()) + QStringLiteral(") ORDER BY deposit_date, bank, id"),
+        params);
     if (!r) {
         return std::unexpected(r.error());
     }
@@ -152,8 +158,9 @@ core::Result<QList<UnmatchedDeposit>> unmatchedDeposits(db::Database& db, QDate 
     out.reserve(r->size());
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        out.append(UnmatchedDeposit{row[u"id"].toInt(), row.text(u"stm_record_id"), row[u"deposit_date"].toDate(),
-                                    row[u"amount"].toMoney(), row.text(u"bank"), row.text(u"created_at").left(16),
+        out.append(UnmatchedDeposit{row[u"id"].toInt(), row.text(u"stm_record_id"),
+                                    row[u"deposit_date"].toDate(), row[u"amount"].toMoney(),
+                                    row.text(u"bank"), row.text(u"created_at").left(16),
                                     row.text(u"status")});
     }
     return out;
@@ -170,8 +177,9 @@ core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHea
         doc.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), small, Align::Right);
         doc.text(25, 20, dateTimeShown(head.now), small);
         doc.text(25, 105,
-                 QStringLiteral("Banki párosítatlan befizetések - ver: 1.0 - ") + QStringLiteral(" Idoszak: ") +
-                     core::dateText(head.from) + u'-' + core::dateText(head.to),
+                 QStringLiteral("Banki párosítatlan befizetések - ver: 1.0 - ") +
+                     QStringLiteral(" Idoszak: ") + core::dateText(head.from) + u'-' +
+                     core::dateText(head.to),
                  Font::arial(8, true), Align::Center);
         doc.text(35, 28, QStringLiteral("#id./Tr.ID"), headBold, Align::Right);
         doc.text(35, 48, QStringLiteral("Dátum:"), headBold, Align::Right);
@@ -187,8 +195,9 @@ core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHea
         }
     });
     report.setColumns({QStringLiteral("#id."), QStringLiteral("Tr.ID"), QStringLiteral("Dátum"),
-                       QStringLiteral("Összeg"), QStringLiteral("Bank"), QStringLiteral("Létrehozva"),
-                       QStringLiteral("Státusz"), QStringLiteral("Státusz leírás")});
+                       QStringLiteral("Összeg"), QStringLiteral("Bank"),
+                       QStringLiteral("Létrehozva"), QStringLiteral("Státusz"),
+                       QStringLiteral("Státusz leírás")});
     report.START();
     qint64 done = 0;
     for (const UnmatchedDeposit& d : rows) {
@@ -204,8 +213,8 @@ core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHea
         doc.text(row, 100, d.created, rowFont);
         doc.text(row, 125, d.status, rowFont);
         doc.text(row, 140, unmatchedDescription(d.status), rowFont);
-        report.tableRow({qint64{d.id}, d.transactionId, d.date, d.amount, d.source, d.created, d.status,
-                         unmatchedDescription(d.status)});
+        report.tableRow({qint64{d.id}, d.transactionId, d.date, d.amount, d.source, d.created,
+                         d.status, unmatchedDescription(d.status)});
         report.INDEXCSIK(rows.size(), ++done);
         report.LAPDOB();
     }
@@ -214,14 +223,19 @@ core::Result<void> printUnmatched(reports::ReportOutput& output, const ReportHea
 
 QString unmatchedPdfName(QDate from, QDate to, const QDateTime& now) {
     return core::dateText(from) + QStringLiteral("_-_") + core::dateText(to) +
-           QStringLiteral("_banki_parositatlan_tetelek_lista_") + now.date().toString(QStringLiteral("yyyy-MM-dd")) +
-           u'_' + now.time().toString(QStringLiteral("hhmmss")) + QStringLiteral(".pdf");
+           QStringLiteral("_banki_parositatlan_tetelek_lista_") +
+           now.date().toString(QStringLiteral("yyyy-MM-dd")) + u'_' +
+           now.time().toString(QStringLiteral("hhmmss")) + QStringLiteral(".pdf");
 }
 
 documents::DocumentInfo unmatchedPdfInfo(const QString& userName, const QDateTime& now) {
     const QString title = QStringLiteral("Banki, ügyfélhez nem kapcsolt befizetések");
-    return documents::DocumentInfo{userName, QStringLiteral("Velmar Kft."), title, title,
-                                   QStringLiteral("Számla, Velmar Kft., KTV, Internet, Telefon"), now};
+    return documents::DocumentInfo{userName,
+                                   QStringLiteral("Velmar Kft."),
+                                   title,
+                                   title,
+                                   QStringLiteral("Számla, Velmar Kft., KTV, Internet, Telefon"),
+                                   now};
 }
 
 const QList<PaymentTypeBox>& paymentTypeBoxes() {
@@ -252,7 +266,8 @@ const QList<PaymentTypeBox>& paymentTypeBoxes() {
     return boxes;
 }
 
-core::Result<QList<SummaryRow>> periodSummary(db::Database& db, const PaymentCondition& condition, bool monthly) {
+core::Result<QList<SummaryRow>> periodSummary(db::Database& db, const PaymentCondition& condition,
+                                              bool monthly) {
     return summary(db, condition,
                    monthly ? QStringLiteral("DATE_FORMAT(p.datum, '%Y-%m')")
                            : QStringLiteral("DATE_FORMAT(p.datum, '%Y.%m.%d')"));
@@ -274,8 +289,10 @@ bool isPayout(const QString& status) {
 
 core::Result<QList<BankSummaryRow>> bankSummary(db::Database& db, QDate from, QDate to) {
     const auto r = db.query(
-        u"SELECT DATE_FORMAT(deposit_date, '%Y-%m') AS month, bank_id, bank, status, SUM(amount) AS total, "
-        u"COUNT(*) AS n FROM bank_deposits WHERE deposit_date BETWEEN ? AND ? AND status NOT IN (?, ?) "
+        u"SELECT DATE_FORMAT(deposit_date, '%Y-%m') AS month, bank_id, bank, status, SUM(amount) "
+        u"AS total, "
+        u"COUNT(*) AS n FROM bank_deposits WHERE deposit_date BETWEEN ? AND ? AND status NOT IN "
+        u"(?, ?) "
         u"GROUP BY month, bank_id, bank, status ORDER BY month, bank_id, status, bank",
         {from, to, statusText(DepositStatus::New), statusText(DepositStatus::AlreadyPayed)});
     if (!r) {
@@ -284,8 +301,8 @@ core::Result<QList<BankSummaryRow>> bankSummary(db::Database& db, QDate from, QD
     QList<BankSummaryRow> out;
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        out.append(BankSummaryRow{row.text(u"month"), row.text(u"bank").left(6), row.text(u"status"),
-                                  row[u"total"].toMoney(), row[u"n"].toInt()});
+        out.append(BankSummaryRow{row.text(u"month"), row.text(u"bank").left(6),
+                                  row.text(u"status"), row[u"total"].toMoney(), row[u"n"].toInt()});
     }
     return out;
 }
@@ -295,16 +312,18 @@ core::Result<QList<DetailRow>> paymentDetails(db::Database& db, const PaymentCon
         return QList<DetailRow>{};
     }
     // A payment whose subscriber lacks an address record still counts.
-    const PaymentRows rows =
-        paymentRows(condition, QStringLiteral("i.id, i.biz, i.datum, i.sub_id, i.megj, i.tipus, i.storno, "
-                                              "i.db * i.ft AS amount"));
+    const PaymentRows rows = paymentRows(
+        condition, QStringLiteral("i.id, i.biz, i.datum, i.sub_id, i.megj, i.tipus, i.storno, "
+                                  "i.db * i.ft AS amount"));
     const auto r = db.query(
-        QStringLiteral("SELECT p.biz, p.datum, p.megj, p.tipus, p.storno, p.amount, "
-                       "CONCAT_WS(' ', COALESCE(s.name, ''), COALESCE(c.name, ''), COALESCE(st.name, ''), "
-                       "COALESCE(s.hsz, '')) AS subscriber FROM (") +
+        QStringLiteral(
+            "SELECT p.biz, p.datum, p.megj, p.tipus, p.storno, p.amount, "
+            "CONCAT_WS(' ', COALESCE(s.name, ''), COALESCE(c.name, ''), COALESCE(st.name, ''), "
+            "COALESCE(s.hsz, '')) AS subscriber FROM (") +
             rows.sql +
-            QStringLiteral(") p LEFT JOIN subs s ON s.id = p.sub_id LEFT JOIN cities c ON c.id = s.city_id "
-                           "LEFT JOIN streets st ON st.id = s.street_id ORDER BY p.datum, p.biz, p.id"),
+            QStringLiteral(
+                ") p LEFT JOIN subs s ON s.id = p.sub_id LEFT JOIN cities c ON c.id = s.city_id "
+                "LEFT JOIN streets st ON st.id = s.street_id ORDER BY p.datum, p.biz, p.id"),
         rows.params);
     if (!r) {
         return std::unexpected(r.error());
@@ -314,8 +333,9 @@ core::Result<QList<DetailRow>> paymentDetails(db::Database& db, const PaymentCon
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        out.append(DetailRow{row.text(u"biz"), row[u"datum"].toDate(), row.text(u"subscriber"), row.text(u"megj"),
-                             row.text(u"tipus"), row.text(u"storno") == cancelled, row[u"amount"].toMoney()});
+        out.append(DetailRow{row.text(u"biz"), row[u"datum"].toDate(), row.text(u"subscriber"),
+                             row.text(u"megj"), row.text(u"tipus"),
+                             row.text(u"storno") == cancelled, row[u"amount"].toMoney()});
     }
     return out;
 }
@@ -350,7 +370,8 @@ core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentC
     return report;
 }
 
-core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head, const PaymentsReport& data,
+core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head,
+                                 const PaymentsReport& data,
                                  const std::function<void(int)>& progress) {
     const Font text = Font::arial(8);
     const Font bold = Font::arial(8, true);
@@ -383,14 +404,18 @@ core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead
     if (progress) {
         report.setProgress(progress);
     }
-    report.setColumns({QStringLiteral("Bizonylat"), QStringLiteral("Dátum"), QStringLiteral("Ügyfél"),
-                       QStringLiteral("Megjegyzés"), QStringLiteral("Tipus"), QStringLiteral("Összeg")});
+    report.setColumns({QStringLiteral("Bizonylat"), QStringLiteral("Dátum"),
+                       QStringLiteral("Ügyfél"), QStringLiteral("Megjegyzés"),
+                       QStringLiteral("Tipus"), QStringLiteral("Összeg")});
     const auto put = [&](double column, const QString& t, const Font& font = Font::arial(8),
-                         Align align = Align::Left) { report.doc().text(report.NSOR(), column, t, font, align); };
+                         Align align = Align::Left) {
+        report.doc().text(report.NSOR(), column, t, font, align);
+    };
     const auto total = [&](core::Money sum) {
         const double row = report.NSOR();
         report.doc().line(row, 140, row, 200, 0.1);
-        report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), bold, Align::Right);
+        report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum),
+                          bold, Align::Right);
         report.LAPDOB();
     };
     const auto summaryRow = [&](const SummaryRow& s, bool withPeriod) {
@@ -470,13 +495,15 @@ core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead
             day += d.amount;
             all += d.amount;
         }
-        report.tableRow({d.number, d.date, d.subscriber, d.remark, d.cancelled ? QStringLiteral("STORNO") : d.type,
+        report.tableRow({d.number, d.date, d.subscriber, d.remark,
+                         d.cancelled ? QStringLiteral("STORNO") : d.type,
                          d.cancelled ? core::Money() : d.amount});
         report.INDEXCSIK(count, i + 1);
         report.LAPDOB();
         const bool lastOfDay = i + 1 == count || data.details.at(i + 1).date != d.date;
         if (lastOfDay) {
-            report.tableRow({QStringLiteral("ÖSSZESEN"), d.date, {}, {}, {}, day}, reports::RowKind::Total);
+            report.tableRow({QStringLiteral("ÖSSZESEN"), d.date, {}, {}, {}, day},
+                            reports::RowKind::Total);
             total(day);
             day = core::Money();
             if (i + 1 < count) {
@@ -486,16 +513,20 @@ core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead
     }
     const double row = report.NSOR();
     report.doc().line(row, 140, row, 200, 0.1);
-    report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(all), bold, Align::Right);
-    report.doc().text(row + 6, 200, QStringLiteral("(STORNO tételek nincsenek az összesenben)"), text, Align::Right);
+    report.doc().text(row + 1, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(all), bold,
+                      Align::Right);
+    report.doc().text(row + 6, 200, QStringLiteral("(STORNO tételek nincsenek az összesenben)"),
+                      text, Align::Right);
     report.tableRow({QStringLiteral("ÖSSZESEN"), {}, {}, {}, {}, all}, reports::RowKind::Total);
     return report.finish();
 }
 
-core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter, const UnmatchedRun& run,
-                                            reports::ReportOutput* preview, const core::DataRoot& folders) {
+core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter,
+                                            const UnmatchedRun& run, reports::ReportOutput* preview,
+                                            const core::DataRoot& folders) {
     if (run.statuses.isEmpty()) {
-        return core::refuse(QStringLiteral("Jelöljön ki legalább egy státuszt!"), QStringLiteral("Hiba"));
+        return core::refuse(QStringLiteral("Jelöljön ki legalább egy státuszt!"),
+                            QStringLiteral("Hiba"));
     }
     const auto rows = unmatchedDeposits(db, run.from, run.to, run.statuses);
     if (!rows) {
@@ -518,10 +549,12 @@ core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& pr
     const QString name = unmatchedPdfName(run.from, run.to, run.now);
     const QString path = QDir(*folder).filePath(name);
     if (QFileInfo::exists(path)) {
-        if (!prompter.question(QStringLiteral("A ") + name + QStringLiteral(" file már létezik!\r\n") +
-                                   QStringLiteral("Törölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az "
-                                                  "új tartalommal!)"),
-                               QStringLiteral("Kérdés"))) {
+        if (!prompter.question(
+                QStringLiteral("A ") + name + QStringLiteral(" file már létezik!\r\n") +
+                    QStringLiteral(
+                        "Törölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az "
+                        "új tartalommal!)"),
+                QStringLiteral("Kérdés"))) {
             return core::Outcome<QString>{{}, {notMade}};
         }
         if (!QFile::remove(path)) {
@@ -537,23 +570,25 @@ core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& pr
         }
         return core::Outcome<QString>{{}, {failed}};
     }
-    return core::Outcome<QString>{path,
-                                  {core::Notice{QStringLiteral("A PDF file létrejött az adott helyen!\r\n") +
-                                                    QDir::toNativeSeparators(path),
-                                                QStringLiteral("Info"), core::MessageKind::Info}}};
+    return core::Outcome<QString>{
+        path,
+        {core::Notice{QStringLiteral("A PDF file létrejött az adott helyen!\r\n") +
+                          QDir::toNativeSeparators(path),
+                      QStringLiteral("Info"), core::MessageKind::Info}}};
 }
 
-core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output, const PaymentsRun& run,
-                             const std::function<void(int)>& progress) {
+core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output,
+                             const PaymentsRun& run, const std::function<void(int)>& progress) {
     if (run.condition.types.isEmpty()) {
-        return core::refuse(QStringLiteral("Jelöljön ki legalább egy befizetés típust!"), QStringLiteral("Hiba"));
+        return core::refuse(QStringLiteral("Jelöljön ki legalább egy befizetés típust!"),
+                            QStringLiteral("Hiba"));
     }
     const auto data = readPaymentsReport(db, run.condition, run.summaries, run.monthly);
     if (!data) {
         return core::refuse(data.error());
     }
-    const auto printed = printPayments(output, {run.programName, run.now, run.condition.from, run.condition.to},
-                                       *data, progress);
+    const auto printed = printPayments(
+        output, {run.programName, run.now, run.condition.from, run.condition.to}, *data, progress);
     if (!printed) {
         return core::refuse(printed.error());
     }

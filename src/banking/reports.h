@@ -1,12 +1,12 @@
 #pragma once
 
 #include "banking/status.h"
-#include "core/money.h"
-#include "core/result.h"
-#include "db/database.h"
 #include "core/data_root.h"
+#include "core/money.h"
 #include "core/outcome.h"
 #include "core/prompter.h"
+#include "core/result.h"
+#include "db/database.h"
 #include "documents/document.h"
 #include "reports/report.h"
 
@@ -22,8 +22,9 @@ namespace tarvo::banking {
 // ---- "Lista könyvelésre": the deposits not tied to a subscriber ----
 
 // The five statuses the list offers, in the order of its boxes.
-inline const QList<DepositStatus> kUnmatchedStatuses{DepositStatus::New, DepositStatus::Pause, DepositStatus::Etc,
-                                                     DepositStatus::Payment, DepositStatus::AlreadyPayed};
+inline const QList<DepositStatus> kUnmatchedStatuses{DepositStatus::New, DepositStatus::Pause,
+                                                     DepositStatus::Etc, DepositStatus::Payment,
+                                                     DepositStatus::AlreadyPayed};
 // The description printed beside a status of the list.
 QString unmatchedDescription(const QString& status);
 
@@ -77,7 +78,8 @@ struct SummaryRow {
     qint64 count = 0;
     qint64 rounding = 0;
 };
-core::Result<QList<SummaryRow>> periodSummary(db::Database& db, const PaymentCondition& condition, bool monthly);
+core::Result<QList<SummaryRow>> periodSummary(db::Database& db, const PaymentCondition& condition,
+                                              bool monthly);
 core::Result<QList<SummaryRow>> typeSummary(db::Database& db, const PaymentCondition& condition);
 
 // The bank deposits of the period by month, source and status.
@@ -117,7 +119,8 @@ struct PaymentsReport {
 core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentCondition& condition,
                                                 bool summaries, bool monthly);
 // The report's pages.
-core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head, const PaymentsReport& report,
+core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head,
+                                 const PaymentsReport& report,
                                  const std::function<void(int)>& progress = {});
 
 // START_REPBANKDEPOSIT: the list to the preview, or (pdf) to a file in
@@ -130,8 +133,9 @@ struct UnmatchedRun {
     QDateTime now;
     QString userName;
 };
-core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter, const UnmatchedRun& run,
-                                            reports::ReportOutput* preview, const core::DataRoot& folders);
+core::Verdict<QString> START_REPBANKDEPOSIT(db::Database& db, core::Prompter& prompter,
+                                            const UnmatchedRun& run, reports::ReportOutput* preview,
+                                            const core::DataRoot& folders);
 
 // STARTNEW: the payments report of the ticked types.
 struct PaymentsRun {
@@ -141,7 +145,7 @@ struct PaymentsRun {
     QString programName;
     QDateTime now;
 };
-core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output, const PaymentsRun& run,
-                             const std::function<void(int)>& progress = {});
+core::Verdict<bool> STARTNEW(db::Database& db, reports::ReportOutput& output,
+                             const PaymentsRun& run, const std::function<void(int)>& progress = {});
 
 }  // namespace tarvo::banking

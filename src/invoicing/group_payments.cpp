@@ -6,7 +6,6 @@
 #include "invoicing/payments.h"
 #include "ledger/counters.h"
 
-
 namespace tarvo::invoicing {
 
 namespace {
@@ -35,20 +34,23 @@ bool isFaulty(const GroupLine& line) {
 
 // One line with its event, all or nothing. The subscriber row is locked
 // first so that two workstations booking the same line see each other.
-core::Result<LineFate> bookLine(db::Database& db, const GroupLine& line, const QString& paymentType) {
+core::Result<LineFate> bookLine(db::Database& db, const GroupLine& line,
+                                const QString& paymentType) {
     const QString type = storedType(paymentType);
     return db::withTransaction<LineFate>(db, [&]() -> core::Result<LineFate> {
-        const auto subscriber = db.query(u"SELECT id FROM subs WHERE id = ? FOR UPDATE", {line.subscriberId});
+        const auto subscriber =
+            db.query(u"SELECT id FROM subs WHERE id = ? FOR UPDATE", {line.subscriberId});
         if (!subscriber) {
             return std::unexpected(subscriber.error());
         }
         if (subscriber->size() == 0) {
             return LineFate::Faulty;
         }
-        const auto booked = db.query(u"SELECT COUNT(*) FROM invoices WHERE sub_id = ? AND datum = ? AND tipus = ? "
-                                     u"AND ft = ? AND jel = ? AND storno <> ?",
-                                     {line.subscriberId, line.date, type, line.amount,
-                                      codeText(core::RowKind::Payment), codeText(core::Cancellation::Cancelled)});
+        const auto booked = db.query(
+            u"SELECT COUNT(*) FROM invoices WHERE sub_id = ? AND datum = ? AND tipus = ? "
+            u"AND ft = ? AND jel = ? AND storno <> ?",
+            {line.subscriberId, line.date, type, line.amount, codeText(core::RowKind::Payment),
+             codeText(core::Cancellation::Cancelled)});
         if (!booked) {
             return std::unexpected(booked.error());
         }
@@ -59,21 +61,21 @@ core::Result<LineFate> bookLine(db::Database& db, const GroupLine& line, const Q
         if (!number) {
             return std::unexpected(number.error());
         }
-        const auto inserted =
-            db.query(u"INSERT INTO invoices (sub_id, datum, db, ft, megj, jel, tipus, storno, biz) "
-                     u"VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)",
-                     {line.subscriberId, line.date, line.amount, paymentType, codeText(core::RowKind::Payment), type,
-                      codeText(core::Cancellation::Live), *number});
+        const auto inserted = db.query(
+            u"INSERT INTO invoices (sub_id, datum, db, ft, megj, jel, tipus, storno, biz) "
+            u"VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?)",
+            {line.subscriberId, line.date, line.amount, paymentType,
+             codeText(core::RowKind::Payment), type, codeText(core::Cancellation::Live), *number});
         if (!inserted) {
             return std::unexpected(inserted.error());
         }
-        const QString message = QStringLiteral("Befizetés: ") + *number + QStringLiteral(", összeg: ") +
-                                QString::number(line.amount.roundedForint()) + QStringLiteral(", megj: ") +
-                                paymentType;
-        const auto event = db.query(u"INSERT INTO system_events (`date`, sub_id, modul, msg, `user`) "
-                                    u"VALUES (?, ?, 'csopbefiz', ?, ?)",
-                                    {line.date, line.subscriberId.toString(),
-                                     message, db.userName()});
+        const QString message =
+            QStringLiteral("Befizetés: ") + *number + QStringLiteral(", összeg: ") +
+            QString::number(line.amount.roundedForint()) + QStringLiteral(", megj: ") + paymentType;
+        const auto event = db.query(
+            u"INSERT INTO system_events (`date`, sub_id, modul, msg, `user`) "
+            u"VALUES (?, ?, 'csopbefiz', ?, ?)",
+            {line.date, line.subscriberId.toString(), message, db.userName()});
         if (!event) {
             return std::unexpected(event.error());
         }
@@ -113,12 +115,13 @@ core::Result<QList<FoundSubscriber>> SZURO(db::Database& db, const SubscriberFil
     like(QStringLiteral("streets.name"), filter.street, false);
     like(QStringLiteral("subs.hsz"), filter.house, false);
     params.append(kSearchLimit);
-    const auto r = db.query(QStringLiteral("SELECT subs.id, subs.name, cities.name AS town, streets.name AS street, "
-                                           "subs.hsz FROM subs JOIN cities ON cities.id = subs.city_id "
-                                           "JOIN streets ON streets.id = subs.street_id WHERE 1 = 1") +
-                                where +
-                                QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, subs.hsz LIMIT ?"),
-                            params);
+    const auto r = db.query(
+        QStringLiteral("SELECT subs.id, subs.name, cities.name AS town, streets.name AS street, "
+                       "subs.hsz FROM subs JOIN cities ON cities.id = subs.city_id "
+                       "JOIN streets ON streets.id = subs.street_id WHERE 1 = 1") +
+            where +
+            QStringLiteral(" ORDER BY subs.name, cities.name, streets.name, subs.hsz LIMIT ?"),
+        params);
     if (!r) {
         return std::unexpected(r.error());
     }
@@ -126,8 +129,8 @@ core::Result<QList<FoundSubscriber>> SZURO(db::Database& db, const SubscriberFil
     found.reserve(r->size());
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        found.append(FoundSubscriber{core::SubscriberId(row[u"id"].toInt()), row.text(u"name"), row.text(u"town"),
-                                     row.text(u"street"), row.text(u"hsz")});
+        found.append(FoundSubscriber{core::SubscriberId(row[u"id"].toInt()), row.text(u"name"),
+                                     row.text(u"town"), row.text(u"street"), row.text(u"hsz")});
     }
     return found;
 }
@@ -141,8 +144,9 @@ core::Money BEFIZOSSZEG(const QList<GroupLine>& lines) {
 }
 
 QString countsText(const BookingCounts& c) {
-    return QStringLiteral("Összes tétel: ") + QString::number(c.total) + QStringLiteral("\r\nMár könyvelt: ") +
-           QString::number(c.alreadyBooked) + QStringLiteral("\r\nBekönyvelve : ") + QString::number(c.booked) +
+    return QStringLiteral("Összes tétel: ") + QString::number(c.total) +
+           QStringLiteral("\r\nMár könyvelt: ") + QString::number(c.alreadyBooked) +
+           QStringLiteral("\r\nBekönyvelve : ") + QString::number(c.booked) +
            QStringLiteral("\r\nHibás       : ") + QString::number(c.faulty);
 }
 
@@ -167,7 +171,8 @@ core::Verdict<std::optional<GroupBooking>> BEFIZFEL(db::Database& db, core::Prom
             ++result.counts.faulty;
             result.kept.append(line);
             if (failures.isEmpty()) {
-                failures.append(core::Notice{QStringLiteral("A tétel nem könyvelhető (") + line.subscriberText.trimmed() +
+                failures.append(core::Notice{QStringLiteral("A tétel nem könyvelhető (") +
+                                                 line.subscriberText.trimmed() +
                                                  QStringLiteral("): ") + fate.error().message,
                                              QStringLiteral("Hiba"), core::MessageKind::Stop});
             }
@@ -178,33 +183,41 @@ core::Verdict<std::optional<GroupBooking>> BEFIZFEL(db::Database& db, core::Prom
                 ++result.counts.faulty;
                 result.kept.append(line);
                 break;
-            case LineFate::AlreadyBooked: ++result.counts.alreadyBooked; break;
-            case LineFate::Booked: ++result.counts.booked; break;
+            case LineFate::AlreadyBooked:
+                ++result.counts.alreadyBooked;
+                break;
+            case LineFate::Booked:
+                ++result.counts.booked;
+                break;
         }
     }
     Done done;
     done.notices = failures;
-    done.notices.append(core::Notice{countsText(result.counts), QStringLiteral("Info"), core::MessageKind::Info});
+    done.notices.append(
+        core::Notice{countsText(result.counts), QStringLiteral("Info"), core::MessageKind::Info});
     done.value = result;
     return done;
 }
 
-core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head, const QList<GroupLine>& lines) {
+core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head,
+                              const QList<GroupLine>& lines) {
     using documents::Align;
     using documents::Font;
     const QString title = QStringLiteral("Csoportos befizetések: ") + head.paymentType;
     const Font small = Font::arial(7);
-    reports::Report report(output, reports::ReportSetup{title, 30, 5, 270}, [&](documents::Document& doc, int page) {
-        doc.text(10, 20, head.programName);
-        doc.text(10, 200, QStringLiteral("Lapszám: ") + QString::number(page), {}, Align::Right);
-        doc.text(15, 20, core::dateText(head.today));
-        doc.text(15, 105, title, {}, Align::Center);
-        doc.text(25, 20, QStringLiteral("Dátum     Ügyfélszám  Ügyfél"), small);
-        doc.text(25, 200, QStringLiteral("Összeg"), small, Align::Right);
-        doc.line(28, 20, 28, 200, 0.1);
-    });
-    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfélszám"), QStringLiteral("Ügyfél"),
-                       QStringLiteral("Összeg")});
+    reports::Report report(
+        output, reports::ReportSetup{title, 30, 5, 270}, [&](documents::Document& doc, int page) {
+            doc.text(10, 20, head.programName);
+            doc.text(10, 200, QStringLiteral("Lapszám: ") + QString::number(page), {},
+                     Align::Right);
+            doc.text(15, 20, core::dateText(head.today));
+            doc.text(15, 105, title, {}, Align::Center);
+            doc.text(25, 20, QStringLiteral("Dátum     Ügyfélszám  Ügyfél"), small);
+            doc.text(25, 200, QStringLiteral("Összeg"), small, Align::Right);
+            doc.line(28, 20, 28, 200, 0.1);
+        });
+    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfélszám"),
+                       QStringLiteral("Ügyfél"), QStringLiteral("Összeg")});
     report.START();
     for (const GroupLine& line : lines) {
         documents::Document& doc = report.doc();
@@ -213,13 +226,15 @@ core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead
         doc.text(row, 35, line.subscriberId.toString(), small);
         doc.text(row, 45, line.subscriberText, small);
         doc.text(row, 200, core::formatAmount(line.amount), small, Align::Right);
-        report.tableRow({line.date, line.subscriberId.toString(), line.subscriberText, line.amount});
+        report.tableRow(
+            {line.date, line.subscriberId.toString(), line.subscriberText, line.amount});
         report.LAPDOB();
     }
     const core::Money sum = BEFIZOSSZEG(lines);
     const double row = report.NSOR();
     report.doc().line(row, 170, row, 200, 0.1);
-    report.doc().text(row + 2, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), {}, Align::Right);
+    report.doc().text(row + 2, 200, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(sum), {},
+                      Align::Right);
     report.tableRow({QStringLiteral("ÖSSZESEN"), {}, {}, sum}, reports::RowKind::Total);
     return report.finish();
 }

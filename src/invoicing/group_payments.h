@@ -80,6 +80,7 @@ struct GroupListHead {
     QDate today;
     QString paymentType;
 };
-core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head, const QList<GroupLine>& lines);
+core::Result<void> BEFIZLISTA(reports::ReportOutput& output, const GroupListHead& head,
+                              const QList<GroupLine>& lines);
 
 }  // namespace tarvo::invoicing

@@ -3,6 +3,7 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -12,7 +13,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -22,7 +22,9 @@ namespace {
 
 class Previews : public documents::PrintService {
 public:
-    documents::PrinterList printers() override { return {{u"Irodai"_s, u"Pult"_s}, u"Irodai"_s, 1}; }
+    documents::PrinterList printers() override {
+        return {{u"Irodai"_s, u"Pult"_s}, u"Irodai"_s, 1};
+    }
     std::optional<QString> choosePrinter(const QString&) override { return u"Irodai"_s; }
     void preview(const documents::Document& d, const QString& p) override { shown.append({d, p}); }
     QList<std::pair<documents::Document, QString>> shown;
@@ -35,8 +37,15 @@ protected:
         clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 30, 5)));
     }
     banking::ReportWindowsContext context() {
-        return {db(), prompter(), clock_, printing, core::DataRoot(root.path(), root.path()), u"Orsel Tarvo 3.8.6"_s,
-                [] { return u"anna"_s; }};
+        return {db(),
+                prompter(),
+                clock_,
+                printing,
+                core::DataRoot(root.path(), root.path()),
+                u"Orsel Tarvo 3.8.6"_s,
+                [] {
+                    return u"anna"_s;
+                }};
     }
     QTemporaryDir root;
     Previews printing;
@@ -60,11 +69,13 @@ TEST_F(ReportWindowsTest, DepositListOpensOnThePreviousMonthAndRenewsTheFileName
               u"Már befizetett tételek, amik nincsenek ellenőrizve (already_payed)"_s);
     EXPECT_EQ(control<QComboBox>(&window, "Nyomtval")->currentText(), u"Irodai"_s);
     auto* name = control<QLabel>(&window, "Label_NewFileName");
-    EXPECT_TRUE(name->text().endsWith(u"2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf"_s))
+    EXPECT_TRUE(name->text().endsWith(
+        u"2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf"_s))
         << name->text().toStdString();
     clock_.set(QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0)));
     control<QDateEdit>(&window, "DateFrom")->setDate(QDate(2026, 11, 15));
-    EXPECT_TRUE(name->text().endsWith(u"2026.11.15_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_100000.pdf"_s));
+    EXPECT_TRUE(name->text().endsWith(
+        u"2026.11.15_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_100000.pdf"_s));
     EXPECT_EQ(window.pdfPath(), name->text());
 }
 
@@ -130,8 +141,10 @@ TEST_F(ReportWindowsTest, PaymentFilterTicksEverythingAndChangeAllSwitchesTheSum
 }
 
 TEST_F(ReportWindowsTest, PaymentReportRunsTheTickedTypesIntoThePreview) {
-    db().SQL(u"INSERT INTO invoices (biz, sub_id, datum, db, ft, jel, tipus, storno) VALUES "
-             u"('1', 1, '2026-12-02', 1, 1000, 'B', 'PTAR', ' '), ('2', 1, '2026-12-02', 1, 5000, 'B', 'OTP', ' ')");
+    db().SQL(
+        u"INSERT INTO invoices (biz, sub_id, datum, db, ft, jel, tipus, storno) VALUES "
+        u"('1', 1, '2026-12-02', 1, 1000, 'B', 'PTAR', ' '), ('2', 1, '2026-12-02', 1, 5000, 'B', "
+        u"'OTP', ' ')");
     auto c = context();
     banking::BefSzurNew window(c);
     window.show();

@@ -3,10 +3,10 @@
 #include "support/database_test.h"
 #include "support/pdf_text.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -22,8 +22,10 @@ protected:
         exec(u"INSERT INTO cities (id, name) VALUES (1, 'Mohács')");
         exec(u"INSERT INTO streets (id, name) VALUES (1, 'Kossuth utca')");
         // Subscriber 3 lost its street record: its payments still count.
-        exec(u"INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES (1, 'Kovács János', 1, 1, '12'), "
-             u"(2, 'Nagy Éva', 1, 1, '3'), (3, 'Szabó Ödön', 1, 99, '7')");
+        exec(
+            u"INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES (1, 'Kovács János', 1, "
+            u"1, '12'), "
+            u"(2, 'Nagy Éva', 1, 1, '3'), (3, 'Szabó Ödön', 1, 99, '7')");
     }
     void exec(QStringView sql, const db::Params& params = {}) {
         const db::ResultSet r = db().SQL(sql, params);
@@ -38,20 +40,24 @@ protected:
              {biz, sub, QString::fromLatin1(date), QString::fromLatin1(ft), QString::fromUtf8(type),
               QString::fromLatin1(storno), rounding, QString::fromUtf8(remark)});
     }
-    void deposit(int bankId, const char* bank, const char* date, const char* amount, const char* status,
-                 const char* transaction = nullptr) {
-        exec(u"INSERT INTO bank_deposits (bank_id, bank, deposit_date, amount, status, stm_record_id, created) "
-             u"VALUES (?, ?, ?, ?, ?, ?, '2026-12-01 08:15:42')",
-             {bankId, QString::fromUtf8(bank), QString::fromLatin1(date), QString::fromLatin1(amount),
-              QString::fromLatin1(status), transaction ? core::Value(QString::fromLatin1(transaction)) : core::Value()});
+    void deposit(int bankId, const char* bank, const char* date, const char* amount,
+                 const char* status, const char* transaction = nullptr) {
+        exec(
+            u"INSERT INTO bank_deposits (bank_id, bank, deposit_date, amount, status, "
+            u"stm_record_id, created) "
+            u"VALUES (?, ?, ?, ?, ?, ?, '2026-12-01 08:15:42')",
+            {bankId, QString::fromUtf8(bank), QString::fromLatin1(date),
+             QString::fromLatin1(amount), QString::fromLatin1(status),
+             transaction ? core::Value(QString::fromLatin1(transaction)) : core::Value()});
     }
     static const documents::TextItem* at(const documents::Page& page, const QString& text) {
         const auto* t = page.findText(text);
-        EXPECT_NE(t, nullptr) << "missing: " << text.toStdString() << " in " << page.texts().join(u'|').toStdString();
+        EXPECT_NE(t, nullptr) << "missing: " << text.toStdString() << " in "
+                              << page.texts().join(u'|').toStdString();
         return t;
     }
-    static void expectAt(const documents::Page& page, const QString& text, double row, double column,
-                         Align align = Align::Left) {
+    static void expectAt(const documents::Page& page, const QString& text, double row,
+                         double column, Align align = Align::Left) {
         const auto* t = at(page, text);
         if (t) {
             EXPECT_DOUBLE_EQ(t->row, row) << text.toStdString();
@@ -82,11 +88,11 @@ protected:
 TEST_F(BankReportsTest, SummariesReadBothTablesExactlyAndLeaveCancelledAndUntickedOut) {
     payment(u"1"_s, 1, "2026-11-03", "1000.10", "PTAR", " ", 2);
     payment(u"2"_s, 2, "2026-11-03", "2000.20", "PTAR", " ", -1);
-    payment(u"3"_s, 2, "2026-11-03", "500.00", "PTAR", "F", 1);   // cancelled
+    payment(u"3"_s, 2, "2026-11-03", "500.00", "PTAR", "F", 1);  // cancelled
     payment(u"4"_s, 1, "2026-11-03", "700.00", "OTP");
     payment(u"5"_s, 3, "2026-11-20", "3000.30", "OTP", " ", 0, u"invoices_archive"_s);
-    payment(u"6"_s, 1, "2026-11-20", "999.00", "SCSEKK");         // not ticked
-    payment(u"7"_s, 1, "2026-12-01", "999.00", "PTAR");           // outside
+    payment(u"6"_s, 1, "2026-11-20", "999.00", "SCSEKK");  // not ticked
+    payment(u"7"_s, 1, "2026-12-01", "999.00", "PTAR");    // outside
 
     const auto daily = banking::periodSummary(db(), run().condition, false);
     ASSERT_TRUE(daily.has_value()) << daily.error().detail.toStdString();
@@ -134,7 +140,7 @@ TEST_F(BankReportsTest, BankSummarySortsDepositsIntoPaymentsInAndPayouts) {
     deposit(12, "OTP", "2026-11-06", "-2000.00", "payment");
     deposit(11, "UGIRO", "2026-11-07", "300.00", "ugerror-50");
     deposit(12, "OTP", "2026-11-08", "700.00", "ugiro_payed_but_payin");
-    deposit(12, "OTP", "2026-12-02", "5000.00", "identified");    // outside
+    deposit(12, "OTP", "2026-12-02", "5000.00", "identified");  // outside
 
     const auto rows = banking::bankSummary(db(), QDate(2026, 11, 1), QDate(2026, 11, 30));
     ASSERT_TRUE(rows.has_value());
@@ -143,10 +149,12 @@ TEST_F(BankReportsTest, BankSummarySortsDepositsIntoPaymentsInAndPayouts) {
         seen.append(b.month + u'|' + b.source + u'|' + b.status + u'|' + b.sum.toSqlText() + u'|' +
                     QString::number(b.count));
     }
-    EXPECT_EQ(seen, (QStringList{u"2026-11|DORVÁN|identified|250.00|1"_s, u"2026-11|UGIRO|ugerror-50|300.00|1"_s,
-                                 u"2026-11|OTP|identified|1000.00|1"_s, u"2026-11|OTP|manual|500.00|1"_s,
-                                 u"2026-11|OTP|payment|-2000.00|1"_s,
-                                 u"2026-11|OTP|ugiro_payed_but_payin|700.00|1"_s}));
+    EXPECT_EQ(
+        seen,
+        (QStringList{u"2026-11|DORVÁN|identified|250.00|1"_s,
+                     u"2026-11|UGIRO|ugerror-50|300.00|1"_s, u"2026-11|OTP|identified|1000.00|1"_s,
+                     u"2026-11|OTP|manual|500.00|1"_s, u"2026-11|OTP|payment|-2000.00|1"_s,
+                     u"2026-11|OTP|ugiro_payed_but_payin|700.00|1"_s}));
 
     reports::RecordOutput out;
     ASSERT_TRUE(banking::STARTNEW(db(), out, run()).has_value());
@@ -224,15 +232,20 @@ TEST_F(BankReportsTest, NoTickedTypeOrAFailedReadPrintsNothing) {
     exec(u"ALTER TABLE invoices_archive RENAME TO invoices_elsewhere");
     const auto failed = banking::STARTNEW(db(), out, run());
     ASSERT_FALSE(failed.has_value());
-    EXPECT_TRUE(failed.error().text.contains(u"invoices_archive"_s)) << failed.error().text.toStdString();
+    EXPECT_TRUE(failed.error().text.contains(u"invoices_archive"_s))
+        << failed.error().text.toStdString();
     EXPECT_EQ(out.document().pageCount(), 0);
 }
 
 class UnmatchedListTest : public BankReportsTest {
 protected:
-    banking::UnmatchedRun unmatched(QList<DepositStatus> statuses = {DepositStatus::New, DepositStatus::Pause}) {
-        return banking::UnmatchedRun{QDate(2026, 11, 1), QDate(2026, 11, 30), std::move(statuses),
-                                     u"Orsel Tarvo 3.8.6"_s, QDateTime(QDate(2026, 12, 13), QTime(9, 30, 5)),
+    banking::UnmatchedRun unmatched(QList<DepositStatus> statuses = {DepositStatus::New,
+                                                                     DepositStatus::Pause}) {
+        return banking::UnmatchedRun{QDate(2026, 11, 1),
+                                     QDate(2026, 11, 30),
+                                     std::move(statuses),
+                                     u"Orsel Tarvo 3.8.6"_s,
+                                     QDateTime(QDate(2026, 12, 13), QTime(9, 30, 5)),
                                      u"anna"_s};
     }
 };
@@ -241,8 +254,8 @@ TEST_F(UnmatchedListTest, ListsTheTickedStatusesWithDescriptionsAndTransactionId
     deposit(3, "MOHÁCS TKSZ", "2026-11-02", "1234.00", "new", "TR-77");
     deposit(12, "OTP", "2026-11-02", "500.00", "pause", "OTP-1");
     deposit(12, "OTP", "2026-11-03", "800.00", "identified");  // tied to a subscriber
-    deposit(12, "OTP", "2026-11-04", "-300.00", "payment");     // not ticked
-    deposit(12, "OTP", "2026-10-31", "100.00", "new");          // before the period
+    deposit(12, "OTP", "2026-11-04", "-300.00", "payment");    // not ticked
+    deposit(12, "OTP", "2026-10-31", "100.00", "new");         // before the period
 
     reports::RecordOutput out;
     ASSERT_TRUE(banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), &out, {}).has_value());
@@ -250,7 +263,8 @@ TEST_F(UnmatchedListTest, ListsTheTickedStatusesWithDescriptionsAndTransactionId
     expectAt(page, u"Orsel Tarvo 3.8.6"_s, 20, 20);
     expectAt(page, u"Lap: 1"_s, 20, 200, Align::Right);
     expectAt(page, u"2026.12.13 09:30:05"_s, 25, 20);
-    const auto* title = at(page, u"Banki párosítatlan befizetések - ver: 1.0 -  Idoszak: 2026.11.01-2026.11.30"_s);
+    const auto* title =
+        at(page, u"Banki párosítatlan befizetések - ver: 1.0 -  Idoszak: 2026.11.01-2026.11.30"_s);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->font.bold);
     EXPECT_EQ(title->font.size, 8);
@@ -286,13 +300,16 @@ TEST_F(UnmatchedListTest, PdfCarriesTheNameThePropertiesAndAsksBeforeReplacing) 
     deposit(3, "MOHÁCS TKSZ", "2026-11-02", "1234.00", "new", "TR-77");
     QTemporaryDir root;
     const core::DataRoot folders(root.path(), root.path());
-    const auto made = banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
+    const auto made =
+        banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
     ASSERT_TRUE(made.has_value());
-    const QString path = folders.path(core::Folder::PdfExport,
-                                      u"2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf"_s);
+    const QString path = folders.path(
+        core::Folder::PdfExport,
+        u"2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf"_s);
     EXPECT_EQ(made->value, path);
     ASSERT_EQ(made->notices.size(), 1);
-    EXPECT_EQ(made->notices[0].text, u"A PDF file létrejött az adott helyen!\r\n"_s + QDir::toNativeSeparators(path));
+    EXPECT_EQ(made->notices[0].text,
+              u"A PDF file létrejött az adott helyen!\r\n"_s + QDir::toNativeSeparators(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
@@ -300,7 +317,8 @@ TEST_F(UnmatchedListTest, PdfCarriesTheNameThePropertiesAndAsksBeforeReplacing) 
     const QString info = test::popplerOutput(pdf, u"pdfinfo"_s);
     EXPECT_TRUE(info.contains(u"Author:          anna"_s)) << info.toStdString();
     EXPECT_TRUE(info.contains(u"Creator:         Velmar Kft."_s)) << info.toStdString();
-    EXPECT_TRUE(info.contains(u"Title:           Banki, ügyfélhez nem kapcsolt befizetések"_s)) << info.toStdString();
+    EXPECT_TRUE(info.contains(u"Title:           Banki, ügyfélhez nem kapcsolt befizetések"_s))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(u"Subject:         Banki, ügyfélhez nem kapcsolt befizetések"_s));
     EXPECT_TRUE(info.contains(u"Keywords:        Számla, Velmar Kft., KTV, Internet, Telefon"_s));
     EXPECT_TRUE(info.contains(u"Pages:           1"_s));
@@ -311,16 +329,21 @@ TEST_F(UnmatchedListTest, PdfCarriesTheNameThePropertiesAndAsksBeforeReplacing) 
 
     // The same name again: No keeps the old file and makes none.
     prompter().answer({false, true});
-    const auto kept = banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
+    const auto kept =
+        banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
     ASSERT_TRUE(kept.has_value());
-    EXPECT_EQ(prompter().questions(),
-              QStringList{u"A 2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf file már "
-                          u"létezik!\r\nTörölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az új "
-                          u"tartalommal!)"_s});
+    EXPECT_EQ(
+        prompter().questions(),
+        QStringList{
+            u"A 2026.11.01_-_2026.11.30_banki_parositatlan_tetelek_lista_2026-12-13_093005.pdf "
+            u"file már "
+            u"létezik!\r\nTörölheto? (Törlés után ismét létrejön majd, ha úgy van, akkor az új "
+            u"tartalommal!)"_s});
     EXPECT_EQ(kept->notices[0].text, u"A PDF nem jött létre!"_s);
     // Yes replaces it with the new content.
     deposit(3, "MOHÁCS TKSZ", "2026-11-09", "4321.00", "new", "TR-78");
-    const auto replaced = banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
+    const auto replaced =
+        banking::START_REPBANKDEPOSIT(db(), prompter(), unmatched(), nullptr, folders);
     ASSERT_TRUE(replaced.has_value());
     EXPECT_TRUE(replaced->notices[0].text.startsWith(u"A PDF file létrejött"_s));
     QFile again(path);

@@ -1,8 +1,9 @@
-#include "fixture.h"
-#include "core/formats.h"
 #include "invoicing/windows/group_payment_window.h"
+#include "core/formats.h"
+#include "fixture.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -10,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -30,19 +30,23 @@ class GroupPaymentWindowTest : public test::InvoicingFixture {
 protected:
     void SetUp() override {
         InvoicingFixture::SetUp();
-        exec(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'BizSzam', '0', '')");
+        exec(
+            u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'BizSzam', "
+            u"'0', '')");
         session.CSOPFIZ = {u"OTP BANK"_s, u"K&H BANK"_s};
     }
     invoicing::PaymentWindowsContext context() {
-        return invoicing::PaymentWindowsContext{session, db(), prompter(), clock_, printing, nullptr, u"PULT1"_s,
-                                                [this](QDialog& d) {
-                                                    if (onDialog) {
-                                                        onDialog(d);
-                                                    }
-                                                    return d.result();
-                                                }};
+        return invoicing::PaymentWindowsContext{
+            session, db(), prompter(), clock_, printing, nullptr, u"PULT1"_s, [this](QDialog& d) {
+                if (onDialog) {
+                    onDialog(d);
+                }
+                return d.result();
+            }};
     }
-    static QString cell(QTableWidget* grid, int row, int column) { return grid->item(row, column)->text(); }
+    static QString cell(QTableWidget* grid, int row, int column) {
+        return grid->item(row, column)->text();
+    }
     // Types into the search and adds the first subscriber found with the amount.
     static void add(QDialog& search, const QString& name, const QString& amount) {
         control<QLineEdit>(&search, "Szuro_Nev")->setText(name);
@@ -65,7 +69,8 @@ TEST_F(GroupPaymentWindowTest, OpensWithTheDefaults) {
     EXPECT_EQ(type->count(), 2);
     EXPECT_EQ(type->currentText(), u"OTP BANK"_s);
     EXPECT_EQ(control<QComboBox>(&window, "Nyomtval")->currentText(), u"Pult"_s);
-    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(), u"Összesen: "_s + core::formatAmount(std::int64_t{0}));
+    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(),
+              u"Összesen: "_s + core::formatAmount(std::int64_t{0}));
     auto* grid = control<QTableWidget>(&window, "Grid_BeFiz");
     EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), u"Ügyfél"_s);
     EXPECT_EQ(grid->columnWidth(2), 405);
@@ -98,7 +103,8 @@ TEST_F(GroupPaymentWindowTest, SearchAddsLinesAndStaysOpenThenChoosesAnotherSubs
     EXPECT_EQ(cell(grid, 0, 0), core::dateText(today));
     EXPECT_EQ(cell(grid, 0, 1), u"1"_s);
     EXPECT_EQ(cell(grid, 1, 3), u"   2300"_s);
-    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(), u"Összesen: "_s + core::formatAmount(std::int64_t{3800}));
+    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(),
+              u"Összesen: "_s + core::formatAmount(std::int64_t{3800}));
 
     // Choose mode on the first line: no amount box, an empty list, closes.
     grid->selectRow(0);
@@ -117,7 +123,8 @@ TEST_F(GroupPaymentWindowTest, SearchAddsLinesAndStaysOpenThenChoosesAnotherSubs
 
     // Editing the amount in the grid updates the total.
     grid->item(1, 3)->setText(u"100"_s);
-    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(), u"Összesen: "_s + core::formatAmount(std::int64_t{1600}));
+    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(),
+              u"Összesen: "_s + core::formatAmount(std::int64_t{1600}));
 }
 
 TEST_F(GroupPaymentWindowTest, DeletingNeedsALineAndSelectsThePreviousOne) {
@@ -135,29 +142,35 @@ TEST_F(GroupPaymentWindowTest, DeletingNeedsALineAndSelectsThePreviousOne) {
     control<QPushButton>(&window, "Button_2")->click();
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(grid->currentRow(), 1);
-    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(), u"Összesen: "_s + core::formatAmount(std::int64_t{300}));
+    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(),
+              u"Összesen: "_s + core::formatAmount(std::int64_t{300}));
 }
 
 TEST_F(GroupPaymentWindowTest, BookingLeavesTheFaultyLinesAndTheListGoesToTheChosenPrinter) {
     auto c = context();
     invoicing::CsopBefiz window(c);
-    window.addLine({today, core::SubscriberId(1), u"Kovács János"_s, core::Money::fromForint(1500)});
+    window.addLine(
+        {today, core::SubscriberId(1), u"Kovács János"_s, core::Money::fromForint(1500)});
     window.addLine({today, core::SubscriberId(2), u"Nagy Éva"_s, core::Money()});
     control<QPushButton>(&window, "Button_8")->click();
     ASSERT_EQ(printing.shown.size(), 1);
     EXPECT_EQ(printing.shown[0].second, u"Pult"_s);
-    EXPECT_NE(printing.shown[0].first.page(0).findText(u"Csoportos befizetések: OTP BANK"_s), nullptr);
+    EXPECT_NE(printing.shown[0].first.page(0).findText(u"Csoportos befizetések: OTP BANK"_s),
+              nullptr);
 
     prompter().answer({true});
     control<QPushButton>(&window, "FELVISZ")->click();
-    EXPECT_EQ(prompter().messages(),
-              QStringList{u"Összes tétel: 2\r\nMár könyvelt: 0\r\nBekönyvelve : 1\r\nHibás       : 1"_s});
+    EXPECT_EQ(
+        prompter().messages(),
+        QStringList{u"Összes tétel: 2\r\nMár könyvelt: 0\r\nBekönyvelve : 1\r\nHibás       : 1"_s});
     auto* grid = control<QTableWidget>(&window, "Grid_BeFiz");
     ASSERT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(cell(grid, 0, 2), u"Nagy Éva"_s);
     EXPECT_EQ(grid->currentRow(), 0);
-    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(), u"Összesen: "_s + core::formatAmount(std::int64_t{0}));
-    EXPECT_EQ(scalar(u"SELECT CONCAT(sub_id, '|', ft, '|', tipus) FROM invoices WHERE jel = 'B'"), u"1|1500.00|OTP BA"_s);
+    EXPECT_EQ(control<QLabel>(&window, "Label_Sum")->text(),
+              u"Összesen: "_s + core::formatAmount(std::int64_t{0}));
+    EXPECT_EQ(scalar(u"SELECT CONCAT(sub_id, '|', ft, '|', tipus) FROM invoices WHERE jel = 'B'"),
+              u"1|1500.00|OTP BA"_s);
 }
 
 TEST_F(GroupPaymentWindowTest, ClosingAsksFirst) {
@@ -169,7 +182,8 @@ TEST_F(GroupPaymentWindowTest, ClosingAsksFirst) {
     EXPECT_TRUE(window.isVisible());
     window.reject();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(prompter().questions(), (QStringList{u"Bezárja az ablakot?"_s, u"Bezárja az ablakot?"_s}));
+    EXPECT_EQ(prompter().questions(),
+              (QStringList{u"Bezárja az ablakot?"_s, u"Bezárja az ablakot?"_s}));
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ WinRepBankDeposit::WinRepBankDeposit(ReportWindowsContext& context, QWidget* par
     fileName_ = ui::named<QLabel>("Label_NewFileName");
     fileName_->setWordWrap(true);
     auto* print = ui::named<QPushButton>("Button_Start", QStringLiteral("Nyomtat"));
-    auto* pdf = ui::named<QPushButton>("Button_1", QStringLiteral("PDF-et hoz létre a fenti útvonalon"));
+    auto* pdf =
+        ui::named<QPushButton>("Button_1", QStringLiteral("PDF-et hoz létre a fenti útvonalon"));
     connect(from_, &QDateEdit::dateChanged, this, &WinRepBankDeposit::renewFileName);
     connect(to_, &QDateEdit::dateChanged, this, &WinRepBankDeposit::renewFileName);
     connect(print, &QPushButton::clicked, this, [this] { START_REPBANKDEPOSIT(false); });
@@ -84,7 +85,8 @@ WinRepBankDeposit::WinRepBankDeposit(ReportWindowsContext& context, QWidget* par
     }
     grid->addWidget(new QLabel(QStringLiteral("Nyomtató")), 8, 0);
     grid->addWidget(printer_, 8, 1, 1, 3);
-    grid->addWidget(ui::named<QLabel>("Label_7", QStringLiteral("PDF File helye és neve:")), 9, 0, 1, 4);
+    grid->addWidget(ui::named<QLabel>("Label_7", QStringLiteral("PDF File helye és neve:")), 9, 0,
+                    1, 4);
     grid->addWidget(fileName_, 10, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(print);
@@ -102,8 +104,8 @@ void WinRepBankDeposit::renewFileName() {
 }
 
 QString WinRepBankDeposit::pdfPath() const {
-    return QDir::toNativeSeparators(c_.folders.path(core::Folder::PdfExport,
-                                                    unmatchedPdfName(from_->date(), to_->date(), named_)));
+    return QDir::toNativeSeparators(c_.folders.path(
+        core::Folder::PdfExport, unmatchedPdfName(from_->date(), to_->date(), named_)));
 }
 
 void WinRepBankDeposit::START_REPBANKDEPOSIT(bool pdf) {
@@ -119,14 +121,16 @@ void WinRepBankDeposit::START_REPBANKDEPOSIT(bool pdf) {
     run.now = pdf ? named_ : c_.clock.now();
     run.userName = c_.userName ? c_.userName() : QString();
     reports::PreviewOutput preview(c_.printing, printer_->currentText());
-    const auto verdict = banking::START_REPBANKDEPOSIT(c_.db, c_.prompter, run, pdf ? nullptr : &preview, c_.folders);
+    const auto verdict = banking::START_REPBANKDEPOSIT(c_.db, c_.prompter, run,
+                                                       pdf ? nullptr : &preview, c_.folders);
     core::show(c_.prompter, verdict);
     if (verdict) {
         accept();
     }
 }
 
-BefSzurNew::BefSzurNew(ReportWindowsContext& context, QWidget* parent) : QDialog(parent), c_(context) {
+BefSzurNew::BefSzurNew(ReportWindowsContext& context, QWidget* parent)
+    : QDialog(parent), c_(context) {
     setObjectName(QStringLiteral("BefSzurNew"));
     setWindowTitle(QStringLiteral("Befizetés szűrőfeltételeinek megadása - ver:2.0"));
     resize(532, 562);
@@ -138,8 +142,8 @@ BefSzurNew::BefSzurNew(ReportWindowsContext& context, QWidget* parent) : QDialog
     auto* frameLayout = new QGridLayout(frame);
     const QList<PaymentTypeBox>& boxes = paymentTypeBoxes();
     for (int i = 0; i < boxes.size(); ++i) {
-        auto* box = ui::named<QCheckBox>(QStringLiteral("Check_%1").arg(i + 1).toLatin1().constData(),
-                                         boxes[i].caption);
+        auto* box = ui::named<QCheckBox>(
+            QStringLiteral("Check_%1").arg(i + 1).toLatin1().constData(), boxes[i].caption);
         box->setChecked(true);
         types_.append(box);
         frameLayout->addWidget(box, i % 9, i / 9);
@@ -203,8 +207,8 @@ void BefSzurNew::STARTNEW() {
     run.programName = c_.programName;
     run.now = c_.clock.now();
     reports::PreviewOutput preview(c_.printing, printer_->currentText());
-    const auto verdict =
-        banking::STARTNEW(c_.db, preview, run, [this](int percent) { progress_->setValue(percent); });
+    const auto verdict = banking::STARTNEW(c_.db, preview, run,
+                                           [this](int percent) { progress_->setValue(percent); });
     core::show(c_.prompter, verdict);
     if (verdict) {
         accept();
@@ -213,21 +217,25 @@ void BefSzurNew::STARTNEW() {
 
 void registerReportEntries(ui::EntryRegistry& entries, ReportWindowsContext& context,
                            std::function<int(QDialog&)> run) {
-    entries.add(QStringLiteral("REP_BANKDEPOSIT"), [&context, run](QWidget* parent, const ui::EntryArgument&) {
-        WinRepBankDeposit window(context, parent);
-        run(window);
-    });
-    entries.add(QStringLiteral("RBEFIZNEW"), [&context, run](QWidget* parent, const ui::EntryArgument&) {
-        BefSzurNew window(context, parent);
-        run(window);
-    });
+    entries.add(QStringLiteral("REP_BANKDEPOSIT"),
+                [&context, run](QWidget* parent, const ui::EntryArgument&) {
+                    WinRepBankDeposit window(context, parent);
+                    run(window);
+                });
+    entries.add(QStringLiteral("RBEFIZNEW"),
+                [&context, run](QWidget* parent, const ui::EntryArgument&) {
+                    BefSzurNew window(context, parent);
+                    run(window);
+                });
 }
 
 void registerReportEntries(const ui::Services& services) {
     session::Session& session = services.session;
     auto context = std::make_shared<ReportWindowsContext>(
-        ReportWindowsContext{services.db, services.prompter, services.clock, services.printing, session.folders(),
-                             session.PROGNEV, [&session] { return session.AUSER.userName; }});
+        ReportWindowsContext{services.db, services.prompter, services.clock, services.printing,
+                             session.folders(), session.PROGNEV, [&session] {
+                                 return session.AUSER.userName;
+                             }});
     services.entries.keep(context);
     registerReportEntries(services.entries, *context);
 }

@@ -75,8 +75,9 @@ private:
 };
 
 // REP_BANKDEPOSIT and RBEFIZNEW.
-void registerReportEntries(ui::EntryRegistry& entries, ReportWindowsContext& context,
-                           std::function<int(QDialog&)> run = [](QDialog& d) { return d.exec(); });
+void registerReportEntries(
+    ui::EntryRegistry& entries, ReportWindowsContext& context,
+    std::function<int(QDialog&)> run = [](QDialog& d) { return d.exec(); });
 void registerReportEntries(const ui::Services& services);
 
 }  // namespace tarvo::banking

@@ -24,7 +24,8 @@ namespace {
 enum Column { DateColumn, NumberColumn, TextColumn, AmountColumn };
 
 QRegularExpressionValidator* digits(int count, QObject* parent) {
-    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,%1}").arg(count)), parent);
+    return new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(count)), parent);
 }
 
 QString amountCell(core::Money amount) {
@@ -59,7 +60,8 @@ public:
             line->setText(line->text().trimmed());
         }
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
         if (auto* edit = qobject_cast<QDateEdit*>(editor)) {
             model->setData(index, core::dateText(edit->date()));
             return;
@@ -76,15 +78,17 @@ QTableWidgetItem* readOnly(const QString& text) {
 
 }  // namespace
 
-AbUgyfker::AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode, Pick pick, QWidget* parent)
+AbUgyfker::AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode, Pick pick,
+                     QWidget* parent)
     : QDialog(parent), db_(db), prompter_(prompter), choose_(chooseMode), pick_(std::move(pick)) {
     setObjectName(QStringLiteral("AbUgyfker"));
     setWindowTitle(QStringLiteral("Ügyfél keresés"));
     resize(760, 450);
 
     grid_ = ui::named<QTableWidget>("Grid_Part", 0, 5);
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Ügyfélkód"), QStringLiteral("Ügyfél"), QStringLiteral("Település"),
-                                      QStringLiteral("Utca"), QStringLiteral("Házszám")});
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Ügyfélkód"), QStringLiteral("Ügyfél"),
+                                      QStringLiteral("Település"), QStringLiteral("Utca"),
+                                      QStringLiteral("Házszám")});
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,8 +113,8 @@ AbUgyfker::AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode
     amount_->setValidator(digits(kAmountDigits, amount_));
     amount_->setAlignment(Qt::AlignRight);
     auto* amountLabel = ui::named<QLabel>("Label_VFt", QStringLiteral("Összeg:"));
-    auto* add = ui::named<QPushButton>("Button_Felvisz", chooseMode ? QStringLiteral("Kiválaszt")
-                                                                     : QStringLiteral("Felvisz"));
+    auto* add = ui::named<QPushButton>(
+        "Button_Felvisz", chooseMode ? QStringLiteral("Kiválaszt") : QStringLiteral("Felvisz"));
     auto* quit = ui::named<QPushButton>("Button_Kilep", QStringLiteral("Kilép"));
     connect(add, &QPushButton::clicked, this, &AbUgyfker::SORTFEL);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
@@ -146,8 +150,9 @@ AbUgyfker::AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode
 }
 
 void AbUgyfker::SZURO() {
-    const auto found = invoicing::SZURO(
-        db_, SubscriberFilter{number_->text(), name_->text(), town_->text(), street_->text(), house_->text()});
+    const auto found =
+        invoicing::SZURO(db_, SubscriberFilter{number_->text(), name_->text(), town_->text(),
+                                               street_->text(), house_->text()});
     grid_->setRowCount(0);
     if (!found) {
         found_.clear();
@@ -172,7 +177,8 @@ void AbUgyfker::SZURO() {
 void AbUgyfker::SORTFEL() {
     const int row = grid_->currentRow();
     if (row < 0 || row >= found_.size() || grid_->selectedItems().isEmpty()) {
-        prompter_.message(QStringLiteral("Válassz ügyfelet"), QStringLiteral("Hiba"), core::MessageKind::Stop);
+        prompter_.message(QStringLiteral("Válassz ügyfelet"), QStringLiteral("Hiba"),
+                          core::MessageKind::Stop);
         return;
     }
     const FoundSubscriber& chosen = found_.at(row);
@@ -182,10 +188,13 @@ void AbUgyfker::SORTFEL() {
         return;
     }
     pick_(chosen, core::Money::fromForint(amount_->text().trimmed().toLongLong()));
-    added_->setPlainText(chosen.text() + (added_->toPlainText().isEmpty() ? QString() : u'\n' + added_->toPlainText()));
+    added_->setPlainText(chosen.text() + (added_->toPlainText().isEmpty()
+                                              ? QString()
+                                              : u'\n' + added_->toPlainText()));
 }
 
-CsopBefiz::CsopBefiz(PaymentWindowsContext& context, QWidget* parent) : QDialog(parent), c_(context) {
+CsopBefiz::CsopBefiz(PaymentWindowsContext& context, QWidget* parent)
+    : QDialog(parent), c_(context) {
     setObjectName(QStringLiteral("CsopBefiz"));
     setWindowTitle(QStringLiteral("Csoportos Befizetés"));
     resize(707, 612);
@@ -203,8 +212,8 @@ CsopBefiz::CsopBefiz(PaymentWindowsContext& context, QWidget* parent) : QDialog(
     printer_->setCurrentIndex(printers.defaultPosition - 1);
 
     grid_ = ui::named<QTableWidget>("Grid_BeFiz", 0, 4);
-    grid_->setHorizontalHeaderLabels(
-        {QStringLiteral("Dátum"), QStringLiteral("Ügyfélkód"), QStringLiteral("Ügyfél"), QStringLiteral("Összeg")});
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Dátum"), QStringLiteral("Ügyfélkód"),
+                                      QStringLiteral("Ügyfél"), QStringLiteral("Összeg")});
     const int widths[] = {95, 70, 405, 70};
     for (int i = 0; i < 4; ++i) {
         grid_->setColumnWidth(i, widths[i]);
@@ -212,8 +221,9 @@ CsopBefiz::CsopBefiz(PaymentWindowsContext& context, QWidget* parent) : QDialog(
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setAlternatingRowColors(true);
-    grid_->setStyleSheet(QStringLiteral("QTableWidget { background: rgb(255, 255, 255); "
-                                        "alternate-background-color: rgb(222, 222, 222); }"));
+    grid_->setStyleSheet(
+        QStringLiteral("QTableWidget { background: rgb(255, 255, 255); "
+                       "alternate-background-color: rgb(222, 222, 222); }"));
     grid_->setItemDelegate(new LineDelegate(grid_));
     grid_->verticalHeader()->hide();
     connect(grid_, &QTableWidget::cellChanged, this, &CsopBefiz::cellChanged);
@@ -305,7 +315,8 @@ void CsopBefiz::cellChanged(int row, int column) {
 }
 
 void CsopBefiz::BEFIZOSSZEG() {
-    sum_->setText(QStringLiteral("Összesen: ") + core::formatAmount(invoicing::BEFIZOSSZEG(lines_)));
+    sum_->setText(QStringLiteral("Összesen: ") +
+                  core::formatAmount(invoicing::BEFIZOSSZEG(lines_)));
 }
 
 void CsopBefiz::UJTETEL(bool choose) {
@@ -313,26 +324,28 @@ void CsopBefiz::UJTETEL(bool choose) {
         return;
     }
     const int current = grid_->currentRow();
-    AbUgyfker search(c_.db, c_.prompter, choose,
-                     [this, choose, current](const FoundSubscriber& chosen, core::Money amount) {
-                         if (choose) {
-                             GroupLine& line = lines_[current];
-                             line.subscriberId = chosen.id;
-                             line.subscriberText = chosen.text();
-                             fillGrid();
-                             grid_->selectRow(current);
-                             return;
-                         }
-                         addLine(GroupLine{date_->date(), chosen.id, chosen.text(), amount});
-                     },
-                     this);
+    AbUgyfker search(
+        c_.db, c_.prompter, choose,
+        [this, choose, current](const FoundSubscriber& chosen, core::Money amount) {
+            if (choose) {
+                GroupLine& line = lines_[current];
+                line.subscriberId = chosen.id;
+                line.subscriberText = chosen.text();
+                fillGrid();
+                grid_->selectRow(current);
+                return;
+            }
+            addLine(GroupLine{date_->date(), chosen.id, chosen.text(), amount});
+        },
+        this);
     c_.runDialog(search);
 }
 
 void CsopBefiz::BEFSORTOROL() {
     const int row = grid_->currentRow();
     if (row < 0 || row >= lines_.size() || grid_->selectedItems().isEmpty()) {
-        c_.prompter.message(QStringLiteral("Válassz tételt"), QStringLiteral("HIBA"), core::MessageKind::Stop);
+        c_.prompter.message(QStringLiteral("Válassz tételt"), QStringLiteral("HIBA"),
+                            core::MessageKind::Stop);
         return;
     }
     lines_.removeAt(row);
@@ -345,8 +358,8 @@ void CsopBefiz::BEFSORTOROL() {
 
 void CsopBefiz::BEFIZLISTA() {
     reports::PreviewOutput preview(c_.printing, printer_->currentText());
-    const auto shown =
-        invoicing::BEFIZLISTA(preview, {c_.session.PROGNEV, c_.clock.today(), type_->currentText()}, lines_);
+    const auto shown = invoicing::BEFIZLISTA(
+        preview, {c_.session.PROGNEV, c_.clock.today(), type_->currentText()}, lines_);
     if (!shown) {
         core::show(c_.prompter, core::refusalOf(shown.error()));
     }

@@ -24,7 +24,8 @@ class AbUgyfker : public QDialog {
     Q_OBJECT
 public:
     using Pick = std::function<void(const FoundSubscriber&, core::Money amount)>;
-    AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode, Pick pick, QWidget* parent = nullptr);
+    AbUgyfker(db::Database& db, core::Prompter& prompter, bool chooseMode, Pick pick,
+              QWidget* parent = nullptr);
 
     void SZURO();
     void SORTFEL();

@@ -1,10 +1,9 @@
 #include "invoicing/windows/invoice_window.h"
 
-#include "invoicing/windows/group_payment_window.h"
-
 #include "common/lookups.h"
 #include "db/helpers.h"
 #include "invoicing/windows/batch_window.h"
+#include "invoicing/windows/group_payment_window.h"
 #include "invoicing/windows/payment_window.h"
 #include "core/formats.h"
 #include "refdata/windows/catalogue_window.h"
