@@ -362,12 +362,36 @@ core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentC
         report.byType = std::move(*byType);
         report.bank = std::move(*bank);
     }
-    auto details = paymentDetails(db, condition);
-    if (!details) {
-        return std::unexpected(details.error());
+    auto days = paymentDays(db, condition);
+    if (!days) {
+        return std::unexpected(days.error());
     }
-    report.details = std::move(*details);
+    report.days = std::move(*days);
+    report.dayRows = [&db, condition](QDate day) {
+        PaymentCondition one = condition;
+        one.from = day;
+        one.to = day;
+        return paymentDetails(db, one);
+    };
     return report;
+}
+
+core::Result<QList<QDate>> paymentDays(db::Database& db, const PaymentCondition& condition) {
+    if (condition.types.isEmpty()) {
+        return QList<QDate>{};
+    }
+    const PaymentRows rows = paymentRows(condition, QStringLiteral("DISTINCT i.datum"));
+    const auto r = db.query(QStringLiteral("SELECT DISTINCT p.datum FROM (") + rows.sql +
+                                QStringLiteral(") p ORDER BY p.datum"),
+                            rows.params);
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    QList<QDate> days;
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        days.append(r->value(i, 1).toDate());
+    }
+    return days;
 }
 
 core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead& head,
@@ -478,37 +502,40 @@ core::Result<void> printPayments(reports::ReportOutput& output, const ReportHead
         report.newPage();
     }
 
-    core::Money all, day;
-    const qsizetype count = data.details.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const DetailRow& d = data.details.at(i);
-        put(10, d.number);
-        put(25, core::dateText(d.date));
-        put(45, d.subscriber);
-        put(130, d.remark, Font::arial(7));
-        put(170, d.cancelled ? QStringLiteral("STORNO") : d.type);
-        put(200, core::formatAmount(d.amount), text, Align::Right);
-        if (d.cancelled) {
-            const double strike = report.NSOR() + 1.5;
-            report.doc().line(strike, 10, strike, 200, 0.2);
-        } else {
-            day += d.amount;
-            all += d.amount;
+    core::Money all;
+    const qsizetype dayCount = data.days.size();
+    for (qsizetype k = 0; k < dayCount; ++k) {
+        const QDate date = data.days.at(k);
+        const auto rows = data.dayRows(date);
+        if (!rows) {
+            return std::unexpected(rows.error());
         }
-        report.tableRow({d.number, d.date, d.subscriber, d.remark,
-                         d.cancelled ? QStringLiteral("STORNO") : d.type,
-                         d.cancelled ? core::Money() : d.amount});
-        report.INDEXCSIK(count, i + 1);
-        report.LAPDOB();
-        const bool lastOfDay = i + 1 == count || data.details.at(i + 1).date != d.date;
-        if (lastOfDay) {
-            report.tableRow({QStringLiteral("ÖSSZESEN"), d.date, {}, {}, {}, day},
-                            reports::RowKind::Total);
-            total(day);
-            day = core::Money();
-            if (i + 1 < count) {
-                report.newPage();
+        core::Money day;
+        for (const DetailRow& d : *rows) {
+            put(10, d.number);
+            put(25, core::dateText(d.date));
+            put(45, d.subscriber);
+            put(130, d.remark, Font::arial(7));
+            put(170, d.cancelled ? QStringLiteral("STORNO") : d.type);
+            put(200, core::formatAmount(d.amount), text, Align::Right);
+            if (d.cancelled) {
+                const double strike = report.NSOR() + 1.5;
+                report.doc().line(strike, 10, strike, 200, 0.2);
+            } else {
+                day += d.amount;
             }
+            report.tableRow({d.number, d.date, d.subscriber, d.remark,
+                             d.cancelled ? QStringLiteral("STORNO") : d.type,
+                             d.cancelled ? core::Money() : d.amount});
+            report.LAPDOB();
+        }
+        all += day;
+        report.tableRow({QStringLiteral("ÖSSZESEN"), date, {}, {}, {}, day},
+                        reports::RowKind::Total);
+        total(day);
+        report.INDEXCSIK(dayCount, k + 1);
+        if (k + 1 < dayCount) {
+            report.newPage();
         }
     }
     const double row = report.NSOR();

@@ -113,8 +113,13 @@ struct PaymentsReport {
     QList<SummaryRow> byPeriod;
     QList<SummaryRow> byType;
     QList<BankSummaryRow> bank;
-    QList<DetailRow> details;
+    // The detail list is read one day at a time as it is laid out, so a
+    // month of payments is never held at once.
+    QList<QDate> days;
+    std::function<core::Result<QList<DetailRow>>(QDate day)> dayRows;
 };
+// The days of the condition that have payments, in order.
+core::Result<QList<QDate>> paymentDays(db::Database& db, const PaymentCondition& condition);
 // Reads what the report prints; summaries only when asked for.
 core::Result<PaymentsReport> readPaymentsReport(db::Database& db, const PaymentCondition& condition,
                                                 bool summaries, bool monthly);
