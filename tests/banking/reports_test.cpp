@@ -224,6 +224,40 @@ TEST_F(BankReportsTest, DetailListStrikesCancelledRowsTotalsEachDayOnItsOwnPage)
     EXPECT_EQ(std::get<core::Money>(rows[8].first[5]), core::Money::fromForint(2400));
 }
 
+TEST_F(BankReportsTest, RowsPastTheLimitContinueOnANewPageWithTheHead) {
+    exec(
+        u"INSERT INTO invoices (biz, sub_id, datum, db, ft, jel, tipus, storno) "
+        u"SELECT LPAD(seq, 3, '0'), 1, '2026-11-03', 1, 100, 'B', 'PTAR', ' ' FROM seq_1_to_51");
+    auto r = run();
+    r.summaries = false;
+    reports::RecordOutput payments;
+    ASSERT_TRUE(banking::STARTNEW(db(), payments, r).has_value());
+    ASSERT_EQ(payments.document().pageCount(), 2);
+    // 40 to 285 in steps of 5: the row at 285 lies past 280, the next one breaks.
+    expectAt(payments.document().page(0), u"050"_s, 285, 10);
+    expectAt(payments.document().page(1), u"Lap: 2"_s, 20, 200, Align::Right);
+    expectAt(payments.document().page(1), u"Bizonylat"_s, 35, 10);
+    expectAt(payments.document().page(1), u"051"_s, 40, 10);
+    expectAt(payments.document().page(1), u"ÖSSZESEN: "_s + amount(5100), 46, 200, Align::Right);
+
+    exec(
+        u"INSERT INTO bank_deposits (bank_id, bank, deposit_date, amount, status) "
+        u"SELECT 12, 'OTP', '2026-11-02', seq, 'new' FROM seq_1_to_38");
+    reports::RecordOutput deposits;
+    const banking::UnmatchedRun list{QDate(2026, 11, 1),
+                                     QDate(2026, 11, 30),
+                                     {DepositStatus::New},
+                                     u"Tarvo"_s,
+                                     QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
+                                     u"anna"_s};
+    ASSERT_TRUE(banking::START_REPBANKDEPOSIT(db(), prompter(), list, &deposits, {}).has_value());
+    ASSERT_EQ(deposits.document().pageCount(), 2);
+    // 40 to 274 in steps of 6.5: 37 rows, the 38th on page 2 at 40.
+    expectAt(deposits.document().page(0), u"37"_s, 274, 30, Align::Right);
+    expectAt(deposits.document().page(1), u"#id./Tr.ID"_s, 35, 28, Align::Right);
+    expectAt(deposits.document().page(1), u"38"_s, 40, 30, Align::Right);
+}
+
 TEST_F(BankReportsTest, NoTickedTypeOrAFailedReadPrintsNothing) {
     reports::RecordOutput out;
     const auto none = banking::STARTNEW(db(), out, run({}));
