@@ -183,34 +183,51 @@ void wait(const ListContext& c, qint64 row, qint64 total) {
 
 }  // namespace
 
+// ---- the invoice lists
+
+namespace {
+
+// The invoice numbers of the period in order are read once; each chunk's
+// rows are then read by a number range, which the number index serves, so
+// no chunk groups the whole period again.
+core::Result<void> byInvoiceNumber(
+    db::Database& db, const QString& keys, const db::Params& keyParams,
+    const std::function<core::Result<db::ResultSet>(const QString& first, const QString& last)>& chunk,
+    const std::function<void(const db::ResultSet&, qint64 invoices)>& take) {
+    const auto numbers = db.query(keys, keyParams);
+    if (!numbers) {
+        return std::unexpected(numbers.error());
+    }
+    const qint64 n = numbers->size();
+    for (qint64 from = 1; from <= n; from += kChunk) {
+        const qint64 to = std::min(n, from + kChunk - 1);
+        const auto rows = chunk(numbers->value(from, 1).toString(), numbers->value(to, 1).toString());
+        if (!rows) {
+            return std::unexpected(rows.error());
+        }
+        take(*rows, n);
+    }
+    return {};
+}
+
+}  // namespace
+
 // ---- RSZLALISTA
 
 core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Period& period,
                                     ReportOutput& output, const ListContext& c) {
     const QString column =
         by == InvoiceDate::Fulfilment ? QStringLiteral("sztelj") : QStringLiteral("datum");
-    const QString branch =
-        QStringLiteral(
-            "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev,"
-            " MIN(fizmod) AS fizmod, IF(MAX(storno) = ?, 'STORNO', MIN(tipus)) AS tipus,"
-            " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto, afa"
-            " FROM %1 WHERE jel = ? AND %2 >= ? AND %2 <= ?%3 GROUP BY biz, afa%4")
-            .arg(u"%1", column);
+    const QString where = QStringLiteral(" FROM %1 WHERE jel = ? AND %2 >= ? AND %2 <= ?").arg(u"%1", column);
+    const QString branch = QStringLiteral(
+                               "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev,"
+                               " MIN(fizmod) AS fizmod, IF(MAX(storno) = ?, 'STORNO', MIN(tipus)) AS tipus,"
+                               " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto, afa") +
+                           where + QStringLiteral(" AND biz >= ? AND biz <= ? GROUP BY biz, afa");
+    const QString keyBranch = QStringLiteral("SELECT biz") + where;
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
     const QString line = core::codeText(core::RowKind::InvoiceLine);
-    const auto branchParams = [&] {
-        return db::Params{cancelled, line, period.from, period.to};
-    };
-
-    const auto count = db.query(
-        QStringLiteral("SELECT COUNT(*) FROM (") +
-            branch.arg(u"invoices_archive", QString(), QString()) + QStringLiteral(" UNION ") +
-            branch.arg(u"invoices", QString(), QString()) + QStringLiteral(") u"),
-        branchParams() + branchParams());
-    if (!count) {
-        return std::unexpected(readFailure(count.error()));
-    }
-    const qint64 total = count->value(1, 1).toInt();
+    const db::Params keyParams{line, period.from, period.to};
 
     const QString title = QStringLiteral("Számlák") +
                           (by == InvoiceDate::Fulfilment ? QStringLiteral(" teljesítés")
@@ -229,39 +246,29 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
         core::Money rate, net, gross;
     };
     QList<RateSum> rates;  // in order of first appearance
-    const auto read = readChunks(
-        kChunk,
-        [&](const db::Row* last) -> core::Result<db::ResultSet> {
-            db::Params p;
-            QString keyWhere, keyHaving;
-            if (last) {
-                keyWhere = QStringLiteral(" AND biz >= ?");
-                keyHaving = QStringLiteral(" HAVING biz > ? OR afa > ?");
-            }
-            const auto one = [&] {
-                db::Params q = branchParams();
-                if (last) {
-                    q << last->text(u"biz") << last->text(u"biz") << (*last)[u"afa"].toMoney();
-                }
-                return q;
-            };
-            p = one() + one();
-            auto r = db.query(QStringLiteral("SELECT * FROM (") +
-                                  branch.arg(u"invoices_archive", keyWhere, keyHaving) +
-                                  QStringLiteral(" UNION ") +
-                                  branch.arg(u"invoices", keyWhere, keyHaving) +
-                                  QStringLiteral(") u ORDER BY biz, afa LIMIT ?"),
-                              p << kChunk);
-            if (!r) {
-                return failed(r.error());
-            }
-            return r;
+    qint64 invoicesDone = 0;
+    QString previous;
+    const auto read = byInvoiceNumber(
+        db,
+        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") + keyBranch.arg(u"invoices") +
+            QStringLiteral(" ORDER BY biz"),
+        keyParams + keyParams,
+        [&](const QString& first, const QString& last) {
+            const db::Params p{cancelled, line, period.from, period.to, first, last};
+            return db.query(QStringLiteral("SELECT * FROM (") + branch.arg(u"invoices_archive") +
+                                QStringLiteral(" UNION ") + branch.arg(u"invoices") +
+                                QStringLiteral(") u ORDER BY biz, afa"),
+                            p + p);
         },
-        [&](const db::ResultSet& rows) {
+        [&](const db::ResultSet& rows, qint64 invoices) {
             for (qsizetype i = 1; i <= rows.size(); ++i) {
                 const InvoiceRow row = invoiceRow(rows.row(i));
                 printInvoiceRow(report, row);
                 ++t.rows;
+                if (row.number != previous) {
+                    previous = row.number;
+                    ++invoicesDone;
+                }
                 if (!row.cancelled) {
                     t.gross += row.gross;
                     t.net += row.net;
@@ -275,7 +282,7 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
                     it->net += row.net;
                     it->gross += row.gross;
                 }
-                report.INDEXCSIK(total, t.rows);
+                report.INDEXCSIK(invoices, invoicesDone);
                 report.LAPDOB();
             }
         });
@@ -306,24 +313,15 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
         report.doc().text(at, 85, amount(invoiced), font(7), Align::Right);
         report.doc().text(at, 100, amount(recomputed), font(7), Align::Right);
         report.doc().text(at, 125, amount(recomputed - invoiced), font(7), Align::Right);
-        report.tableRow({rateText(s.rate) + QStringLiteral("%-os ÁFA:"),
-                         {},
-                         {},
-                         {},
-                         {},
-                         {},
-                         s.net,
-                         invoiced,
+        report.tableRow({rateText(s.rate) + QStringLiteral("%-os ÁFA:"), {}, {}, {}, {}, {}, s.net, invoiced,
                          s.gross},
                         RowKind::Total);
         report.LAPDOB();
     }
-    report.doc().text(
-        report.NSOR(), 20,
-        QStringLiteral(
-            "A program a számla végösszegét kerekíti egészre, ezért az Áfa alap és az Áfa "
-            "összege kerekített értéket tartalmaz!"),
-        font(6));
+    report.doc().text(report.NSOR(), 20,
+                      QStringLiteral("A program a számla végösszegét kerekíti egészre, ezért az Áfa alap és az Áfa "
+                                     "összege kerekített értéket tartalmaz!"),
+                      font(6));
     if (auto done = report.finish(); !done) {
         return std::unexpected(done.error());
     }
@@ -332,74 +330,57 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
 
 // ---- RSZLANONYOMTATVA
 
-core::Result<ListTotals> RSZLANONYOMTATVA(db::Database& db, const Period& period,
-                                          ReportOutput& output, const ListContext& c) {
+core::Result<ListTotals> RSZLANONYOMTATVA(db::Database& db, const Period& period, ReportOutput& output,
+                                          const ListContext& c) {
+    const QString where = QStringLiteral(
+        " FROM %1 WHERE jel = ? AND datum >= ? AND datum <= ? AND (nyomtatva = 0 OR nyomtatva IS NULL)");
     // The net of an invoice is the sum of its nets per VAT rate, as printed
     // on the invoice list.
-    const QString branch = QStringLiteral(
-        "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev, MIN(fizmod) AS "
-        "fizmod,"
-        " IF(MAX(cancelled) = 1, 'STORNO', MIN(tipus)) AS tipus, SUM(brutto) AS brutto, SUM(netto) "
-        "AS netto,"
-        " 0 AS afa FROM (SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev,"
-        " MIN(fizmod) AS fizmod, MAX(storno = ?) AS cancelled, MIN(tipus) AS tipus, SUM(db * ft) "
-        "AS brutto,"
-        " ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto"
-        " FROM %1 WHERE jel = ? AND datum >= ? AND datum <= ? AND (nyomtatva = 0 OR nyomtatva IS "
-        "NULL)%2"
-        " GROUP BY biz, afa) r GROUP BY biz");
-    const auto params = [&](const db::Row* last) {
-        db::Params p{core::codeText(core::Cancellation::Cancelled),
-                     core::codeText(core::RowKind::InvoiceLine), period.from, period.to};
-        if (last) {
-            p << last->text(u"biz");
-        }
-        return p;
-    };
-    const auto count = db.query(
-        QStringLiteral("SELECT COUNT(*) FROM (") + branch.arg(u"invoices_archive", QString()) +
-            QStringLiteral(" UNION ") + branch.arg(u"invoices", QString()) + QStringLiteral(") u"),
-        params(nullptr) + params(nullptr));
-    if (!count) {
-        return std::unexpected(readFailure(count.error()));
-    }
-    const qint64 total = count->value(1, 1).toInt();
+    const QString branch =
+        QStringLiteral(
+            "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev, MIN(fizmod) AS fizmod,"
+            " IF(MAX(cancelled) = 1, 'STORNO', MIN(tipus)) AS tipus, SUM(brutto) AS brutto,"
+            " SUM(netto) AS netto, 0 AS afa FROM (SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum,"
+            " MIN(nev) AS nev, MIN(fizmod) AS fizmod, MAX(storno = ?) AS cancelled, MIN(tipus) AS tipus,"
+            " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto") +
+        where + QStringLiteral(" AND biz >= ? AND biz <= ? GROUP BY biz, afa) r GROUP BY biz");
+    const QString keyBranch = QStringLiteral("SELECT biz") + where;
+    const QString line = core::codeText(core::RowKind::InvoiceLine);
+    const db::Params keyParams{line, period.from, period.to};
     const QString title = QStringLiteral("Nem nyomtatott számlák Időszak: ") + period.text();
-    Report report(output, {.title = QStringLiteral("Nem nyomtatott számlák")},
-                  [&](Document& d, int page) {
-                      header(d, page, c, title, true);
-                      invoiceColumns(d);
-                  });
+    Report report(output, {.title = QStringLiteral("Nem nyomtatott számlák")}, [&](Document& d, int page) {
+        header(d, page, c, title, true);
+        invoiceColumns(d);
+    });
     report.setProgress(c.progress);
     report.setColumns(invoiceTableColumns());
     report.START();
     ListTotals t;
-    const auto read = readChunks(
-        kChunk,
-        [&](const db::Row* last) -> core::Result<db::ResultSet> {
-            const QString key = last ? QStringLiteral(" AND biz > ?") : QString();
-            auto r =
-                db.query(QStringLiteral("SELECT * FROM (") + branch.arg(u"invoices_archive", key) +
-                             QStringLiteral(" UNION ") + branch.arg(u"invoices", key) +
-                             QStringLiteral(") u ORDER BY biz LIMIT ?"),
-                         params(last) + params(last) << kChunk);
-            if (!r) {
-                return failed(r.error());
-            }
-            return r;
+    const auto read = byInvoiceNumber(
+        db,
+        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") + keyBranch.arg(u"invoices") +
+            QStringLiteral(" ORDER BY biz"),
+        keyParams + keyParams,
+        [&](const QString& first, const QString& last) {
+            const db::Params p{core::codeText(core::Cancellation::Cancelled), line, period.from, period.to, first,
+                               last};
+            return db.query(QStringLiteral("SELECT * FROM (") + branch.arg(u"invoices_archive") +
+                                QStringLiteral(" UNION ") + branch.arg(u"invoices") +
+                                QStringLiteral(") u ORDER BY biz"),
+                            p + p);
         },
-        [&](const db::ResultSet& rows) {
+        [&](const db::ResultSet& rows, qint64 invoices) {
             for (qsizetype i = 1; i <= rows.size(); ++i) {
                 const InvoiceRow row = invoiceRow(rows.row(i));
                 ++t.rows;
-                wait(c, t.rows, total);
+                wait(c, t.rows, invoices);
                 printInvoiceRow(report, row);
                 if (!row.cancelled) {
                     t.gross += row.gross;
                     t.net += row.net;
                     t.vat += row.gross - row.net;
                 }
-                report.INDEXCSIK(total, t.rows);
+                report.INDEXCSIK(invoices, t.rows);
                 report.LAPDOB();
             }
         });

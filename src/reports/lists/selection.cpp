@@ -22,18 +22,11 @@ QString marks(qsizetype n) {
     return out;
 }
 
-struct Key {
-    QString name, town, street, house;
-    qint64 id = 0;
-};
-
-// One chunk of subscriber ids in the report's order after the given key.
-core::Result<db::ResultSet> keyChunk(db::Database& db, const SubscriberFilter& f,
-                                     const std::optional<Key>& after, int limit) {
+// The chosen subscribers' ids in the report's order: one light statement,
+// so the chunks after it read only their own rows.
+core::Result<QList<qint64>> orderedIds(db::Database& db, const SubscriberFilter& f) {
     QString sql = QStringLiteral(
-        "SELECT s.id, s.name, c.name AS town, st.name AS street, s.hazszam,"
-        " LPAD(s.hazszam, 10, ' ') AS house_key"
-        " FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
+        "SELECT s.id FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
         " WHERE s.aktiv IN (");
     db::Params params;
     sql += marks(f.statuses.size()) + u')';
@@ -52,30 +45,29 @@ core::Result<db::ResultSet> keyChunk(db::Database& db, const SubscriberFilter& f
         sql += QStringLiteral(" AND c.name = ?");
         params.append(f.town);
     }
-    const bool byName = f.order == SubscriberFilter::Order::Name;
-    if (after) {
-        if (byName) {
-            sql += QStringLiteral(" AND (s.name, s.id) > (?, ?)");
-            params << after->name << after->id;
-        } else {
-            sql += QStringLiteral(
-                " AND (c.name, st.name, LPAD(s.hazszam, 10, ' '), s.id) > (?, ?, ?, ?)");
-            params << after->town << after->street << after->house << after->id;
-        }
+    sql += f.order == SubscriberFilter::Order::Name
+               ? QStringLiteral(" ORDER BY s.name, s.id")
+               : QStringLiteral(" ORDER BY c.name, st.name, LPAD(s.hazszam, 10, ' '), s.id");
+    const auto r = db.query(sql, params);
+    if (!r) {
+        return std::unexpected(r.error());
     }
-    sql += byName ? QStringLiteral(" ORDER BY s.name, s.id")
-                  : QStringLiteral(" ORDER BY c.name, st.name, LPAD(s.hazszam, 10, ' '), s.id");
-    sql += QStringLiteral(" LIMIT ?");
-    params.append(limit);
-    return db.query(sql, params);
+    QList<qint64> ids;
+    ids.reserve(r->size());
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        ids.append(r->value(i, 1).toInt());
+    }
+    return ids;
 }
 
-// Balances and monthly fees of a chunk, with the arrears rule.
-core::Result<db::ResultSet> balances(db::Database& db, const SubscriberFilter& f, QDate today,
-                                     const QList<qint64>& ids) {
+// Names, addresses, balances and monthly fees of a chunk, with the arrears
+// rule applied by the server.
+core::Result<db::ResultSet> chunkRows(db::Database& db, const SubscriberFilter& f, QDate today,
+                                      const QList<qint64>& ids) {
     const QString until = f.until ? QStringLiteral(" AND datum <= ?") : QString();
     QString sql = QStringLiteral(
-                      "SELECT * FROM (SELECT s.id, s.nyitoft AS nyito,"
+                      "SELECT * FROM (SELECT s.id, s.name, c.name AS town, st.name AS street, s.hazszam,"
+                      " s.nyitoft AS nyito,"
                       " (SELECT COALESCE(SUM(db * ft), 0) FROM invoices"
                       "   WHERE sub_id = s.id AND jel = ? AND storno <> ?%1) AS szamla,"
                       " (SELECT COALESCE(SUM(ft), 0) FROM invoices"
@@ -84,7 +76,8 @@ core::Result<db::ResultSet> balances(db::Database& db, const SubscriberFilter& f
                       "   FROM rates r JOIN provlocations l ON l.id = r.provlocation_id"
                       "   JOIN products p ON p.id = r.product_id"
                       "   WHERE l.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?) AS havidij"
-                      " FROM subs s WHERE s.id IN (")
+                      " FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
+                      " WHERE s.id IN (")
                       .arg(until) +
                   marks(ids.size()) + QStringLiteral(")) x WHERE 1 = 1");
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
@@ -104,62 +97,49 @@ core::Result<db::ResultSet> balances(db::Database& db, const SubscriberFilter& f
         sql += QStringLiteral(" AND nyito + befiz - szamla <> 0");
     }
     if (f.arrearsOnly) {
-        if (f.unit == SubscriberFilter::Unit::Forint) {
-            sql += QStringLiteral(" AND nyito + befiz - szamla < -?");
-            params.append(f.amount);
-        } else {
-            sql += QStringLiteral(" AND nyito + befiz - szamla < -(? * havidij)");
-            params.append(f.amount);
-        }
+        sql += f.unit == SubscriberFilter::Unit::Forint ? QStringLiteral(" AND nyito + befiz - szamla < -?")
+                                                         : QStringLiteral(" AND nyito + befiz - szamla < -(? * havidij)");
+        params.append(f.amount);
     }
     return db.query(sql, params);
 }
 
 }  // namespace
 
-core::Result<qint64> selectSubscribers(
-    db::Database& db, const SubscriberFilter& filter, QDate today,
-    const std::function<void(const QList<SelectedSubscriber>&)>& take, int chunkSize) {
+core::Result<qint64> selectSubscribers(db::Database& db, const SubscriberFilter& filter, QDate today,
+                                       const std::function<void(const QList<SelectedSubscriber>&)>& take,
+                                       int chunkSize) {
     if (filter.statuses.isEmpty()) {
         return core::fail(noStatusMessage());
     }
-    std::optional<Key> after;
+    const auto ids = orderedIds(db, filter);
+    if (!ids) {
+        return std::unexpected(ids.error());
+    }
     qint64 passed = 0;
-    for (;;) {
-        const auto keys = keyChunk(db, filter, after, chunkSize);
-        if (!keys) {
-            return std::unexpected(keys.error());
-        }
-        if (keys->size() == 0) {
-            return passed;
-        }
-        QList<qint64> ids;
-        ids.reserve(keys->size());
-        for (qsizetype i = 1; i <= keys->size(); ++i) {
-            ids.append(keys->row(i)[u"id"].toInt());
-        }
-        const auto sums = balances(db, filter, today, ids);
-        if (!sums) {
-            return std::unexpected(sums.error());
+    for (qsizetype from = 0; from < ids->size(); from += chunkSize) {
+        const QList<qint64> part = ids->mid(from, chunkSize);
+        const auto rows = chunkRows(db, filter, today, part);
+        if (!rows) {
+            return std::unexpected(rows.error());
         }
         QHash<qint64, qsizetype> kept;
-        for (qsizetype i = 1; i <= sums->size(); ++i) {
-            kept.insert(sums->row(i)[u"id"].toInt(), i);
+        for (qsizetype i = 1; i <= rows->size(); ++i) {
+            kept.insert(rows->row(i)[u"id"].toInt(), i);
         }
         QList<SelectedSubscriber> chunk;
-        for (qsizetype i = 1; i <= keys->size(); ++i) {
-            const db::Row k = keys->row(i);
-            const auto found = kept.constFind(k[u"id"].toInt());
+        for (qint64 id : part) {
+            const auto found = kept.constFind(id);
             if (found == kept.constEnd()) {
                 continue;
             }
-            const db::Row s = sums->row(*found);
+            const db::Row s = rows->row(*found);
             SelectedSubscriber row;
-            row.id = core::SubscriberId(k[u"id"].toInt());
-            row.name = k.text(u"name");
-            row.town = k.text(u"town");
-            row.street = k.text(u"street");
-            row.houseNumber = k.text(u"hazszam");
+            row.id = core::SubscriberId(id);
+            row.name = s.text(u"name");
+            row.town = s.text(u"town");
+            row.street = s.text(u"street");
+            row.houseNumber = s.text(u"hazszam");
             row.balance.opening = s[u"nyito"].toMoney();
             row.balance.invoiced = s[u"szamla"].toMoney();
             row.balance.paid = s[u"befiz"].toMoney();
@@ -171,13 +151,8 @@ core::Result<qint64> selectSubscribers(
         if (!chunk.isEmpty()) {
             take(chunk);
         }
-        const db::Row last = keys->row(keys->size());
-        after = Key{last.text(u"name"), last.text(u"town"), last.text(u"street"),
-                    last.text(u"house_key"), last[u"id"].toInt()};
-        if (keys->size() < chunkSize) {
-            return passed;
-        }
     }
+    return passed;
 }
 
 core::Result<QStringList> FALUGYUJT(db::Database& db) {
