@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const qint64 ms = timer.elapsed();
-    std::printf("  %lld rows, %d pages, %lld KiB, %lld ms\n", static_cast<long long>(rows), out.pageCount(),
-                static_cast<long long>(QFileInfo(path).size() / 1024), static_cast<long long>(ms));
+    std::printf("  %lld rows, %d pages, %lld KiB, %lld ms\n", static_cast<long long>(rows),
+                out.pageCount(), static_cast<long long>(QFileInfo(path).size() / 1024),
+                static_cast<long long>(ms));
     return 0;
 }

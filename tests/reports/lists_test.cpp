@@ -323,3 +323,24 @@ TEST_F(Lists, AFailedQueryShowsTheServersReasonAndPrintsNothing) {
     EXPECT_TRUE(t.error().message.contains(QStringLiteral("invoices_archive")));
     EXPECT_EQ(printing.previews, 0);
 }
+
+TEST_F(Lists, InvoiceListBreaksThePageAfterTheRowAt275WithTheHeaderAgain) {
+    // 44 more invoices: 48 rows fill page 1 (40 to 275), the 49th starts page 2.
+    for (int i = 0; i < 44; ++i) {
+        line(u"invoices", 1, QStringLiteral("T-%1").arg(i, 3, 10, QLatin1Char('0')), {2026, 11, 20},
+             1, u"127", 27, 1, u"61.10.1");
+    }
+    ASSERT_TRUE(reports::RSZLALISTA(db(), reports::InvoiceDate::Issue, november(), out, context()));
+    ASSERT_EQ(doc().pageCount(), 2);
+    const Page& second = doc().page(1);
+    EXPECT_EQ(spot(doc().page(0), QStringLiteral("T-042")), (Spot{275, 20}));
+    EXPECT_EQ(spot(second, QStringLiteral("Lap: 2")), (Spot{20, 200, Align::Right}));
+    EXPECT_EQ(spot(second,
+                   QStringLiteral("Számlák számla kelte szerint. Időszak: 2026.11.01-2026.11.30")),
+              (Spot{25, 105, Align::Center}));
+    EXPECT_EQ(spot(second, QStringLiteral("ÁFa")), (Spot{35, 180, Align::Right}));
+    EXPECT_EQ(second.texts().at(second.texts().indexOf(QStringLiteral("Bruttó")) + 1),
+              QStringLiteral("T-043"));
+    EXPECT_EQ(spot(second, QStringLiteral("T-043")), (Spot{40, 20}));
+    EXPECT_EQ(spot(second, QStringLiteral("49 db számla")), (Spot{52, 120, Align::Right}));
+}

@@ -192,7 +192,8 @@ namespace {
 // no chunk groups the whole period again.
 core::Result<void> byInvoiceNumber(
     db::Database& db, const QString& keys, const db::Params& keyParams,
-    const std::function<core::Result<db::ResultSet>(const QString& first, const QString& last)>& chunk,
+    const std::function<core::Result<db::ResultSet>(const QString& first, const QString& last)>&
+        chunk,
     const std::function<void(const db::ResultSet&, qint64 invoices)>& take) {
     const auto numbers = db.query(keys, keyParams);
     if (!numbers) {
@@ -201,7 +202,8 @@ core::Result<void> byInvoiceNumber(
     const qint64 n = numbers->size();
     for (qint64 from = 1; from <= n; from += kChunk) {
         const qint64 to = std::min(n, from + kChunk - 1);
-        const auto rows = chunk(numbers->value(from, 1).toString(), numbers->value(to, 1).toString());
+        const auto rows =
+            chunk(numbers->value(from, 1).toString(), numbers->value(to, 1).toString());
         if (!rows) {
             return std::unexpected(rows.error());
         }
@@ -218,12 +220,14 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
                                     ReportOutput& output, const ListContext& c) {
     const QString column =
         by == InvoiceDate::Fulfilment ? QStringLiteral("sztelj") : QStringLiteral("datum");
-    const QString where = QStringLiteral(" FROM %1 WHERE jel = ? AND %2 >= ? AND %2 <= ?").arg(u"%1", column);
-    const QString branch = QStringLiteral(
-                               "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev,"
-                               " MIN(fizmod) AS fizmod, IF(MAX(storno) = ?, 'STORNO', MIN(tipus)) AS tipus,"
-                               " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto, afa") +
-                           where + QStringLiteral(" AND biz >= ? AND biz <= ? GROUP BY biz, afa");
+    const QString where =
+        QStringLiteral(" FROM %1 WHERE jel = ? AND %2 >= ? AND %2 <= ?").arg(u"%1", column);
+    const QString branch =
+        QStringLiteral(
+            "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev,"
+            " MIN(fizmod) AS fizmod, IF(MAX(storno) = ?, 'STORNO', MIN(tipus)) AS tipus,"
+            " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto, afa") +
+        where + QStringLiteral(" AND biz >= ? AND biz <= ? GROUP BY biz, afa");
     const QString keyBranch = QStringLiteral("SELECT biz") + where;
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
     const QString line = core::codeText(core::RowKind::InvoiceLine);
@@ -250,8 +254,8 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
     QString previous;
     const auto read = byInvoiceNumber(
         db,
-        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") + keyBranch.arg(u"invoices") +
-            QStringLiteral(" ORDER BY biz"),
+        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") +
+            keyBranch.arg(u"invoices") + QStringLiteral(" ORDER BY biz"),
         keyParams + keyParams,
         [&](const QString& first, const QString& last) {
             const db::Params p{cancelled, line, period.from, period.to, first, last};
@@ -313,15 +317,24 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
         report.doc().text(at, 85, amount(invoiced), font(7), Align::Right);
         report.doc().text(at, 100, amount(recomputed), font(7), Align::Right);
         report.doc().text(at, 125, amount(recomputed - invoiced), font(7), Align::Right);
-        report.tableRow({rateText(s.rate) + QStringLiteral("%-os ÁFA:"), {}, {}, {}, {}, {}, s.net, invoiced,
+        report.tableRow({rateText(s.rate) + QStringLiteral("%-os ÁFA:"),
+                         {},
+                         {},
+                         {},
+                         {},
+                         {},
+                         s.net,
+                         invoiced,
                          s.gross},
                         RowKind::Total);
         report.LAPDOB();
     }
-    report.doc().text(report.NSOR(), 20,
-                      QStringLiteral("A program a számla végösszegét kerekíti egészre, ezért az Áfa alap és az Áfa "
-                                     "összege kerekített értéket tartalmaz!"),
-                      font(6));
+    report.doc().text(
+        report.NSOR(), 20,
+        QStringLiteral(
+            "A program a számla végösszegét kerekíti egészre, ezért az Áfa alap és az Áfa "
+            "összege kerekített értéket tartalmaz!"),
+        font(6));
     if (auto done = report.finish(); !done) {
         return std::unexpected(done.error());
     }
@@ -330,39 +343,48 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
 
 // ---- RSZLANONYOMTATVA
 
-core::Result<ListTotals> RSZLANONYOMTATVA(db::Database& db, const Period& period, ReportOutput& output,
-                                          const ListContext& c) {
+core::Result<ListTotals> RSZLANONYOMTATVA(db::Database& db, const Period& period,
+                                          ReportOutput& output, const ListContext& c) {
     const QString where = QStringLiteral(
-        " FROM %1 WHERE jel = ? AND datum >= ? AND datum <= ? AND (nyomtatva = 0 OR nyomtatva IS NULL)");
+        " FROM %1 WHERE jel = ? AND datum >= ? AND datum <= ? AND (nyomtatva = 0 OR nyomtatva IS "
+        "NULL)");
     // The net of an invoice is the sum of its nets per VAT rate, as printed
     // on the invoice list.
     const QString branch =
         QStringLiteral(
-            "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev, MIN(fizmod) AS fizmod,"
+            "SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum, MIN(nev) AS nev, MIN(fizmod) "
+            "AS fizmod,"
             " IF(MAX(cancelled) = 1, 'STORNO', MIN(tipus)) AS tipus, SUM(brutto) AS brutto,"
-            " SUM(netto) AS netto, 0 AS afa FROM (SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS datum,"
-            " MIN(nev) AS nev, MIN(fizmod) AS fizmod, MAX(storno = ?) AS cancelled, MIN(tipus) AS tipus,"
+            " SUM(netto) AS netto, 0 AS afa FROM (SELECT biz, MIN(sztelj) AS sztelj, MIN(datum) AS "
+            "datum,"
+            " MIN(nev) AS nev, MIN(fizmod) AS fizmod, MAX(storno = ?) AS cancelled, MIN(tipus) AS "
+            "tipus,"
             " SUM(db * ft) AS brutto, ROUND(SUM(db * ft) / (100 + afa) * 100, 0) AS netto") +
         where + QStringLiteral(" AND biz >= ? AND biz <= ? GROUP BY biz, afa) r GROUP BY biz");
     const QString keyBranch = QStringLiteral("SELECT biz") + where;
     const QString line = core::codeText(core::RowKind::InvoiceLine);
     const db::Params keyParams{line, period.from, period.to};
     const QString title = QStringLiteral("Nem nyomtatott számlák Időszak: ") + period.text();
-    Report report(output, {.title = QStringLiteral("Nem nyomtatott számlák")}, [&](Document& d, int page) {
-        header(d, page, c, title, true);
-        invoiceColumns(d);
-    });
+    Report report(output, {.title = QStringLiteral("Nem nyomtatott számlák")},
+                  [&](Document& d, int page) {
+                      header(d, page, c, title, true);
+                      invoiceColumns(d);
+                  });
     report.setProgress(c.progress);
     report.setColumns(invoiceTableColumns());
     report.START();
     ListTotals t;
     const auto read = byInvoiceNumber(
         db,
-        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") + keyBranch.arg(u"invoices") +
-            QStringLiteral(" ORDER BY biz"),
+        keyBranch.arg(u"invoices_archive") + QStringLiteral(" UNION ") +
+            keyBranch.arg(u"invoices") + QStringLiteral(" ORDER BY biz"),
         keyParams + keyParams,
         [&](const QString& first, const QString& last) {
-            const db::Params p{core::codeText(core::Cancellation::Cancelled), line, period.from, period.to, first,
+            const db::Params p{core::codeText(core::Cancellation::Cancelled),
+                               line,
+                               period.from,
+                               period.to,
+                               first,
                                last};
             return db.query(QStringLiteral("SELECT * FROM (") + branch.arg(u"invoices_archive") +
                                 QStringLiteral(" UNION ") + branch.arg(u"invoices") +

@@ -26,7 +26,8 @@ QString marks(qsizetype n) {
 // so the chunks after it read only their own rows.
 core::Result<QList<qint64>> orderedIds(db::Database& db, const SubscriberFilter& f) {
     QString sql = QStringLiteral(
-        "SELECT s.id FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
+        "SELECT s.id FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = "
+        "s.street_id"
         " WHERE s.aktiv IN (");
     db::Params params;
     sql += marks(f.statuses.size()) + u')';
@@ -65,21 +66,22 @@ core::Result<QList<qint64>> orderedIds(db::Database& db, const SubscriberFilter&
 core::Result<db::ResultSet> chunkRows(db::Database& db, const SubscriberFilter& f, QDate today,
                                       const QList<qint64>& ids) {
     const QString until = f.until ? QStringLiteral(" AND datum <= ?") : QString();
-    QString sql = QStringLiteral(
-                      "SELECT * FROM (SELECT s.id, s.name, c.name AS town, st.name AS street, s.hazszam,"
-                      " s.nyitoft AS nyito,"
-                      " (SELECT COALESCE(SUM(db * ft), 0) FROM invoices"
-                      "   WHERE sub_id = s.id AND jel = ? AND storno <> ?%1) AS szamla,"
-                      " (SELECT COALESCE(SUM(ft), 0) FROM invoices"
-                      "   WHERE sub_id = s.id AND jel = ? AND storno <> ?%1) AS befiz,"
-                      " (SELECT COALESCE(SUM(r.db * IF(r.eft <> 0, r.eft, p.ft)), 0)"
-                      "   FROM rates r JOIN provlocations l ON l.id = r.provlocation_id"
-                      "   JOIN products p ON p.id = r.product_id"
-                      "   WHERE l.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?) AS havidij"
-                      " FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
-                      " WHERE s.id IN (")
-                      .arg(until) +
-                  marks(ids.size()) + QStringLiteral(")) x WHERE 1 = 1");
+    QString sql =
+        QStringLiteral(
+            "SELECT * FROM (SELECT s.id, s.name, c.name AS town, st.name AS street, s.hazszam,"
+            " s.nyitoft AS nyito,"
+            " (SELECT COALESCE(SUM(db * ft), 0) FROM invoices"
+            "   WHERE sub_id = s.id AND jel = ? AND storno <> ?%1) AS szamla,"
+            " (SELECT COALESCE(SUM(ft), 0) FROM invoices"
+            "   WHERE sub_id = s.id AND jel = ? AND storno <> ?%1) AS befiz,"
+            " (SELECT COALESCE(SUM(r.db * IF(r.eft <> 0, r.eft, p.ft)), 0)"
+            "   FROM rates r JOIN provlocations l ON l.id = r.provlocation_id"
+            "   JOIN products p ON p.id = r.product_id"
+            "   WHERE l.sub_id = s.id AND r.kezdete <= ? AND r.lej > ?) AS havidij"
+            " FROM subs s JOIN cities c ON c.id = s.city_id JOIN streets st ON st.id = s.street_id"
+            " WHERE s.id IN (")
+            .arg(until) +
+        marks(ids.size()) + QStringLiteral(")) x WHERE 1 = 1");
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
     db::Params params{core::codeText(core::RowKind::InvoiceLine), cancelled};
     if (f.until) {
@@ -97,8 +99,9 @@ core::Result<db::ResultSet> chunkRows(db::Database& db, const SubscriberFilter& 
         sql += QStringLiteral(" AND nyito + befiz - szamla <> 0");
     }
     if (f.arrearsOnly) {
-        sql += f.unit == SubscriberFilter::Unit::Forint ? QStringLiteral(" AND nyito + befiz - szamla < -?")
-                                                         : QStringLiteral(" AND nyito + befiz - szamla < -(? * havidij)");
+        sql += f.unit == SubscriberFilter::Unit::Forint
+                   ? QStringLiteral(" AND nyito + befiz - szamla < -?")
+                   : QStringLiteral(" AND nyito + befiz - szamla < -(? * havidij)");
         params.append(f.amount);
     }
     return db.query(sql, params);
@@ -106,9 +109,9 @@ core::Result<db::ResultSet> chunkRows(db::Database& db, const SubscriberFilter& 
 
 }  // namespace
 
-core::Result<qint64> selectSubscribers(db::Database& db, const SubscriberFilter& filter, QDate today,
-                                       const std::function<void(const QList<SelectedSubscriber>&)>& take,
-                                       int chunkSize) {
+core::Result<qint64> selectSubscribers(
+    db::Database& db, const SubscriberFilter& filter, QDate today,
+    const std::function<void(const QList<SelectedSubscriber>&)>& take, int chunkSize) {
     if (filter.statuses.isEmpty()) {
         return core::fail(noStatusMessage());
     }
