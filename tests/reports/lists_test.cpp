@@ -230,9 +230,9 @@ TEST_F(Lists, SubscribersWithTheirPackageLines) {
     // Nagy (Fő utca 2) first: her one current line, then Kovács.
     EXPECT_EQ(spot(p, QStringLiteral("Nagy Éva")), (Spot{40, 20}));
     EXPECT_EQ(spot(p, QStringLiteral("Internet 10M")), (Spot{40, 150}));
-    EXPECT_EQ(spot(p, QStringLiteral("Kovács János")), (Spot{51, 20}));
-    EXPECT_EQ(spot(p, QStringLiteral("KTV alap")), (Spot{51, 150}));
-    EXPECT_EQ(spot(p, QStringLiteral("ÖSSZESEN: 2 Ügyfél")), (Spot{64, 20}));
+    EXPECT_EQ(spot(p, QStringLiteral("Kovács János")), (Spot{46, 20}));
+    EXPECT_EQ(spot(p, QStringLiteral("KTV alap")), (Spot{46, 150}));
+    EXPECT_EQ(spot(p, QStringLiteral("ÖSSZESEN: 2 Ügyfél")), (Spot{54, 20}));
 }
 
 TEST_F(Lists, BalanceNoticeListLeavesOutZeroBalancesUnlessAsked) {

@@ -672,13 +672,14 @@ core::Result<ListTotals> RUGYFDIJCSOM(db::Database& db, const SubscriberFilter& 
                 report.doc().text(report.NSOR(), 80, s.address(), font(7));
                 const QStringList lines = bySubscriber.value(s.id.value());
                 report.tableRow({s.name, s.address(), lines.join(QStringLiteral(", "))});
+                // Package lines one under the other, 3 mm apart, and 3 mm
+                // after the subscriber, with the list's page break.
                 for (const QString& line : lines) {
                     report.doc().text(report.NSOR(), 150, line, font(7));
-                    report.skip(3);
+                    report.advance(3);
                 }
-                report.skip(3);
+                report.advance(3);
                 ++t.rows;
-                report.LAPDOB();
             }
         });
     if (!read) {
