@@ -34,6 +34,7 @@
 #include "rates/windows/rate_window.h"
 #include "refdata/windows/catalogue_window.h"
 #include "recovery/windows/recup_window.h"
+#include "reports/lists/windows/filter_windows.h"
 #include "refdata/windows/entries.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
@@ -243,6 +244,8 @@ int main(int argc, char** argv) {
     audit::registerAuditEntries(services);
     // The debt recovery register, its account window and discount list.
     recovery::registerRecoveryEntries(services);
+    // The list reports of the report menu and the desk's reminder.
+    reports::registerReportEntries(services);
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {

@@ -19,13 +19,12 @@ Font font(double size, bool underline = false, bool italic = false) {
 
 QString money(core::Money m) { return core::formatAmount(m).trimmed(); }
 
-constexpr double kPageEnd = 270;
 constexpr double kContinueRow = 30;
 constexpr double kStep = 4;
 
 // The two lists side by side from row r, one row every 4 mm, continuing on
 // a new page at the page end.
-double lists(documents::Document& d, const StatementLists& l, double r) {
+double lists(documents::Document& d, const StatementLists& l, double r, double pageEnd) {
     const qsizetype rows = std::max(l.invoices.size(), l.payments.size());
     for (qsizetype i = 0; i < rows; ++i) {
         if (i < l.invoices.size()) {
@@ -41,7 +40,7 @@ double lists(documents::Document& d, const StatementLists& l, double r) {
             d.text(r, 115, money(e.amount) + QStringLiteral(" Ft"), font(6), Align::Right);
         }
         r += kStep;
-        if (r >= kPageEnd) {
+        if (r >= pageEnd) {
             d.newPage();
             r = kContinueRow;
             d.text(r, 10, QStringLiteral(" folytatás..."), font(6));
@@ -113,7 +112,7 @@ core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subsc
     return s;
 }
 
-void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow) {
+void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow, double pageEnd) {
     if (d.pageCount() == 0) {
         d.newPage();
     }
@@ -131,7 +130,7 @@ void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow) {
                           "mutatják."),
            font(7, false, true));
     r += 5;
-    r = lists(d, s.current, r);
+    r = lists(d, s.current, r, pageEnd);
     d.text(r, 10, QStringLiteral("Számlák összesen:") + core::formatAmount(sum(s.current.invoices)), font(9));
     d.text(r, 70, QStringLiteral("Befizetések összesen:") + core::formatAmount(sum(s.current.payments)), font(9));
     if (s.withEarlier) {
@@ -139,7 +138,7 @@ void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow) {
         d.text(r, 10, QStringLiteral("Elozo évek számlái:"), font(8, true));
         d.text(r, 70, QStringLiteral("Elozo évek befizetései:"), font(8, true));
         r += 5;
-        lists(d, s.earlier, r);
+        lists(d, s.earlier, r, pageEnd);
     }
 }
 

@@ -33,9 +33,12 @@ struct Statement {
 core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subscriberId, bool withEarlier);
 
 // FOLYOSZAMLA: the statement block from the start row (mm) on the current
-// page, continuing on new pages.
+// page, continuing on new pages once a row reaches pageEnd (a page with a
+// slip at its foot ends the block above the slip).
 inline constexpr double kStatementStartRow = 75;
-void FOLYOSZAMLA(documents::Document& document, const Statement& statement, double startRow = kStatementStartRow);
+inline constexpr double kStatementPageEnd = 270;
+void FOLYOSZAMLA(documents::Document& document, const Statement& statement, double startRow = kStatementStartRow,
+                 double pageEnd = kStatementPageEnd);
 
 // The balance as the database's F_Egyenleg gives it (the receipt's figure).
 core::Result<core::Money> databaseBalance(db::Database& db, core::SubscriberId subscriberId);

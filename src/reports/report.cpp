@@ -62,6 +62,14 @@ void Report::newPage() {
     cursor_.LAPDOB();
 }
 
+void Report::advance(double millimetres) {
+    if (cursor_.row() > setup_.breakAfter) {
+        cursor_.LAPDOB();
+    } else {
+        cursor_.skip(millimetres);
+    }
+}
+
 void Report::INDEXCSIK(qint64 total, qint64 current) {
     const int p = progressPercent(total, current);
     if (p != percent_) {

@@ -187,6 +187,9 @@ public:
     void LAPDOB() { cursor_.LAPDOB(); }
     // Moves down without a page check (sub-rows, gaps).
     void skip(double millimetres) { cursor_.skip(millimetres); }
+    // LAPDOB with a step of its own: a new page when the row lies past the
+    // break, else down by the given amount.
+    void advance(double millimetres);
     // Ends the page and starts the next one with its header.
     void newPage();
     // current of total rows done, as a percentage from 1 to 100.
