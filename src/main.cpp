@@ -23,6 +23,7 @@
 #include "db/database.h"
 #include "db/secondary.h"
 #include "desk/windows/pult_window.h"
+#include "contracts/windows/contract_window.h"
 #include "editing/windows/editing_windows.h"
 #include "events/windows/event_windows.h"
 #include "invoicing/windows/invoice_window.h"
@@ -241,6 +242,8 @@ int main(int argc, char** argv) {
     audit::registerAuditEntries(services);
     // The debt recovery register, its account window and discount list.
     recovery::registerRecoveryEntries(services);
+    // Contracts from the templates of the documents folder, and their help.
+    contracts::registerContractEntries(services);
     // The alert window (an empty list hides the main window's alert image)
     // and the printed event log behind an administrator's re-authentication.
     events::registerEventEntries(

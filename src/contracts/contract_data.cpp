@@ -21,10 +21,6 @@ core::Error readError(const core::Error& e) {
     return core::Error{QStringLiteral("SQL hiba: ") + e.message, e.detail, e.code};
 }
 
-QString fullAddress(const Address& a) {
-    return a.postalCode + u' ' + a.town + QStringLiteral(", ") + a.street + u' ' + a.houseNumber;
-}
-
 QString dateWithDot(QDate d) { return d.isValid() ? core::dateText(d) + u'.' : QString(); }
 
 QDate lastOfMonth(QDate d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
@@ -64,6 +60,30 @@ core::Result<QHash<QString, Product>> currentProducts(db::Database& db, QStringV
 
 }  // namespace
 
+QString addressText(const Address& a) {
+    if (a.isEmpty()) {
+        return {};
+    }
+    return a.postalCode + u' ' + a.town + QStringLiteral(", ") + a.street + u' ' + a.houseNumber;
+}
+
+core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId, qint64 locationId) {
+    const auto loc = db.query(
+        u"SELECT cities.irsz, cities.name AS town, streets.name AS street, provlocations.hsz"
+        u" FROM provlocations LEFT JOIN cities ON cities.id = provlocations.city_id"
+        u" LEFT JOIN streets ON streets.id = provlocations.street_id"
+        u" WHERE provlocations.id = ? AND provlocations.sub_id = ?",
+        {locationId, subscriberId});
+    if (!loc) {
+        return std::unexpected(readError(loc.error()));
+    }
+    if (loc->size() == 0) {
+        return core::fail(kChooseLocation, QString::number(locationId));
+    }
+    const db::Row l = loc->first();
+    return Address{l.text(u"irsz"), l.text(u"town"), l.text(u"street"), l.text(u"hsz")};
+}
+
 std::optional<Scope> scopeOf(const QString& mode) {
     if (mode == u"SzolgHely") {
         return Scope::Location;
@@ -101,20 +121,11 @@ core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatab
     d.bankAccount = row.text(u"bankszla");
 
     if (locationId != 0) {
-        const auto loc = db.query(
-            u"SELECT cities.irsz, cities.name AS town, streets.name AS street, provlocations.hsz"
-            u" FROM provlocations LEFT JOIN cities ON cities.id = provlocations.city_id"
-            u" LEFT JOIN streets ON streets.id = provlocations.street_id"
-            u" WHERE provlocations.id = ? AND provlocations.sub_id = ?",
-            {locationId, subscriberId});
-        if (!loc) {
-            return std::unexpected(readError(loc.error()));
+        const auto location = readLocation(db, subscriberId, locationId);
+        if (!location) {
+            return std::unexpected(location.error());
         }
-        if (loc->size() == 0) {
-            return core::fail(QStringLiteral("Kérem válasszon szolgáltatási helyet!"), QString::number(locationId));
-        }
-        const db::Row l = loc->first();
-        d.location = {l.text(u"irsz"), l.text(u"town"), l.text(u"street"), l.text(u"hsz")};
+        d.location = *location;
     }
 
     const auto book = desk::phoneBook(db, ticket, subscriberId);
@@ -208,8 +219,8 @@ Replacements placeholderValues(const ContractData& d, const ContractOptions& opt
     Replacements r{
         {QStringLiteral("[FID]"), d.subscriberId.padded()},
         {QStringLiteral("[FNEV]"), d.name.trimmed()},
-        {QStringLiteral("[FIZCIM]"), fullAddress(d.payer)},
-        {QStringLiteral("[FCIM]"), fullAddress(d.location)},
+        {QStringLiteral("[FIZCIM]"), addressText(d.payer)},
+        {QStringLiteral("[FCIM]"), addressText(d.location)},
         {QStringLiteral("[ANEV]"), d.motherName},
         {QStringLiteral("[SZULH]"), d.birthPlace},
         {QStringLiteral("[SZULI]"), birth},
@@ -220,8 +231,9 @@ Replacements placeholderValues(const ContractData& d, const ContractOptions& opt
         {QStringLiteral("[CEGSZ]"), d.companyNumber},
         {QStringLiteral("[FTEL]"), phones},
         {QStringLiteral("[FBANK]"), d.bankAccount},
-        {QStringLiteral("[SZCIM]"),
-         d.location.town + QStringLiteral(", ") + d.location.street + u' ' + d.location.houseNumber + u'\n'},
+        {QStringLiteral("[SZCIM]"), d.location.isEmpty() ? QString()
+                                                         : d.location.town + QStringLiteral(", ") + d.location.street +
+                                                               u' ' + d.location.houseNumber + u'\n'},
         {QStringLiteral("[SZDAT]"), core::dateText(today)},
         {QStringLiteral("[FVAROS]"), d.payer.town},
         {QStringLiteral("[FUTCA]"), d.payer.street + u' ' + d.payer.houseNumber},

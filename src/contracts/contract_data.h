@@ -16,6 +16,13 @@
 
 namespace tarvo::contracts {
 
+inline const QString kChooseSubscriber = QStringLiteral("Válaszd ki az ügyfelet!");
+inline const QString kChooseLocation = QStringLiteral("Kérem válasszon szolgáltatási helyet!");
+inline const QString kChooseLocationInTree =
+    QStringLiteral("Kérem válasszon szolgáltatási helyet a fa nézetben!");
+inline const QString kChoosePayer = QStringLiteral("Kérem válassza ki az előfizetőt!");
+
+
 // Which contract the desk asks for: for the selected service location
 // ("SzolgHely") or for the subscriber as payer ("Fizeto").
 enum class Scope { Location, Payer };
@@ -23,7 +30,17 @@ std::optional<Scope> scopeOf(const QString& mode);
 
 struct Address {
     QString postalCode, town, street, houseNumber;
+    bool isEmpty() const {
+        return postalCode.isEmpty() && town.isEmpty() && street.isEmpty() && houseNumber.isEmpty();
+    }
 };
+
+// "postcode town, street house-number"; empty for no address (a payer's
+// contract made without a service location).
+QString addressText(const Address& address);
+// A service location of the subscriber; an error when it is not the
+// subscriber's or could not be read.
+core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId, qint64 locationId);
 
 // A current product of one classification: its customer-facing name and
 // list price in whole forints.
@@ -100,8 +117,6 @@ Replacements placeholderValues(const ContractData& data, const ContractOptions& 
 // The placeholder help of SZERZSUGO.
 QString helpText();
 inline const QString kHelpTitle = QStringLiteral("Súgó");
-
-inline const QString kChooseSubscriber = QStringLiteral("Válaszd ki az ügyfelet!");
 
 // Where a contract made from a template goes: the contracts folder, with the
 // 6-digit subscriber id in front of the template's name. A template outside
