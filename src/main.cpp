@@ -1,12 +1,12 @@
 // tarvo: the desktop program. Wires the session, the connections, the
 // prompter and the windows together.
 
+#include "app/accounts.h"
 #include "app/info.h"
 #include "app/rendszer.h"
+#include "app/server_registry.h"
 #include "app/session.h"
 #include "app/startup.h"
-#include "app/accounts.h"
-#include "app/server_registry.h"
 #include "app/windows/account_windows.h"
 #include "app/windows/entries.h"
 #include "app/windows/login_window.h"
@@ -16,8 +16,8 @@
 #include "audit/windows/nav_window.h"
 #include "banking/windows/csop_befiz_new.h"
 #include "banking/windows/w_ugiro.h"
-#include "core/codecs.h"
 #include "core/clock.h"
+#include "core/codecs.h"
 #include "core/prompter.h"
 #include "core/text_log.h"
 #include "db/database.h"
@@ -26,28 +26,29 @@
 #include "contracts/windows/contract_window.h"
 #include "editing/windows/editing_windows.h"
 #include "events/windows/event_windows.h"
-#include "invoicing/windows/invoice_window.h"
 #include "invoicing/monthly_pdf.h"
+#include "invoicing/windows/invoice_window.h"
 #include "invoicing/windows/print_windows.h"
 #include "net/http.h"
 #include "promo/windows/recipe_window.h"
 #include "provisioning/services.h"
 #include "rates/windows/rate_window.h"
-#include "refdata/windows/catalogue_window.h"
 #include "recovery/windows/recup_window.h"
+#include "refdata/windows/catalogue_window.h"
 #include "refdata/windows/entries.h"
+#include "reports/lists/windows/filter_windows.h"
+#include "session/server_options.h"
 #include "ui/document_painter.h"
 #include "ui/entry_registry.h"
 #include "ui/message_prompter.h"
 #include "ui/navigation.h"
-#include "ui/services.h"
 #include "ui/screen_fit.h"
-#include "session/server_options.h"
+#include "ui/services.h"
 
-#include <QPointer>
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QSettings>
 #include <QThread>
@@ -66,14 +67,16 @@ int createMonthlyPdf(int argc, char** argv, const QString& argument) {
     QCoreApplication core(argc, argv);
     app::Session session;
     core::ConsolePrompter prompter;
-    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::Done) {
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) !=
+        app::StartupEnd::Done) {
         return 1;
     }
     const QStringList args = core.arguments();
     db::ConnectParams server = session::serverFromEnvironment();
     if (const qsizetype at = args.indexOf(QStringLiteral("--server")); at > 0) {
         if (at + 1 >= args.size()) {
-            prompter.message(QStringLiteral("Hiányzik a szerver neve (--server NÉV)."), {}, core::MessageKind::Stop);
+            prompter.message(QStringLiteral("Hiányzik a szerver neve (--server NÉV)."), {},
+                             core::MessageKind::Stop);
             return 1;
         }
         const QString name = args.at(at + 1);
@@ -113,10 +116,10 @@ int createMonthlyPdf(int argc, char** argv, const QString& argument) {
     database.setUserName(QStringLiteral("CreateMonthlyPdf"));
     app::SQLTOMBTOLT(session, database, QStringLiteral("1"));
     const QDate month = clock.today().addMonths(-1);
-    const auto request = invoicing::monthlyRequest(database, session.CEGTOMB, session.folders(),
-                                                   session.programFolder, month.year(), month.month(),
-                                                   session.CEGTOMB.value(0), clock.now(),
-                                                   std::max(1, QThread::idealThreadCount()));
+    const auto request = invoicing::monthlyRequest(
+        database, session.CEGTOMB, session.folders(), session.programFolder, month.year(),
+        month.month(), session.CEGTOMB.value(0), clock.now(),
+        std::max(1, QThread::idealThreadCount()));
     if (!request) {
         prompter.message(request.error().message, {}, core::MessageKind::Stop);
         return 1;
@@ -149,7 +152,8 @@ int main(int argc, char** argv) {
 
     app::Session session;
     ui::MessagePrompter prompter;
-    if (app::runStartup(session, prompter, QDir::currentPath(), argument) != app::StartupEnd::OpenWindows) {
+    if (app::runStartup(session, prompter, QDir::currentPath(), argument) !=
+        app::StartupEnd::OpenWindows) {
         return 1;
     }
     core::SystemClock clock;
@@ -190,10 +194,22 @@ int main(int argc, char** argv) {
     });
     app::MainWindow window(session, prompter, entries, shell, host, {});
     prompter.setParent(&window);
-    const ui::Services services{session,      database, ticket,  prompter, clock,
-                                log,          workstationSettings, printing, http,
-                                entries,      shell,    navigation, host.computerName,
-                                [&window] { window.endSession(); }};
+    const ui::Services services{session,
+                                database,
+                                ticket,
+                                prompter,
+                                clock,
+                                log,
+                                workstationSettings,
+                                printing,
+                                http,
+                                entries,
+                                shell,
+                                navigation,
+                                host.computerName,
+                                [&window] {
+                                    window.endSession();
+                                }};
 
     const app::AccountContext accounts = app::registerApplicationEntries(services, window, host);
     app::ServerRegistry registry(QDir(session.programFolder).filePath(session.CSERVERTABLE),
@@ -206,11 +222,11 @@ int main(int argc, char** argv) {
 
     // Reference screens and the product catalogue, whose "Akciók" opens the
     // promotion recipe of the product.
-    refdata::registerReferenceEntries(services, [&entries](QWidget* parent, const QString& id,
-                                                           const QString& name) {
-        entries.open(QStringLiteral("AKCIORECEPT"), parent,
-                     ui::EntryArgument::of(promo::RecipeProduct{id, name}));
-    });
+    refdata::registerReferenceEntries(
+        services, [&entries](QWidget* parent, const QString& id, const QString& name) {
+            entries.open(QStringLiteral("AKCIORECEPT"), parent,
+                         ui::EntryArgument::of(promo::RecipeProduct{id, name}));
+        });
     promo::registerPromoEntries(services);
     // Bank statement import, deposit matching and booking; a save refreshes
     // the desk's account page when the desk is open.
@@ -242,6 +258,8 @@ int main(int argc, char** argv) {
     audit::registerAuditEntries(services);
     // The debt recovery register, its account window and discount list.
     recovery::registerRecoveryEntries(services);
+    // The list reports of the report menu and the desk's reminder.
+    reports::registerReportEntries(services);
     // Contracts from the templates of the documents folder, and their help.
     contracts::registerContractEntries(services);
     // The alert window (an empty list hides the main window's alert image)
@@ -259,14 +277,30 @@ int main(int argc, char** argv) {
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {
-        desk::DeskContext context{session, database, &ticket, prompter, clock, &log, entries, shell,
-                                  host.computerName, session.folders(),
+        desk::DeskContext context{session,
+                                  database,
+                                  &ticket,
+                                  prompter,
+                                  clock,
+                                  &log,
+                                  entries,
+                                  shell,
+                                  host.computerName,
+                                  session.folders(),
                                   QDir(session.programFolder).absolutePath()};
         desk::DeskHooks deskHooks;
-        deskHooks.setAlertVisible = [&](bool visible) { window.setAlertVisible(visible); };
-        deskHooks.setTitle = [&](const QString& title) { window.setWindowTitle(title); };
-        deskHooks.showBanner = [&](const QString& text) { window.setBanner(text); };
-        deskHooks.logout = [&] { window.endSession(); };
+        deskHooks.setAlertVisible = [&](bool visible) {
+            window.setAlertVisible(visible);
+        };
+        deskHooks.setTitle = [&](const QString& title) {
+            window.setWindowTitle(title);
+        };
+        deskHooks.showBanner = [&](const QString& text) {
+            window.setBanner(text);
+        };
+        deskHooks.logout = [&] {
+            window.endSession();
+        };
         desk::Pult* pult = desk::PULT(context, deskHooks, &window);
         currentDesk = pult;
         window.setDesk(pult);
@@ -282,13 +316,14 @@ int main(int argc, char** argv) {
         app::LoginWindow login(
             session, database, registry, prompter,
             [&](QWidget* parent) {
-                app::SZERVEREK(session, registry, prompter, session.registryMasterPassword, parent,
-                               [&](app::ServerRegistryWindow& editor) {
-                                   editor.exec();
-                                   if (auto* loginWindow = qobject_cast<app::LoginWindow*>(parent)) {
-                                       loginWindow->refreshServers();
-                                   }
-                               });
+                app::SZERVEREK(
+                    session, registry, prompter, session.registryMasterPassword, parent,
+                    [&](app::ServerRegistryWindow& editor) {
+                        editor.exec();
+                        if (auto* loginWindow = qobject_cast<app::LoginWindow*>(parent)) {
+                            loginWindow->refreshServers();
+                        }
+                    });
             },
             clock, &window);
         if (login.exec() != QDialog::Accepted) {
@@ -302,7 +337,9 @@ int main(int argc, char** argv) {
         }
         openDesk();
     };
-    hooks.logout = [&] { app::LOGOUT(database, session); };
+    hooks.logout = [&] {
+        app::LOGOUT(database, session);
+    };
     window.setHooks(hooks);
     // A lost server logs the user out; before a login there is nobody to log out.
     database.setLogoutHandler([&] {

@@ -4,6 +4,7 @@
 
 #include <zint.h>
 
+#include <iterator>
 #include <memory>
 
 namespace tarvo::documents {
@@ -41,6 +42,16 @@ double Document::pageHeight() const {
 Page& Document::newPage() {
     pages_.emplace_back();
     return pages_.back();
+}
+
+std::vector<Page> Document::takeFinishedPages() {
+    std::vector<Page> done;
+    if (pages_.size() > 1) {
+        done.reserve(pages_.size() - 1);
+        std::move(pages_.begin(), pages_.end() - 1, std::back_inserter(done));
+        pages_.erase(pages_.begin(), pages_.end() - 1);
+    }
+    return done;
 }
 
 Page& Document::current() {

@@ -102,6 +102,9 @@ public:
     int pageCount() const { return static_cast<int>(pages_.size()); }
     const Page& page(int index) const { return pages_.at(static_cast<size_t>(index)); }
     const std::vector<Page>& pages() const { return pages_; }
+    // Hands over every page but the one being filled, so that a long list
+    // written page by page keeps one page in memory.
+    std::vector<Page> takeFinishedPages();
 
     void text(double row, double column, const QString& text, const Font& font = {},
               Align align = Align::Left);

@@ -36,53 +36,87 @@ QByteArray latin2(const QString& text) {
 
 class Writer {
 public:
-    explicit Writer(const Document& document) : document_(document) {}
+    Writer(QString jobName, Orientation orientation, DocumentInfo info)
+        : jobName_(std::move(jobName)), orientation_(orientation), info_(std::move(info)) {}
 
-    core::Result<QByteArray> run() {
-        std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc(
-            HPDF_New(&onError, &error_), &HPDF_Free);
-        if (!doc) {
+    core::Result<void> open() {
+        doc_.reset(HPDF_New(&onError, &error_));
+        if (!doc_) {
             return core::fail(QStringLiteral("A PDF nem jött létre!"), QStringLiteral("HPDF_New"));
         }
-        doc_ = doc.get();
-        HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
-        HPDF_SetPageMode(doc_, HPDF_PAGE_MODE_USE_OUTLINE);
-        HPDF_SetCurrentEncoder(doc_, "ISO8859-2");
+        HPDF_SetCompressionMode(doc_.get(), HPDF_COMP_ALL);
+        HPDF_SetPageMode(doc_.get(), HPDF_PAGE_MODE_USE_OUTLINE);
+        HPDF_SetCurrentEncoder(doc_.get(), "ISO8859-2");
         writeInfo();
-        for (const Page& page : document_.pages()) {
-            writePage(page);
-            if (error_.code != HPDF_OK) {
-                break;
-            }
-        }
+        return status();
+    }
+
+    core::Result<void> add(const Page& page) {
         if (error_.code == HPDF_OK) {
-            HPDF_SaveToStream(doc_);
+            writePage(page);
         }
-        if (error_.code != HPDF_OK) {
-            return core::fail(QStringLiteral("A PDF nem jött létre!"),
-                              QStringLiteral("libharu hiba 0x%1/%2")
-                                  .arg(error_.code, 4, 16, QLatin1Char('0'))
-                                  .arg(error_.detail));
+        return status();
+    }
+
+    int pages() const { return pages_; }
+
+    core::Result<QByteArray> bytes() {
+        if (error_.code == HPDF_OK) {
+            HPDF_SaveToStream(doc_.get());
         }
-        QByteArray out(static_cast<qsizetype>(HPDF_GetStreamSize(doc_)), Qt::Uninitialized);
+        if (auto s = status(); !s) {
+            return std::unexpected(s.error());
+        }
+        QByteArray out(static_cast<qsizetype>(HPDF_GetStreamSize(doc_.get())), Qt::Uninitialized);
         HPDF_UINT32 size = static_cast<HPDF_UINT32>(out.size());
-        HPDF_ResetStream(doc_);
-        HPDF_ReadFromStream(doc_, reinterpret_cast<HPDF_BYTE*>(out.data()), &size);
+        HPDF_ResetStream(doc_.get());
+        HPDF_ReadFromStream(doc_.get(), reinterpret_cast<HPDF_BYTE*>(out.data()), &size);
         out.truncate(size);
         return out;
     }
 
+    // Written by libharu straight to a file beside the target, then moved
+    // over it, so a failed run never leaves half a PDF under the name.
+    core::Result<void> save(const QString& path) {
+        const QString part = path + QStringLiteral(".part");
+        QFile::remove(part);
+        if (error_.code == HPDF_OK) {
+            HPDF_SaveToFile(doc_.get(), QFile::encodeName(part).constData());
+        }
+        if (auto s = status(); !s) {
+            QFile::remove(part);
+            return s;
+        }
+        QFile::remove(path);
+        if (!QFile::rename(part, path)) {
+            QFile::remove(part);
+            return core::fail(QStringLiteral("A PDF nem jött létre!"),
+                              path + QStringLiteral(": nem írható"));
+        }
+        return {};
+    }
+
 private:
+    core::Result<void> status() const {
+        if (error_.code == HPDF_OK) {
+            return {};
+        }
+        return core::fail(QStringLiteral("A PDF nem jött létre!"),
+                          QStringLiteral("libharu hiba 0x%1/%2")
+                              .arg(error_.code, 4, 16, QLatin1Char('0'))
+                              .arg(error_.detail));
+    }
+
     void writeInfo() {
-        const DocumentInfo& info = document_.info();
+        const DocumentInfo& info = info_;
         const auto set = [this](HPDF_InfoType type, const QString& value) {
             if (!value.isEmpty()) {
-                HPDF_SetInfoAttr(doc_, type, latin2(value).constData());
+                HPDF_SetInfoAttr(doc_.get(), type, latin2(value).constData());
             }
         };
         set(HPDF_INFO_AUTHOR, info.author);
         set(HPDF_INFO_CREATOR, info.creator);
-        set(HPDF_INFO_TITLE, info.title.isEmpty() ? document_.jobName() : info.title);
+        set(HPDF_INFO_TITLE, info.title.isEmpty() ? jobName_ : info.title);
         set(HPDF_INFO_SUBJECT, info.subject);
         set(HPDF_INFO_KEYWORDS, info.keywords);
         if (info.created.isValid()) {
@@ -95,7 +129,7 @@ private:
             d.minutes = c.time().minute();
             d.seconds = c.time().second();
             d.ind = ' ';
-            HPDF_SetInfoDateAttr(doc_, HPDF_INFO_CREATION_DATE, d);
+            HPDF_SetInfoDateAttr(doc_.get(), HPDF_INFO_CREATION_DATE, d);
         }
     }
 
@@ -103,7 +137,7 @@ private:
         const QByteArray name = baseFontName(f);
         auto it = fonts_.find(name);
         if (it == fonts_.end()) {
-            it = fonts_.insert(name, HPDF_GetFont(doc_, name.constData(), "ISO8859-2"));
+            it = fonts_.insert(name, HPDF_GetFont(doc_.get(), name.constData(), "ISO8859-2"));
         }
         return *it;
     }
@@ -116,8 +150,8 @@ private:
         const QByteArray file = QFile::encodeName(path);
         const bool jpeg = path.endsWith(u".jpg", Qt::CaseInsensitive) ||
                           path.endsWith(u".jpeg", Qt::CaseInsensitive);
-        HPDF_Image img = jpeg ? HPDF_LoadJpegImageFromFile(doc_, file.constData())
-                              : HPDF_LoadPngImageFromFile(doc_, file.constData());
+        HPDF_Image img = jpeg ? HPDF_LoadJpegImageFromFile(doc_.get(), file.constData())
+                              : HPDF_LoadPngImageFromFile(doc_.get(), file.constData());
         return *images_.insert(path, img);
     }
 
@@ -125,14 +159,15 @@ private:
     double y(double row) const { return (height_ - row) * kPointsPerMm; }
 
     void writePage(const Page& page) {
-        HPDF_Page p = HPDF_AddPage(doc_);
+        HPDF_Page p = HPDF_AddPage(doc_.get());
         if (!p) {
             return;
         }
-        HPDF_Page_SetSize(p, HPDF_PAGE_SIZE_A4,
-                          document_.orientation() == Orientation::Portrait ? HPDF_PAGE_PORTRAIT
-                                                                           : HPDF_PAGE_LANDSCAPE);
-        height_ = document_.pageHeight();
+        ++pages_;
+        HPDF_Page_SetSize(
+            p, HPDF_PAGE_SIZE_A4,
+            orientation_ == Orientation::Portrait ? HPDF_PAGE_PORTRAIT : HPDF_PAGE_LANDSCAPE);
+        height_ = orientation_ == Orientation::Portrait ? 297.0 : 210.0;
         for (const Item& item : page.items) {
             std::visit([&](const auto& i) { draw(p, i); }, item);
         }
@@ -152,8 +187,10 @@ private:
             // Under the baseline by a tenth of the size, as word processors draw it.
             const double under = t.row + ascent(t.font) + t.font.size * 0.1 / kPointsPerMm;
             HPDF_Page_SetLineWidth(p, static_cast<HPDF_REAL>(t.font.size / 18.0));
-            HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x(t.left)), static_cast<HPDF_REAL>(y(under)));
-            HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x(t.left + t.width)), static_cast<HPDF_REAL>(y(under)));
+            HPDF_Page_MoveTo(p, static_cast<HPDF_REAL>(x(t.left)),
+                             static_cast<HPDF_REAL>(y(under)));
+            HPDF_Page_LineTo(p, static_cast<HPDF_REAL>(x(t.left + t.width)),
+                             static_cast<HPDF_REAL>(y(under)));
             HPDF_Page_Stroke(p);
         }
     }
@@ -201,8 +238,12 @@ private:
         HPDF_Page_Fill(p);
     }
 
-    const Document& document_;
-    HPDF_Doc doc_ = nullptr;
+    QString jobName_;
+    Orientation orientation_;
+    DocumentInfo info_;
+    std::unique_ptr<std::remove_pointer_t<HPDF_Doc>, decltype(&HPDF_Free)> doc_{nullptr,
+                                                                                &HPDF_Free};
+    int pages_ = 0;
     ErrorState error_;
     double height_ = 297;
     QHash<QByteArray, HPDF_Font> fonts_;
@@ -212,7 +253,16 @@ private:
 }  // namespace
 
 core::Result<QByteArray> renderPdf(const Document& document) {
-    return Writer(document).run();
+    Writer writer(document.jobName(), document.orientation(), document.info());
+    if (auto opened = writer.open(); !opened) {
+        return std::unexpected(opened.error());
+    }
+    for (const Page& page : document.pages()) {
+        if (auto added = writer.add(page); !added) {
+            return std::unexpected(added.error());
+        }
+    }
+    return writer.bytes();
 }
 
 core::Result<void> writePdf(const Document& document, const QString& path) {
@@ -226,6 +276,35 @@ core::Result<void> writePdf(const Document& document, const QString& path) {
                           path + QStringLiteral(": ") + file.errorString());
     }
     return {};
+}
+
+struct PdfStream::State {
+    Writer writer;
+};
+
+PdfStream::PdfStream(const QString& jobName, Orientation orientation, const DocumentInfo& info)
+    : state_(std::make_unique<State>(State{Writer(jobName, orientation, info)})) {
+    opened_ = state_->writer.open();
+}
+
+PdfStream::~PdfStream() = default;
+
+core::Result<void> PdfStream::addPage(const Page& page) {
+    if (!opened_) {
+        return opened_;
+    }
+    return state_->writer.add(page);
+}
+
+int PdfStream::pageCount() const {
+    return state_->writer.pages();
+}
+
+core::Result<void> PdfStream::save(const QString& path) {
+    if (!opened_) {
+        return opened_;
+    }
+    return state_->writer.save(path);
 }
 
 }  // namespace tarvo::documents

@@ -17,15 +17,16 @@ Font font(double size, bool underline = false, bool italic = false) {
     return f;
 }
 
-QString money(core::Money m) { return core::formatAmount(m).trimmed(); }
+QString money(core::Money m) {
+    return core::formatAmount(m).trimmed();
+}
 
-constexpr double kPageEnd = 270;
 constexpr double kContinueRow = 30;
 constexpr double kStep = 4;
 
 // The two lists side by side from row r, one row every 4 mm, continuing on
 // a new page at the page end.
-double lists(documents::Document& d, const StatementLists& l, double r) {
+double lists(documents::Document& d, const StatementLists& l, double r, double pageEnd) {
     const qsizetype rows = std::max(l.invoices.size(), l.payments.size());
     for (qsizetype i = 0; i < rows; ++i) {
         if (i < l.invoices.size()) {
@@ -41,7 +42,7 @@ double lists(documents::Document& d, const StatementLists& l, double r) {
             d.text(r, 115, money(e.amount) + QStringLiteral(" Ft"), font(6), Align::Right);
         }
         r += kStep;
-        if (r >= kPageEnd) {
+        if (r >= pageEnd) {
             d.newPage();
             r = kContinueRow;
             d.text(r, 10, QStringLiteral(" folytatás..."), font(6));
@@ -61,13 +62,15 @@ core::Money sum(const QList<StatementEntry>& entries) {
 
 }  // namespace
 
-core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId subscriberId, bool archive) {
+core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId subscriberId,
+                                            bool archive) {
     const QString table = archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices");
     const QString cancelled = core::codeText(core::Cancellation::Cancelled);
     StatementLists out;
     const auto invoices = db.query(
         QStringLiteral("SELECT MIN(datum) AS datum, biz, SUM(db * ft) AS amount FROM ") + table +
-            QStringLiteral(" WHERE sub_id = ? AND jel = ? AND storno <> ? GROUP BY biz ORDER BY MIN(datum), MIN(id)"),
+            QStringLiteral(" WHERE sub_id = ? AND jel = ? AND storno <> ? GROUP BY biz ORDER BY "
+                           "MIN(datum), MIN(id)"),
         {subscriberId, core::codeText(core::RowKind::InvoiceLine), cancelled});
     if (!invoices) {
         return std::unexpected(invoices.error());
@@ -76,10 +79,12 @@ core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId
         const db::Row row = invoices->row(i);
         out.invoices.append({row[u"datum"].toDate(), row.text(u"biz"), row[u"amount"].toMoney()});
     }
-    const auto payments = db.query(
-        QStringLiteral("SELECT datum, biz, ft FROM ") + table +
-            QStringLiteral(" WHERE sub_id = ? AND jel IN (?, ?) AND storno <> ? ORDER BY datum, id"),
-        {subscriberId, core::codeText(core::RowKind::Payment), core::codeText(core::RowKind::OtherCredit), cancelled});
+    const auto payments =
+        db.query(QStringLiteral("SELECT datum, biz, ft FROM ") + table +
+                     QStringLiteral(
+                         " WHERE sub_id = ? AND jel IN (?, ?) AND storno <> ? ORDER BY datum, id"),
+                 {subscriberId, core::codeText(core::RowKind::Payment),
+                  core::codeText(core::RowKind::OtherCredit), cancelled});
     if (!payments) {
         return std::unexpected(payments.error());
     }
@@ -90,7 +95,8 @@ core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId
     return out;
 }
 
-core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subscriberId, bool withEarlier) {
+core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subscriberId,
+                                      bool withEarlier) {
     Statement s;
     auto balance = ledger::EGYENLEG(db, subscriberId);
     if (!balance) {
@@ -113,33 +119,39 @@ core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subsc
     return s;
 }
 
-void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow) {
+void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow, double pageEnd) {
     if (d.pageCount() == 0) {
         d.newPage();
     }
     double r = startRow;
     d.text(r, 10, QStringLiteral("Számlák:"), font(9, true));
     d.text(r, 70, QStringLiteral("Befizetések:"), font(9, true));
-    d.text(r, 135, QStringLiteral("Év eleji nyitó:") + core::formatAmount(s.balance.opening), font(9));
+    d.text(r, 135, QStringLiteral("Év eleji nyitó:") + core::formatAmount(s.balance.opening),
+           font(9));
     const core::Money b = s.balance.balance;
     d.text(r + 10, 135,
            (b > core::Money() ? QStringLiteral("Túlfizetés:") : QStringLiteral("Hátralék:")) +
                core::formatAmount(b < core::Money() ? -b : b),
            font(9, true));
-    d.text(289, 10,
-           QStringLiteral("Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi záráskori egyenleget "
-                          "mutatják."),
-           font(7, false, true));
+    d.text(
+        289, 10,
+        QStringLiteral(
+            "Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi záráskori egyenleget "
+            "mutatják."),
+        font(7, false, true));
     r += 5;
-    r = lists(d, s.current, r);
-    d.text(r, 10, QStringLiteral("Számlák összesen:") + core::formatAmount(sum(s.current.invoices)), font(9));
-    d.text(r, 70, QStringLiteral("Befizetések összesen:") + core::formatAmount(sum(s.current.payments)), font(9));
+    r = lists(d, s.current, r, pageEnd);
+    d.text(r, 10, QStringLiteral("Számlák összesen:") + core::formatAmount(sum(s.current.invoices)),
+           font(9));
+    d.text(r, 70,
+           QStringLiteral("Befizetések összesen:") + core::formatAmount(sum(s.current.payments)),
+           font(9));
     if (s.withEarlier) {
         r += 10;
         d.text(r, 10, QStringLiteral("Elozo évek számlái:"), font(8, true));
         d.text(r, 70, QStringLiteral("Elozo évek befizetései:"), font(8, true));
         r += 5;
-        lists(d, s.earlier, r);
+        lists(d, s.earlier, r, pageEnd);
     }
 }
 

@@ -22,7 +22,8 @@ struct StatementLists {
 };
 // The live invoices and payment documents ("B" and the year-end "Z" rows)
 // of the current ledger or of the archive, by date.
-core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId subscriberId, bool archive);
+core::Result<StatementLists> statementLists(db::Database& db, core::SubscriberId subscriberId,
+                                            bool archive);
 
 struct Statement {
     ledger::Balance balance;
@@ -30,12 +31,16 @@ struct Statement {
     bool withEarlier = false;
     StatementLists earlier;
 };
-core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subscriberId, bool withEarlier);
+core::Result<Statement> readStatement(db::Database& db, core::SubscriberId subscriberId,
+                                      bool withEarlier);
 
 // FOLYOSZAMLA: the statement block from the start row (mm) on the current
-// page, continuing on new pages.
+// page, continuing on new pages once a row reaches pageEnd (a page with a
+// slip at its foot ends the block above the slip).
 inline constexpr double kStatementStartRow = 75;
-void FOLYOSZAMLA(documents::Document& document, const Statement& statement, double startRow = kStatementStartRow);
+inline constexpr double kStatementPageEnd = 270;
+void FOLYOSZAMLA(documents::Document& document, const Statement& statement,
+                 double startRow = kStatementStartRow, double pageEnd = kStatementPageEnd);
 
 // The balance as the database's F_Egyenleg gives it (the receipt's figure).
 core::Result<core::Money> databaseBalance(db::Database& db, core::SubscriberId subscriberId);
