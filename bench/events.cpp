@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
     const auto printed = timed(5, [&] {
         const auto rows = events::logRows(db, QStringLiteral("user7"), QDate(2025, 3, 1), QDate(2025, 3, 31));
         logged = rows ? rows->size() : -1;
-        pages = events::logDocument(rows.value_or(QList<events::LogRow>{}), {QStringLiteral("Tarvo"), QString(), QDate(2025, 3, 1),
-                                                        QDate(2025, 3, 31)})
-                    .pageCount();
+        reports::RecordOutput recorded;
+        (void)events::printLog(recorded, rows.value_or(QList<events::LogRow>{}),
+                               {QStringLiteral("Tarvo"), QString(), QDate(2025, 3, 1), QDate(2025, 3, 31)});
+        pages = recorded.document().pageCount();
     });
     std::printf("one user's month printed (%lld events, %d pages): median %.1f ms, max %.1f ms\n",
                 static_cast<long long>(logged), pages, median(printed),

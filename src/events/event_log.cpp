@@ -1,7 +1,6 @@
 #include "events/event_log.h"
 
 #include "core/formats.h"
-#include "documents/list_cursor.h"
 
 namespace tarvo::events {
 
@@ -38,14 +37,14 @@ core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, Q
     return rows;
 }
 
-documents::Document logDocument(const QList<LogRow>& rows, const LogHeading& heading) {
+core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows, const LogHeading& heading,
+                            std::function<void(int)> progress) {
     using documents::Align;
     using documents::Font;
-    documents::Document doc(kLogTitle);
     const Font small = Font::arial(7);
     const QString period = kLogTitle + QStringLiteral(" Időszak: ") + core::dateText(heading.from) +
                            u'-' + core::dateText(heading.to);
-    documents::ListCursor cursor(doc, 40, 5, 270, [&](documents::Document& d, int page) {
+    reports::Report report(output, {.title = kLogTitle}, [&](documents::Document& d, int page) {
         d.text(20, 10, heading.programName, small);
         d.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), small, Align::Right);
         d.text(25, 10, heading.printedAt, small);
@@ -57,22 +56,33 @@ documents::Document logDocument(const QList<LogRow>& rows, const LogHeading& hea
         d.text(35, 200, QStringLiteral("User"), small, Align::Right);
         d.line(38, 10, 38, 200);
     });
-    cursor.start();
+    if (progress) {
+        report.setProgress(std::move(progress));
+    }
+    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfél Id"), QStringLiteral("Modul"),
+                       QStringLiteral("Üzenet"), QStringLiteral("User")});
+    report.START();
     const Font cell = Font::arial(6);
+    qint64 done = 0;
     for (const LogRow& r : rows) {
-        const double row = cursor.row();
+        const double row = report.NSOR();
+        const QString area = r.area.isEmpty() ? QStringLiteral("ISMERETLEN") : r.area;
+        documents::Document& doc = report.doc();
         doc.text(row, 10, r.date, cell);
         doc.text(row, 37, r.subscriberId.rightJustified(6, u' '), cell, Align::Right);
-        doc.text(row, 42, r.area.isEmpty() ? QStringLiteral("ISMERETLEN") : r.area, cell);
+        doc.text(row, 42, area, cell);
         doc.text(row, 65, r.message, Font::arial(5));
         doc.text(row, 200, r.user, cell, Align::Right);
-        cursor.LAPDOB();
+        report.tableRow({r.date, r.subscriberId, area, r.message, r.user});
+        report.INDEXCSIK(rows.size(), ++done);
+        report.LAPDOB();
     }
-    const double end = cursor.row();
-    doc.line(end, 10, end, 200);
-    doc.text(end + 2, 170, QStringLiteral("Összesen: "), small, Align::Right);
-    doc.text(end + 2, 200, core::formatPicture(rows.size(), u"999 999 999 999"), small, Align::Right);
-    return doc;
+    const double end = report.NSOR();
+    report.doc().line(end, 10, end, 200);
+    report.doc().text(end + 2, 170, QStringLiteral("Összesen: "), small, Align::Right);
+    report.doc().text(end + 2, 200, core::formatPicture(rows.size(), u"999 999 999 999"), small, Align::Right);
+    report.tableRow({QStringLiteral("Összesen: "), {}, {}, {}, qint64(rows.size())}, reports::RowKind::Total);
+    return report.finish();
 }
 
 }  // namespace tarvo::events

@@ -2,7 +2,7 @@
 
 #include "core/result.h"
 #include "db/database.h"
-#include "documents/document.h"
+#include "reports/report.h"
 
 #include <QDate>
 #include <QList>
@@ -29,9 +29,10 @@ struct LogHeading {
     QString printedAt;    // DATETIME at printing
     QDate from, to;
 };
-// The log's pages: header and column headings on each page, one row per
-// event from row 40 in 5 mm steps (a new page once a row lies past 270), a
-// closing line and the count.
-documents::Document logDocument(const QList<LogRow>& rows, const LogHeading& heading);
+// Prints the log through the report frame: header and column headings on
+// each page, one row per event from row 40 in 5 mm steps (a new page once a
+// row lies past 270), a closing line and the count. progress gets 1..100.
+core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows, const LogHeading& heading,
+                            std::function<void(int)> progress = {});
 
 }  // namespace tarvo::events

@@ -1,4 +1,3 @@
-#include "documents/pdf_writer.h"
 #include "events/alerts.h"
 #include "events/event_log.h"
 #include "support/database_test.h"
@@ -142,7 +141,11 @@ TEST_F(Events, LogPrintoutPagesAndCount) {
     }
     const LogHeading heading{u"Orsel Tarvo 3.8.6"_s, u"2026-12-13 09:30:00"_s, QDate(2026, 12, 1),
                              QDate(2026, 12, 31)};
-    const documents::Document doc = logDocument(rows, heading);
+    reports::RecordOutput recorded;
+    int percent = 0;
+    ASSERT_TRUE(printLog(recorded, rows, heading, [&](int p) { percent = p; }));
+    EXPECT_EQ(percent, 100);
+    const documents::Document& doc = recorded.document();
     EXPECT_EQ(doc.jobName(), u"Eseménynapló"_s);
     ASSERT_EQ(doc.pageCount(), 2);
     const documents::Page& first = doc.page(0);
@@ -175,7 +178,9 @@ TEST_F(Events, LogPrintoutPagesAndCount) {
 
     QTemporaryDir dir;
     const QString pdf = dir.filePath(u"naplo.pdf"_s);
-    ASSERT_TRUE(documents::writePdf(doc, pdf));
+    reports::PdfOutput file(pdf);
+    ASSERT_TRUE(printLog(file, rows, heading));
+    EXPECT_EQ(file.pageCount(), 2);
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = test::popplerOutput(f.readAll(), u"pdftotext"_s);
@@ -188,8 +193,9 @@ TEST_F(Events, LogPrintoutPagesAndCount) {
 TEST_F(Events, EmptyPeriodPrintsHeaderAndZero) {
     const auto rows = logRows(db(), u"kiss"_s, QDate(2025, 1, 1), QDate(2025, 1, 31));
     ASSERT_TRUE(rows);
-    const documents::Document doc =
-        logDocument(*rows, {u"P"_s, u"2026-12-13 09:30:00"_s, QDate(2025, 1, 1), QDate(2025, 1, 31)});
+    reports::RecordOutput recorded;
+    ASSERT_TRUE(printLog(recorded, *rows, {u"P"_s, u"2026-12-13 09:30:00"_s, QDate(2025, 1, 1), QDate(2025, 1, 31)}));
+    const documents::Document& doc = recorded.document();
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_NE(doc.page(0).findText(u"Eseménynapló Időszak: 2025.01.01-2025.01.31"_s), nullptr);
     const documents::TextItem* count = doc.page(0).findText(u"              0"_s);

@@ -163,7 +163,8 @@ TEST_F(EventWindows, PrintedLogFromTheFilterWindow) {
     EXPECT_EQ(ui::control<QComboBox>(&w, "Nyomtval")->currentText(), u"Másik"_s);
     ui::control<QDateEdit>(&w, "VMtol")->setDate(QDate(2026, 12, 1));
     ui::control<QDateEdit>(&w, "VMig")->setDate(QDate(2026, 12, 3));
-    w.start();
+    EXPECT_TRUE(ui::control<QPushButton>(&w, "PDF")->isHidden());
+    ui::control<QPushButton>(&w, "Start")->click();
     ASSERT_EQ(printing.shown.size(), 1u);
     EXPECT_EQ(printing.printers_, (QStringList{u"Másik"_s}));
     const documents::Document& doc = printing.shown.front();
@@ -173,6 +174,8 @@ TEST_F(EventWindows, PrintedLogFromTheFilterWindow) {
     EXPECT_TRUE(texts.contains(u"Régi"_s));
     EXPECT_FALSE(texts.contains(u"Nincs válasz"_s));  // nagy's
     EXPECT_TRUE(texts.contains(u"2026-12-13 09:30:00"_s));
+    EXPECT_TRUE(texts.contains(u"Eseménynapló Időszak: 2026.12.01-2026.12.03"_s));
+    EXPECT_TRUE(texts.contains(u"              2"_s));  // the count under the rows
     EXPECT_EQ(w.result(), int(QDialog::Accepted));
 }
 

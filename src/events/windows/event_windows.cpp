@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "events/event_log.h"
+#include "reports/windows/report_controls.h"
 #include "ui/named.h"
 #include "ui/services.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -195,43 +195,31 @@ DatumbeNaplo::DatumbeNaplo(EventWindowsContext& context, QWidget* parent) : QDia
     };
     from_ = datePicker("VMtol");
     to_ = datePicker("VMig");
-    printer_ = ui::named<QComboBox>("Nyomtval", this);
     user_ = ui::named<QComboBox>("Combo_UserSelect", this);
-    progress_ = ui::named<QProgressBar>("ProgressBar1", this);
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    auto* startButton = ui::named<QPushButton>("Button_Start", QStringLiteral("Start"), this);
-    auto* cancel = ui::named<QPushButton>("Button_Cancel", QStringLiteral("Mégsem"), this);
+    // The frame's printer combo, progress bar and buttons; this list goes to
+    // the preview only.
+    bar_ = new reports::ReportRunBar(c_.printing, this);
+    bar_->pdfButton()->hide();
+    bar_->excelButton()->hide();
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Mettől"), this), 0, 0);
     form->addWidget(from_, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("Meddig"), this), 1, 0);
     form->addWidget(to_, 1, 1);
-    form->addWidget(new QLabel(QStringLiteral("Nyomtató"), this), 2, 0);
-    form->addWidget(printer_, 2, 1);
-    form->addWidget(new QLabel(QStringLiteral("Felhasználó:"), this), 3, 0);
-    form->addWidget(user_, 3, 1);
+    form->addWidget(new QLabel(QStringLiteral("Felhasználó:"), this), 2, 0);
+    form->addWidget(user_, 2, 1);
     form->setColumnStretch(1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(startButton);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(progress_);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(bar_);
 
-    connect(startButton, &QPushButton::clicked, this, &DatumbeNaplo::start);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(bar_, &reports::ReportRunBar::runRequested, this, &DatumbeNaplo::start);
+    connect(bar_, &reports::ReportRunBar::cancelRequested, this, &QDialog::reject);
 }
 
 void DatumbeNaplo::load() {
-    const documents::PrinterList printers = c_.printing.printers();
-    printer_->clear();
-    printer_->addItems(printers.names);
-    printer_->setCurrentIndex(printers.defaultPosition - 1);
     const auto users = logUsers(c_.db);
     if (!users) {
         c_.prompter.message(users.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
@@ -242,17 +230,21 @@ void DatumbeNaplo::load() {
 }
 
 void DatumbeNaplo::start() {
-    progress_->setValue(0);
     const auto rows = logRows(c_.db, user_->currentText(), from_->date(), to_->date());
     if (!rows) {
         c_.prompter.message(rows.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
         return;
     }
-    progress_->setValue(50);
-    const documents::Document doc =
-        logDocument(*rows, LogHeading{c_.session.PROGNEV, core::DATETIME(c_.clock), from_->date(), to_->date()});
-    progress_->setValue(100);
-    c_.printing.preview(doc, printer_->currentText());
+    bar_->setRunning(true);
+    reports::PreviewOutput preview(c_.printing, bar_->printerName());
+    const auto printed = printLog(preview, *rows,
+                                  LogHeading{c_.session.PROGNEV, core::DATETIME(c_.clock), from_->date(), to_->date()},
+                                  bar_->progressSink());
+    bar_->setRunning(false);
+    if (!printed) {
+        c_.prompter.message(printed.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        return;
+    }
     accept();
 }
 

@@ -15,9 +15,12 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
+
+namespace tarvo::reports {
+class ReportRunBar;
+}
 
 namespace tarvo::ui {
 struct Services;
@@ -73,8 +76,8 @@ public:
 private:
     EventWindowsContext& c_;
     QDateEdit *from_, *to_;
-    QComboBox *printer_, *user_;
-    QProgressBar* progress_;
+    QComboBox* user_;
+    reports::ReportRunBar* bar_;
 };
 
 // WINEVENTSALERT
