@@ -21,9 +21,13 @@ core::Error readError(const core::Error& e) {
     return core::Error{QStringLiteral("SQL hiba: ") + e.message, e.detail, e.code};
 }
 
-QString dateWithDot(QDate d) { return d.isValid() ? core::dateText(d) + u'.' : QString(); }
+QString dateWithDot(QDate d) {
+    return d.isValid() ? core::dateText(d) + u'.' : QString();
+}
 
-QDate lastOfMonth(QDate d) { return QDate(d.year(), d.month(), d.daysInMonth()); }
+QDate lastOfMonth(QDate d) {
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
 
 // The scope's condition on rates: the location's fee items or the subscriber's.
 QStringView scopeCondition(Scope scope) {
@@ -38,10 +42,11 @@ core::Value scopeValue(Scope scope, core::SubscriberId subscriberId, qint64 loca
 core::Result<QHash<QString, Product>> currentProducts(db::Database& db, QStringView condition,
                                                       const core::Value& scopeId, QDate today) {
     const QString statement =
-        QStringLiteral("SELECT products.itj, products.nice_name, products.ft FROM rates"
-                       " INNER JOIN products ON products.id = rates.product_id"
-                       " WHERE rates.lej >= ? AND products.csoport IN (1, 2, 4, 8)"
-                       " AND products.itj IN ('64.20', '64.20.30', '64.20.18', '64.20.16')") +
+        QStringLiteral(
+            "SELECT products.itj, products.nice_name, products.ft FROM rates"
+            " INNER JOIN products ON products.id = rates.product_id"
+            " WHERE rates.lej >= ? AND products.csoport IN (1, 2, 4, 8)"
+            " AND products.itj IN ('64.20', '64.20.30', '64.20.18', '64.20.16')") +
         condition.toString() + QStringLiteral(" ORDER BY rates.id");
     const auto r = db.query(statement, {today, scopeId});
     if (!r) {
@@ -52,7 +57,8 @@ core::Result<QHash<QString, Product>> currentProducts(db::Database& db, QStringV
         const db::Row row = r->row(i);
         const QString itj = row.text(u"itj").trimmed();
         if (!first.contains(itj)) {
-            first.insert(itj, Product{row.text(u"nice_name"), row[u"ft"].toMoney().roundedForint()});
+            first.insert(itj,
+                         Product{row.text(u"nice_name"), row[u"ft"].toMoney().roundedForint()});
         }
     }
     return first;
@@ -67,7 +73,8 @@ QString addressText(const Address& a) {
     return a.postalCode + u' ' + a.town + QStringLiteral(", ") + a.street + u' ' + a.houseNumber;
 }
 
-core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId, qint64 locationId) {
+core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId,
+                                   qint64 locationId) {
     const auto loc = db.query(
         u"SELECT cities.irsz, cities.name AS town, streets.name AS street, provlocations.hsz"
         u" FROM provlocations LEFT JOIN cities ON cities.id = provlocations.city_id"
@@ -95,10 +102,13 @@ std::optional<Scope> scopeOf(const QString& mode) {
 }
 
 core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatabase* ticket,
-                                            core::SubscriberId subscriberId, qint64 locationId, QDate today) {
+                                            core::SubscriberId subscriberId, qint64 locationId,
+                                            QDate today) {
     const auto sub = db.query(
-        u"SELECT subs.*, cities.irsz AS c_irsz, cities.name AS c_name, streets.name AS s_name FROM subs"
-        u" LEFT JOIN cities ON cities.id = subs.city_id LEFT JOIN streets ON streets.id = subs.street_id"
+        u"SELECT subs.*, cities.irsz AS c_irsz, cities.name AS c_name, streets.name AS s_name FROM "
+        u"subs"
+        u" LEFT JOIN cities ON cities.id = subs.city_id LEFT JOIN streets ON streets.id = "
+        u"subs.street_id"
         u" WHERE subs.id = ?",
         {subscriberId});
     if (!sub) {
@@ -136,7 +146,8 @@ core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatab
         d.phoneBook.append(PhoneEntry{p.shown.trimmed(), p.full});
     }
 
-    const auto products = currentProducts(db, u" AND rates.sub_id = ?", core::Value(subscriberId), today);
+    const auto products =
+        currentProducts(db, u" AND rates.sub_id = ?", core::Value(subscriberId), today);
     if (!products) {
         return std::unexpected(products.error());
     }
@@ -151,7 +162,8 @@ core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatab
     }
 
     const auto phones =
-        db.query(u"SELECT telszam FROM phones WHERE sub_id = ? AND status = '1' ORDER BY id", {subscriberId});
+        db.query(u"SELECT telszam FROM phones WHERE sub_id = ? AND status = '1' ORDER BY id",
+                 {subscriberId});
     if (!phones) {
         return std::unexpected(readError(phones.error()));
     }
@@ -161,12 +173,14 @@ core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatab
     return d;
 }
 
-core::Result<QList<Promotion>> currentPromotions(db::Database& db, Scope scope, core::SubscriberId subscriberId,
-                                                 qint64 locationId, QDate today) {
+core::Result<QList<Promotion>> currentPromotions(db::Database& db, Scope scope,
+                                                 core::SubscriberId subscriberId, qint64 locationId,
+                                                 QDate today) {
     const QString statement =
-        QStringLiteral("SELECT rates.id, products.nev, products.nice_name, rates.huseg_lej FROM rates"
-                       " INNER JOIN products ON products.id = rates.product_id"
-                       " WHERE products.csoport = 8 AND rates.kezdete <= ? AND rates.lej >= ?") +
+        QStringLiteral(
+            "SELECT rates.id, products.nev, products.nice_name, rates.huseg_lej FROM rates"
+            " INNER JOIN products ON products.id = rates.product_id"
+            " WHERE products.csoport = 8 AND rates.kezdete <= ? AND rates.lej >= ?") +
         scopeCondition(scope).toString() + QStringLiteral(" ORDER BY rates.kezdete, rates.id");
     const auto r = db.query(statement, {today, today, scopeValue(scope, subscriberId, locationId)});
     if (!r) {
@@ -181,10 +195,11 @@ core::Result<QList<Promotion>> currentPromotions(db::Database& db, Scope scope, 
     return list;
 }
 
-core::Result<QString> packageDescription(db::Database& db, Scope scope, core::SubscriberId subscriberId,
-                                         qint64 locationId, const Promotion& promotion, QDate today) {
-    const auto products =
-        currentProducts(db, scopeCondition(scope), scopeValue(scope, subscriberId, locationId), today);
+core::Result<QString> packageDescription(db::Database& db, Scope scope,
+                                         core::SubscriberId subscriberId, qint64 locationId,
+                                         const Promotion& promotion, QDate today) {
+    const auto products = currentProducts(db, scopeCondition(scope),
+                                          scopeValue(scope, subscriberId, locationId), today);
     if (!products) {
         return std::unexpected(products.error());
     }
@@ -203,7 +218,9 @@ QDate expiryAfterLoyalty(QDate loyaltyEnd) {
     return QDate(month.year(), month.month(), std::min(day, month.daysInMonth()));
 }
 
-QDate defaultExpiry(QDate today) { return lastOfMonth(QDate(today.year() + 2, today.month(), 1)); }
+QDate defaultExpiry(QDate today) {
+    return lastOfMonth(QDate(today.year() + 2, today.month(), 1));
+}
 
 Replacements placeholderValues(const ContractData& d, const ContractOptions& options, QDate today) {
     const QString birth = dateWithDot(d.birthDate);
@@ -213,8 +230,12 @@ Replacements placeholderValues(const ContractData& d, const ContractOptions& opt
     }
     const QString noName(24, u'X');
     const QString noPrice(5, u'X');
-    const auto name = [&](const std::optional<Product>& p) { return p ? p->name : noName; };
-    const auto price = [&](const std::optional<Product>& p) { return p ? QString::number(p->price) : noPrice; };
+    const auto name = [&](const std::optional<Product>& p) {
+        return p ? p->name : noName;
+    };
+    const auto price = [&](const std::optional<Product>& p) {
+        return p ? QString::number(p->price) : noPrice;
+    };
 
     Replacements r{
         {QStringLiteral("[FID]"), d.subscriberId.padded()},
@@ -225,15 +246,18 @@ Replacements placeholderValues(const ContractData& d, const ContractOptions& opt
         {QStringLiteral("[SZULH]"), d.birthPlace},
         {QStringLiteral("[SZULI]"), birth},
         {QStringLiteral("[SZULHELY_SZULIDO]"),
-         d.birthPlace + (!d.birthPlace.isEmpty() && !birth.isEmpty() ? QStringLiteral(", ") : QString()) + birth},
+         d.birthPlace +
+             (!d.birthPlace.isEmpty() && !birth.isEmpty() ? QStringLiteral(", ") : QString()) +
+             birth},
         {QStringLiteral("[SZIG]"), d.idCard},
         {QStringLiteral("[ADOSZ]"), d.taxNumber},
         {QStringLiteral("[CEGSZ]"), d.companyNumber},
         {QStringLiteral("[FTEL]"), phones},
         {QStringLiteral("[FBANK]"), d.bankAccount},
         {QStringLiteral("[SZCIM]"), d.location.isEmpty() ? QString()
-                                                         : d.location.town + QStringLiteral(", ") + d.location.street +
-                                                               u' ' + d.location.houseNumber + u'\n'},
+                                                         : d.location.town + QStringLiteral(", ") +
+                                                               d.location.street + u' ' +
+                                                               d.location.houseNumber + u'\n'},
         {QStringLiteral("[SZDAT]"), core::dateText(today)},
         {QStringLiteral("[FVAROS]"), d.payer.town},
         {QStringLiteral("[FUTCA]"), d.payer.street + u' ' + d.payer.houseNumber},
@@ -253,7 +277,8 @@ Replacements placeholderValues(const ContractData& d, const ContractOptions& opt
     r.append({QStringLiteral("[NET_AR]"), price(d.internet)});
     r.append({QStringLiteral("[TEL_CSOMAG_NEVE]"), name(d.telephone)});
     r.append({QStringLiteral("[TEL_AR]"), price(d.telephone)});
-    r.append({QStringLiteral("[TELSZAM]"), d.telephone ? d.phoneNumbers.value(0) : QString(8, u'X')});
+    r.append(
+        {QStringLiteral("[TELSZAM]"), d.telephone ? d.phoneNumbers.value(0) : QString(8, u'X')});
     return r;
 }
 
@@ -281,16 +306,20 @@ core::Result<QString> contractPath(const core::DataRoot& folders, const QString&
     const QString documents = QFileInfo(folders.path(core::Folder::Documents)).canonicalFilePath();
     const QString file = chosen.canonicalFilePath();
     if (documents.isEmpty() || file.isEmpty() || !file.startsWith(documents + u'/')) {
-        return core::fail(QStringLiteral("A szerződés sablonját a Dokumentumok mappából kell választani: ") +
-                              QDir::toNativeSeparators(folders.path(core::Folder::Documents)),
-                          templatePath);
+        return core::fail(
+            QStringLiteral("A szerződés sablonját a Dokumentumok mappából kell választani: ") +
+                QDir::toNativeSeparators(folders.path(core::Folder::Documents)),
+            templatePath);
     }
-    return QDir(folders.path(core::Folder::Contracts)).filePath(subscriberId.padded() + chosen.fileName());
+    return QDir(folders.path(core::Folder::Contracts))
+        .filePath(subscriberId.padded() + chosen.fileName());
 }
 
 core::Result<std::optional<QString>> makeContract(db::Database& db, db::SecondaryDatabase* ticket,
-                                                  const core::DataRoot& folders, const QString& templatePath,
-                                                  const MergeRequest& request, core::Prompter& prompter,
+                                                  const core::DataRoot& folders,
+                                                  const QString& templatePath,
+                                                  const MergeRequest& request,
+                                                  core::Prompter& prompter,
                                                   const core::Clock& clock) {
     if (!request.subscriberId.isValid()) {
         return core::fail(kChooseSubscriber);
@@ -305,19 +334,18 @@ core::Result<std::optional<QString>> makeContract(db::Database& db, db::Secondar
     }
     const QString shown = QDir::toNativeSeparators(*target);
 
+    // The wait window stands while the data is collected; the questions and
+    // messages after it come without it.
     prompter.showWait(QString(), kWaitText);
-    struct HideWait {
-        core::Prompter& p;
-        ~HideWait() { p.hideWait(); }
-    } hide{prompter};
-
     const QDate today = clock.today();
     const auto data = readContractData(db, ticket, request.subscriberId, request.locationId, today);
+    prompter.hideWait();
     if (!data) {
         return std::unexpected(data.error());
     }
     if (data->telephone && data->phoneNumbers.size() > 1) {
-        prompter.message(kManyPhoneNumbers, QStringLiteral("Figyelem!"), core::MessageKind::Warning);
+        prompter.message(kManyPhoneNumbers, QStringLiteral("Figyelem!"),
+                         core::MessageKind::Warning);
     }
     const Replacements values = placeholderValues(*data, request.options, today);
 
@@ -325,25 +353,30 @@ core::Result<std::optional<QString>> makeContract(db::Database& db, db::Secondar
         return std::unexpected(made.error());
     }
     if (QFileInfo::exists(*target) &&
-        !prompter.question(QStringLiteral("Ehhez az ügyfélhez már készült szerződés ebből a sablonból: ") + shown +
-                               QStringLiteral("\r\nFelülírjam?"),
-                           QStringLiteral("Figyelem!"))) {
+        !prompter.question(
+            QStringLiteral("Ehhez az ügyfélhez már készült szerződés ebből a sablonból: ") + shown +
+                QStringLiteral("\r\nFelülírjam?"),
+            QStringLiteral("Figyelem!"))) {
         return std::optional<QString>{};
     }
 
     // The copy is made and merged under a temporary name next to its place,
     // so a failure never leaves a half-merged contract under the real name.
     const QFileInfo targetInfo(*target);
-    QTemporaryFile temporary(targetInfo.dir().filePath(QStringLiteral(".szerzodes-XXXXXX.") + targetInfo.suffix()));
+    QTemporaryFile temporary(
+        targetInfo.dir().filePath(QStringLiteral(".szerzodes-XXXXXX.") + targetInfo.suffix()));
     QFile source(templatePath);
     if (!temporary.open() || !source.open(QIODevice::ReadOnly)) {
-        return core::fail(QStringLiteral("Nem sikerült a sablont átmásolni a szerződések mappájába: ") + shown,
-                          temporary.errorString() + u' ' + source.errorString());
+        return core::fail(
+            QStringLiteral("Nem sikerült a sablont átmásolni a szerződések mappájába: ") + shown,
+            temporary.errorString() + u' ' + source.errorString());
     }
     const QByteArray bytes = source.readAll();
-    if (source.error() != QFile::NoError || temporary.write(bytes) != bytes.size() || !temporary.flush()) {
-        return core::fail(QStringLiteral("Nem sikerült a sablont átmásolni a szerződések mappájába: ") + shown,
-                          temporary.errorString());
+    if (source.error() != QFile::NoError || temporary.write(bytes) != bytes.size() ||
+        !temporary.flush()) {
+        return core::fail(
+            QStringLiteral("Nem sikerült a sablont átmásolni a szerződések mappájába: ") + shown,
+            temporary.errorString());
     }
     temporary.close();
     if (const auto merged = mergeDocument(temporary.fileName(), *kind, values); !merged) {
@@ -351,8 +384,9 @@ core::Result<std::optional<QString>> makeContract(db::Database& db, db::Secondar
                           merged.error().message + u' ' + merged.error().detail);
     }
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(temporary.fileName()).toStdString()),
-                            std::filesystem::path(QFile::encodeName(*target).toStdString()), error);
+    std::filesystem::rename(
+        std::filesystem::path(QFile::encodeName(temporary.fileName()).toStdString()),
+        std::filesystem::path(QFile::encodeName(*target).toStdString()), error);
     if (error) {
         return core::fail(QStringLiteral("Nem sikerült a szerződést a helyére írni: ") + shown,
                           QString::fromStdString(error.message()));
@@ -362,11 +396,12 @@ core::Result<std::optional<QString>> makeContract(db::Database& db, db::Secondar
 }
 
 core::PathChoice templateChoice(const core::DataRoot& folders) {
-    return core::PathChoice{QStringLiteral("Nyitás"),
-                            folders.path(core::Folder::Documents),
-                            {},
-                            {QStringLiteral("Összes fájl (*)"), QStringLiteral("DOC* fájlok (M$) (*.doc*)"),
-                             QStringLiteral("OD* Fájlok (OpenOffice) (*.od* *.ott)")}};
+    return core::PathChoice{
+        QStringLiteral("Nyitás"),
+        folders.path(core::Folder::Documents),
+        {},
+        {QStringLiteral("Összes fájl (*)"), QStringLiteral("DOC* fájlok (M$) (*.doc*)"),
+         QStringLiteral("OD* Fájlok (OpenOffice) (*.od* *.ott)")}};
 }
 
 }  // namespace tarvo::contracts

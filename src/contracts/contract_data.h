@@ -1,11 +1,11 @@
 #pragma once
 
+#include "contracts/template_merge.h"
 #include "core/clock.h"
 #include "core/data_root.h"
 #include "core/prompter.h"
 #include "core/result.h"
 #include "core/subscriber_id.h"
-#include "contracts/template_merge.h"
 #include "db/database.h"
 #include "db/secondary.h"
 
@@ -21,7 +21,6 @@ inline const QString kChooseLocation = QStringLiteral("Kérem válasszon szolgá
 inline const QString kChooseLocationInTree =
     QStringLiteral("Kérem válasszon szolgáltatási helyet a fa nézetben!");
 inline const QString kChoosePayer = QStringLiteral("Kérem válassza ki az előfizetőt!");
-
 
 // Which contract the desk asks for: for the selected service location
 // ("SzolgHely") or for the subscriber as payer ("Fizeto").
@@ -40,7 +39,8 @@ struct Address {
 QString addressText(const Address& address);
 // A service location of the subscriber; an error when it is not the
 // subscriber's or could not be read.
-core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId, qint64 locationId);
+core::Result<Address> readLocation(db::Database& db, core::SubscriberId subscriberId,
+                                   qint64 locationId);
 
 // A current product of one classification: its customer-facing name and
 // list price in whole forints.
@@ -73,7 +73,8 @@ struct ContractData {
 // service locations; an error when the subscriber or the location is not
 // there or could not be read.
 core::Result<ContractData> readContractData(db::Database& db, db::SecondaryDatabase* ticket,
-                                            core::SubscriberId subscriberId, qint64 locationId, QDate today);
+                                            core::SubscriberId subscriberId, qint64 locationId,
+                                            QDate today);
 
 // The current promotional fee item of the location or the subscriber.
 struct Promotion {
@@ -83,18 +84,21 @@ struct Promotion {
     QDate loyaltyEnd;
 };
 // The promotional fee items (group 8) running today, by start date and id.
-core::Result<QList<Promotion>> currentPromotions(db::Database& db, Scope scope, core::SubscriberId subscriberId,
-                                                 qint64 locationId, QDate today);
+core::Result<QList<Promotion>> currentPromotions(db::Database& db, Scope scope,
+                                                 core::SubscriberId subscriberId, qint64 locationId,
+                                                 QDate today);
 inline const QString kSeveralPromotions = QStringLiteral(
-    "Figyelem! Több érvényben lévő AKCIÓ-s csomag is van! Az első alapján generálom a dokumentumot. Ha "
+    "Figyelem! Több érvényben lévő AKCIÓ-s csomag is van! Az első alapján generálom a "
+    "dokumentumot. Ha "
     "szükséges, akkor kérem javítsa...");
 inline const QString kSeveralPromotionsTitle = QStringLiteral("F-I-G-Y-E-L-E-M !!!");
 
 // The preset package description: the promotion's customer-facing name and,
 // in brackets, the first current fee item of each of the cable-TV, internet
 // and telephone classifications of the same scope, each with a semicolon.
-core::Result<QString> packageDescription(db::Database& db, Scope scope, core::SubscriberId subscriberId,
-                                         qint64 locationId, const Promotion& promotion, QDate today);
+core::Result<QString> packageDescription(db::Database& db, Scope scope,
+                                         core::SubscriberId subscriberId, qint64 locationId,
+                                         const Promotion& promotion, QDate today);
 // The expiry preset after a promotion: the same month a year after the
 // loyalty end, on the last day of the loyalty end's month (or the last day
 // the month has).
@@ -103,7 +107,8 @@ QDate expiryAfterLoyalty(QDate loyaltyEnd);
 QDate defaultExpiry(QDate today);
 
 inline const QString kManyPhoneNumbers = QStringLiteral(
-    "Több telefonszám van az ügyfélhez rendelve. Szerződésre csak az adatbáziban lévő elsőt tettem. "
+    "Több telefonszám van az ügyfélhez rendelve. Szerződésre csak az adatbáziban lévő elsőt "
+    "tettem. "
     "Kérlek ellenőrizt, ha kell, akkor kézzel írja át!");
 
 // What the clerk gave in the contract window; both may be absent.
@@ -112,7 +117,8 @@ struct ContractOptions {
     std::optional<QDate> expiry;
 };
 // Every placeholder with its value, in the order they are replaced.
-Replacements placeholderValues(const ContractData& data, const ContractOptions& options, QDate today);
+Replacements placeholderValues(const ContractData& data, const ContractOptions& options,
+                               QDate today);
 
 // The placeholder help of SZERZSUGO.
 QString helpText();
@@ -135,8 +141,10 @@ struct MergeRequest {
     ContractOptions options;
 };
 core::Result<std::optional<QString>> makeContract(db::Database& db, db::SecondaryDatabase* ticket,
-                                                  const core::DataRoot& folders, const QString& templatePath,
-                                                  const MergeRequest& request, core::Prompter& prompter,
+                                                  const core::DataRoot& folders,
+                                                  const QString& templatePath,
+                                                  const MergeRequest& request,
+                                                  core::Prompter& prompter,
                                                   const core::Clock& clock);
 
 // The template dialog's set-up: title, start folder and filters.

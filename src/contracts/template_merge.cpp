@@ -1,8 +1,8 @@
 #include "contracts/template_merge.h"
 
+#include <zip.h>
 #include <QFileInfo>
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <memory>
 #include <sstream>
@@ -161,7 +161,9 @@ struct ZipCloser {
     }
 };
 
-QString zipError(zip_t* z) { return QString::fromUtf8(zip_strerror(z)); }
+QString zipError(zip_t* z) {
+    return QString::fromUtf8(zip_strerror(z));
+}
 
 }  // namespace
 
@@ -179,14 +181,15 @@ core::Result<TemplateKind> templateKind(const QString& fileName) {
                       fileName);
 }
 
-core::Result<QByteArray> mergePart(const QByteArray& xml, TemplateKind kind, const Replacements& replacements) {
+core::Result<QByteArray> mergePart(const QByteArray& xml, TemplateKind kind,
+                                   const Replacements& replacements) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
-                        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration,
-                        pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = doc.load_buffer(
+        xml.constData(), static_cast<size_t>(xml.size()),
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration, pugi::encoding_utf8);
     if (!parsed) {
-        return core::fail(QStringLiteral("A dokumentum szerkezete hibás."), QString::fromUtf8(parsed.description()));
+        return core::fail(QStringLiteral("A dokumentum szerkezete hibás."),
+                          QString::fromUtf8(parsed.description()));
     }
     std::vector<pugi::xml_node> found;
     paragraphs(doc, kind, found);
@@ -201,9 +204,11 @@ core::Result<QByteArray> mergePart(const QByteArray& xml, TemplateKind kind, con
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-core::Result<void> mergeDocument(const QString& path, TemplateKind kind, const Replacements& replacements) {
+core::Result<void> mergeDocument(const QString& path, TemplateKind kind,
+                                 const Replacements& replacements) {
     int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(path).constData(), 0, &error));
+    std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open(QFile::encodeName(path).constData(), 0, &error));
     if (!archive) {
         zip_error_t e;
         zip_error_init_with_code(&e, error);
@@ -215,7 +220,8 @@ core::Result<void> mergeDocument(const QString& path, TemplateKind kind, const R
     std::vector<QByteArray> kept;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
+        const QString name =
+            QString::fromUtf8(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
         const bool text = kind == TemplateKind::OpenDocument
                               ? (name == u"content.xml" || name == u"styles.xml")
                               : (name == u"word/document.xml" ||
@@ -227,11 +233,13 @@ core::Result<void> mergeDocument(const QString& path, TemplateKind kind, const R
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0) {
-            return core::fail(QStringLiteral("A dokumentum nem olvasható: ") + path, zipError(archive.get()));
+            return core::fail(QStringLiteral("A dokumentum nem olvasható: ") + path,
+                              zipError(archive.get()));
         }
         zip_file_t* file = zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!file) {
-            return core::fail(QStringLiteral("A dokumentum nem olvasható: ") + path, zipError(archive.get()));
+            return core::fail(QStringLiteral("A dokumentum nem olvasható: ") + path,
+                              zipError(archive.get()));
         }
         QByteArray xml(static_cast<qsizetype>(st.size), Qt::Uninitialized);
         const zip_int64_t read = zip_fread(file, xml.data(), st.size);
@@ -248,15 +256,18 @@ core::Result<void> mergeDocument(const QString& path, TemplateKind kind, const R
         kept.push_back(std::move(*merged));
         zip_source_t* source = zip_source_buffer(archive.get(), kept.back().constData(),
                                                  static_cast<zip_uint64_t>(kept.back().size()), 0);
-        if (!source || zip_file_replace(archive.get(), static_cast<zip_uint64_t>(i), source, 0) != 0) {
+        if (!source ||
+            zip_file_replace(archive.get(), static_cast<zip_uint64_t>(i), source, 0) != 0) {
             if (source) {
                 zip_source_free(source);
             }
-            return core::fail(QStringLiteral("A dokumentum nem írható: ") + path, zipError(archive.get()));
+            return core::fail(QStringLiteral("A dokumentum nem írható: ") + path,
+                              zipError(archive.get()));
         }
     }
     if (zip_close(archive.get()) != 0) {
-        return core::fail(QStringLiteral("A dokumentum nem írható: ") + path, zipError(archive.get()));
+        return core::fail(QStringLiteral("A dokumentum nem írható: ") + path,
+                          zipError(archive.get()));
     }
     archive.release();
     return {};

@@ -26,12 +26,14 @@ core::Result<TemplateKind> templateKind(const QString& fileName);
 // placeholder that the word processor split over several runs is still
 // found; the value takes the place of the first run's part and the others
 // lose theirs. Values are stored as text, so "&" and "<" are escaped.
-core::Result<QByteArray> mergePart(const QByteArray& xml, TemplateKind kind, const Replacements& replacements);
+core::Result<QByteArray> mergePart(const QByteArray& xml, TemplateKind kind,
+                                   const Replacements& replacements);
 
 // Replaces the placeholders in every text part of the document file at path
 // (a copy, changed in place): content.xml and styles.xml of an OpenDocument
 // file, word/document.xml with its headers and footers of a Word file. An
 // error leaves the file as it was.
-core::Result<void> mergeDocument(const QString& path, TemplateKind kind, const Replacements& replacements);
+core::Result<void> mergeDocument(const QString& path, TemplateKind kind,
+                                 const Replacements& replacements);
 
 }  // namespace tarvo::contracts

@@ -1,6 +1,5 @@
 #include "events/alerts.h"
 
-
 namespace tarvo::events {
 
 core::Result<bool> hasOpenAlerts(db::Database& db) {
@@ -15,15 +14,19 @@ core::Result<QList<AlertRow>> alertRows(db::Database& db, bool showResolved) {
     // sub_id is text, empty for an event without a subscriber.
     static constexpr QStringView select =
         u"SELECT e.id, e.sub_id, e.`date`, e.modul, e.msg, e.`user`, e.`type`, e.resolved,"
-        u" e.resolver, subs.name, subs.name2, subs.hazszam, cities.name AS town, streets.name AS street"
+        u" e.resolver, subs.name, subs.name2, subs.hazszam, cities.name AS town, streets.name AS "
+        u"street"
         u" FROM system_events e"
         u" LEFT JOIN subs ON e.sub_id <> '' AND subs.id = e.sub_id"
         u" LEFT JOIN cities ON cities.id = subs.city_id"
         u" LEFT JOIN streets ON streets.id = subs.street_id";
-    const auto r = showResolved
-                       ? db.query(select.toString() +
-                                  QStringLiteral(" WHERE e.`type` NOT IN ('default', 'hidden') ORDER BY e.id DESC"))
-                       : db.query(select.toString() + QStringLiteral(" WHERE e.open_alert = 1 ORDER BY e.id DESC"));
+    const auto r =
+        showResolved
+            ? db.query(
+                  select.toString() +
+                  QStringLiteral(" WHERE e.`type` NOT IN ('default', 'hidden') ORDER BY e.id DESC"))
+            : db.query(select.toString() +
+                       QStringLiteral(" WHERE e.open_alert = 1 ORDER BY e.id DESC"));
     if (!r) {
         return std::unexpected(r.error());
     }
@@ -71,7 +74,8 @@ core::Result<Resolution> resolveAlert(db::Database& db, qint64 eventId, const QS
         return std::unexpected(current.error());
     }
     if (current->size() == 0) {
-        return core::fail(QStringLiteral("Az esemény már nem található."), QString::number(eventId));
+        return core::fail(QStringLiteral("Az esemény már nem található."),
+                          QString::number(eventId));
     }
     const db::Row row = current->first();
     return Resolution{false, row.text(u"resolver"), row.text(u"resolved")};
@@ -79,7 +83,8 @@ core::Result<Resolution> resolveAlert(db::Database& db, qint64 eventId, const QS
 
 QString resolvedByOtherText(const Resolution& resolution) {
     return QStringLiteral("Ezt az eseményt közben már megoldotta: ") + resolution.resolver +
-           (resolution.resolved.isEmpty() ? QString() : QStringLiteral(" (") + resolution.resolved + u')') +
+           (resolution.resolved.isEmpty() ? QString()
+                                          : QStringLiteral(" (") + resolution.resolved + u')') +
            u'.';
 }
 

@@ -16,7 +16,8 @@ core::Result<QStringList> logUsers(db::Database& db) {
     return names;
 }
 
-core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, QDate from, QDate to) {
+core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, QDate from,
+                                    QDate to) {
     // A half-open range on the date-time keeps the (user, date) index usable
     // and takes the whole last day. Events without a user never appear, even
     // when no user name could be chosen.
@@ -31,14 +32,14 @@ core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, Q
     rows.reserve(r->size());
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        rows.append(LogRow{row.text(u"date"), row.text(u"sub_id"), row.text(u"modul"), row.text(u"msg"),
-                           row.text(u"user")});
+        rows.append(LogRow{row.text(u"date"), row.text(u"sub_id"), row.text(u"modul"),
+                           row.text(u"msg"), row.text(u"user")});
     }
     return rows;
 }
 
-core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows, const LogHeading& heading,
-                            std::function<void(int)> progress) {
+core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows,
+                            const LogHeading& heading, std::function<void(int)> progress) {
     using documents::Align;
     using documents::Font;
     const Font small = Font::arial(7);
@@ -59,8 +60,8 @@ core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& 
     if (progress) {
         report.setProgress(std::move(progress));
     }
-    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfél Id"), QStringLiteral("Modul"),
-                       QStringLiteral("Üzenet"), QStringLiteral("User")});
+    report.setColumns({QStringLiteral("Dátum"), QStringLiteral("Ügyfél Id"),
+                       QStringLiteral("Modul"), QStringLiteral("Üzenet"), QStringLiteral("User")});
     report.START();
     const Font cell = Font::arial(6);
     qint64 done = 0;
@@ -80,8 +81,10 @@ core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& 
     const double end = report.NSOR();
     report.doc().line(end, 10, end, 200);
     report.doc().text(end + 2, 170, QStringLiteral("Összesen: "), small, Align::Right);
-    report.doc().text(end + 2, 200, core::formatPicture(rows.size(), u"999 999 999 999"), small, Align::Right);
-    report.tableRow({QStringLiteral("Összesen: "), {}, {}, {}, qint64(rows.size())}, reports::RowKind::Total);
+    report.doc().text(end + 2, 200, core::formatPicture(rows.size(), u"999 999 999 999"), small,
+                      Align::Right);
+    report.tableRow({QStringLiteral("Összesen: "), {}, {}, {}, qint64(rows.size())},
+                    reports::RowKind::Total);
     return report.finish();
 }
 

@@ -22,7 +22,8 @@ struct LogRow {
     QString date, subscriberId, area, message, user;
 };
 // The user's events on the days from..to (both inclusive), by date and id.
-core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, QDate from, QDate to);
+core::Result<QList<LogRow>> logRows(db::Database& db, const QString& userName, QDate from,
+                                    QDate to);
 
 struct LogHeading {
     QString programName;  // PROGNEV
@@ -32,7 +33,7 @@ struct LogHeading {
 // Prints the log through the report frame: header and column headings on
 // each page, one row per event from row 40 in 5 mm steps (a new page once a
 // row lies past 270), a closing line and the count. progress gets 1..100.
-core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows, const LogHeading& heading,
-                            std::function<void(int)> progress = {});
+core::Result<void> printLog(reports::ReportOutput& output, const QList<LogRow>& rows,
+                            const LogHeading& heading, std::function<void(int)> progress = {});
 
 }  // namespace tarvo::events

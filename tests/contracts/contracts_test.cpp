@@ -1,11 +1,11 @@
 #include "contracts/contract_data.h"
-#include "contracts/template_merge.h"
 #include "contracts/template_files.h"
+#include "contracts/template_merge.h"
 #include "support/database_test.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 using namespace tarvo;
@@ -18,7 +18,8 @@ namespace {
 // breaks as "|", tabs and spaces as "_".
 QString visibleText(const QByteArray& xml) {
     pugi::xml_document doc;
-    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()), pugi::parse_default | pugi::parse_ws_pcdata)) {
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
+                         pugi::parse_default | pugi::parse_ws_pcdata)) {
         return u"<hibás XML>"_s;
     }
     QString out;
@@ -55,39 +56,49 @@ TEST(TemplateMerge, PlaceholdersAcrossRunsAllOccurrencesEscapedAndBroken) {
     };
     const QList<Case> cases{
         // Split over a span and over runs with their own formatting.
-        {TemplateKind::OpenDocument, u"<text:p>Az [F<text:span>I</text:span>D] ügyfél</text:p>"_s, u"Az 000012 ügyfél\n"_s},
+        {TemplateKind::OpenDocument, u"<text:p>Az [F<text:span>I</text:span>D] ügyfél</text:p>"_s,
+         u"Az 000012 ügyfél\n"_s},
         {TemplateKind::WordXml,
          u"<w:p><w:r><w:t>Az [F</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>ID</w:t></w:r><w:r><w:t>] ügyfél</w:t></w:r></w:p>"_s,
          u"Az 000012 ügyfél\n"_s},
         // Every occurrence, in one paragraph and in the next.
-        {TemplateKind::OpenDocument, u"<text:p>[FID]/[FID]</text:p><text:h>[FID]</text:h>"_s, u"000012/000012\n000012\n"_s},
-        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[FID][FID]</w:t></w:r></w:p>"_s, u"000012000012\n"_s},
+        {TemplateKind::OpenDocument, u"<text:p>[FID]/[FID]</text:p><text:h>[FID]</text:h>"_s,
+         u"000012/000012\n000012\n"_s},
+        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[FID][FID]</w:t></w:r></w:p>"_s,
+         u"000012000012\n"_s},
         // A name that is not XML stays text.
         {TemplateKind::OpenDocument, u"<text:p>[FNEV]</text:p>"_s, u"Kovács & Társa <Kft>\n"_s},
-        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[FNEV]</w:t></w:r></w:p>"_s, u"Kovács & Társa <Kft>\n"_s},
+        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[FNEV]</w:t></w:r></w:p>"_s,
+         u"Kovács & Társa <Kft>\n"_s},
         // The line break at the end of the service address.
-        {TemplateKind::OpenDocument, u"<text:p>[SZCIM]vége</text:p>"_s, u"Kecskemét, Fő utca 7|vége\n"_s},
+        {TemplateKind::OpenDocument, u"<text:p>[SZCIM]vége</text:p>"_s,
+         u"Kecskemét, Fő utca 7|vége\n"_s},
         {TemplateKind::WordXml, u"<w:p><w:r><w:t>[SZCIM]</w:t><w:t>vége</w:t></w:r></w:p>"_s,
          u"Kecskemét, Fő utca 7|vége\n"_s},
         // A space element or a tab between the parts is no placeholder.
         {TemplateKind::OpenDocument, u"<text:p>[F<text:s/>ID]</text:p>"_s, u"[F_ID]\n"_s},
-        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[F</w:t><w:tab/><w:t>ID]</w:t></w:r></w:p>"_s, u"[F_ID]\n"_s},
+        {TemplateKind::WordXml, u"<w:p><w:r><w:t>[F</w:t><w:tab/><w:t>ID]</w:t></w:r></w:p>"_s,
+         u"[F_ID]\n"_s},
         // Nothing to replace: the text as it was.
-        {TemplateKind::OpenDocument, u"<text:p>[ISMERETLEN] marad</text:p>"_s, u"[ISMERETLEN] marad\n"_s},
+        {TemplateKind::OpenDocument, u"<text:p>[ISMERETLEN] marad</text:p>"_s,
+         u"[ISMERETLEN] marad\n"_s},
     };
     for (const Case& c : cases) {
-        const QByteArray xml = c.kind == TemplateKind::OpenDocument
-                                   ? test::odtContent(c.body)
-                                   : test::wordPart("document", u"<w:body>"_s + c.body + u"</w:body>"_s);
+        const QByteArray xml =
+            c.kind == TemplateKind::OpenDocument
+                ? test::odtContent(c.body)
+                : test::wordPart("document", u"<w:body>"_s + c.body + u"</w:body>"_s);
         const auto merged = mergePart(xml, c.kind, kValues);
         ASSERT_TRUE(merged) << c.body.toStdString();
         EXPECT_EQ(visibleText(*merged), c.text) << c.body.toStdString();
     }
-    const auto escaped = mergePart(test::odtContent(u"<text:p>[FNEV]</text:p>"_s), TemplateKind::OpenDocument, kValues);
+    const auto escaped = mergePart(test::odtContent(u"<text:p>[FNEV]</text:p>"_s),
+                                   TemplateKind::OpenDocument, kValues);
     EXPECT_TRUE(escaped->contains("Kovács &amp; Társa &lt;Kft&gt;"));
     // Word drops leading and trailing blanks of a text unless told to keep them.
-    const auto word = mergePart(test::wordPart("document", u"<w:body><w:p><w:r><w:t>[FID]</w:t></w:r></w:p></w:body>"_s),
-                                TemplateKind::WordXml, {{u"[FID]"_s, u" 12 "_s}});
+    const auto word = mergePart(
+        test::wordPart("document", u"<w:body><w:p><w:r><w:t>[FID]</w:t></w:r></w:p></w:body>"_s),
+        TemplateKind::WordXml, {{u"[FID]"_s, u" 12 "_s}});
     EXPECT_TRUE(word->contains("<w:t xml:space=\"preserve\"> 12 </w:t>"));
     EXPECT_FALSE(mergePart("<nem zárt", TemplateKind::OpenDocument, kValues));
 }
@@ -99,9 +110,10 @@ TEST(TemplateMerge, KindsByName) {
     for (const QString name : {u"/d/régi.doc"_s, u"/d/lap.pdf"_s, u"/d/nincs"_s}) {
         const auto kind = templateKind(name);
         ASSERT_FALSE(kind) << name.toStdString();
-        EXPECT_EQ(kind.error().message, u"A(z) "_s + QFileInfo(name).fileName() +
-                                            u" sablon formátuma nem használható. Kérem .odt vagy .docx formátumú "
-                                            u"sablont válasszon!"_s);
+        EXPECT_EQ(kind.error().message,
+                  u"A(z) "_s + QFileInfo(name).fileName() +
+                      u" sablon formátuma nem használható. Kérem .odt vagy .docx formátumú "
+                      u"sablont válasszon!"_s);
     }
 }
 
@@ -154,26 +166,42 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        exec(u"INSERT INTO cities (id, name, irsz) VALUES (1, 'Kecskemét', '6000'), (2, 'Lajosmizse', '6050')");
+        exec(
+            u"INSERT INTO cities (id, name, irsz) VALUES (1, 'Kecskemét', '6000'), (2, "
+            u"'Lajosmizse', '6050')");
         exec(u"INSERT INTO streets (id, name) VALUES (1, 'Fő utca'), (2, 'Kossuth utca')");
-        exec(u"INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, anyanev, szulhely, szulido, szigszam,"
-             u" adoszam, cegszam, bankszla) VALUES (12, ' Bús Béla ', 1, 1, '7', '7/B', 'Anya Anna', 'Kecskemét',"
-             u" '1970-05-06', '123456AB', '12345678-1-03', '03-09-111111', '11773016-12345678'),"
-             u" (13, 'Üres Ödön', 1, 1, '1', '1', '', '', NULL, '', '', '', '')");
-        exec(u"INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES"
-             u" (5, 'Bús Béla', 2, 2, '3', 12), (6, 'Bús Béla', 1, 1, '7/B', 12), (7, 'Üres', 1, 1, '1', 13)");
-        exec(u"INSERT INTO products (id, csoport, nev, itj, ft, nice_name) VALUES"
-             u" (1, 1, 'KTV alap', '64.20.30', 3990.40, 'Alap TV'), (2, 2, 'NET 100', '64.20.18', 5990, 'Net 100'),"
-             u" (3, 4, 'TEL', '64.20.16', 1990, 'Telefon'), (4, 1, 'KTV régi', '64.20.30', 2000, 'Régi TV'),"
-             u" (5, 3, 'Más csoport', '64.20.18', 100, 'Más'),"
-             u" (8, 8, 'AKCIO2026', '64.20', 0, 'Akciós csomag'), (9, 8, 'AKCIO2025', '64.20', 0, 'Tavalyi akció')");
+        exec(
+            u"INSERT INTO subs (id, name, city_id, street_id, hazszam, hsz, anyanev, szulhely, "
+            u"szulido, szigszam,"
+            u" adoszam, cegszam, bankszla) VALUES (12, ' Bús Béla ', 1, 1, '7', '7/B', 'Anya "
+            u"Anna', 'Kecskemét',"
+            u" '1970-05-06', '123456AB', '12345678-1-03', '03-09-111111', '11773016-12345678'),"
+            u" (13, 'Üres Ödön', 1, 1, '1', '1', '', '', NULL, '', '', '', '')");
+        exec(
+            u"INSERT INTO provlocations (id, provname, city_id, street_id, hsz, sub_id) VALUES"
+            u" (5, 'Bús Béla', 2, 2, '3', 12), (6, 'Bús Béla', 1, 1, '7/B', 12), (7, 'Üres', 1, 1, "
+            u"'1', 13)");
+        exec(
+            u"INSERT INTO products (id, csoport, nev, itj, ft, nice_name) VALUES"
+            u" (1, 1, 'KTV alap', '64.20.30', 3990.40, 'Alap TV'), (2, 2, 'NET 100', '64.20.18', "
+            u"5990, 'Net 100'),"
+            u" (3, 4, 'TEL', '64.20.16', 1990, 'Telefon'), (4, 1, 'KTV régi', '64.20.30', 2000, "
+            u"'Régi TV'),"
+            u" (5, 3, 'Más csoport', '64.20.18', 100, 'Más'),"
+            u" (8, 8, 'AKCIO2026', '64.20', 0, 'Akciós csomag'), (9, 8, 'AKCIO2025', '64.20', 0, "
+            u"'Tavalyi akció')");
         // Rate 1 ended yesterday; rate 6 is of a group outside the contract's.
-        exec(u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) VALUES"
-             u" (1, 5, 4, 12, '2020-01-01', '2026-12-12', NULL), (2, 5, 1, 12, '2020-01-01', '2050-01-01', NULL),"
-             u" (3, 5, 2, 12, '2020-01-01', '2026-12-13', NULL), (4, 6, 3, 12, '2020-01-01', '2050-01-01', NULL),"
-             u" (6, 7, 5, 13, '2020-01-01', '2050-01-01', NULL)");
-        exec(u"INSERT INTO phones (id, telszam, sub_id, status) VALUES (1, '76999999', 12, ''),"
-             u" (2, '76123456', 12, '1'), (3, '76222222', 12, '1')");
+        exec(
+            u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) "
+            u"VALUES"
+            u" (1, 5, 4, 12, '2020-01-01', '2026-12-12', NULL), (2, 5, 1, 12, '2020-01-01', "
+            u"'2050-01-01', NULL),"
+            u" (3, 5, 2, 12, '2020-01-01', '2026-12-13', NULL), (4, 6, 3, 12, '2020-01-01', "
+            u"'2050-01-01', NULL),"
+            u" (6, 7, 5, 13, '2020-01-01', '2050-01-01', NULL)");
+        exec(
+            u"INSERT INTO phones (id, telszam, sub_id, status) VALUES (1, '76999999', 12, ''),"
+            u" (2, '76123456', 12, '1'), (3, '76222222', 12, '1')");
         clock_.set(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
     }
     void exec(QStringView statement) {
@@ -201,8 +229,8 @@ protected:
     }
     core::Result<std::optional<QString>> make(const QString& templatePath, qint64 location = 5,
                                               ContractOptions options = {}) {
-        return makeContract(db(), nullptr, folders, templatePath, MergeRequest{12, location, options}, prompter(),
-                            clock_);
+        return makeContract(db(), nullptr, folders, templatePath,
+                            MergeRequest{12, location, options}, prompter(), clock_);
     }
 
     QTemporaryDir root;
@@ -212,23 +240,41 @@ protected:
 TEST_F(Contracts, EveryPlaceholderFromTheDatabaseInTableOrder) {
     const auto data = readContractData(db(), nullptr, 12, 5, clock_.today());
     ASSERT_TRUE(data) << data.error().message.toStdString();
-    const Replacements r = placeholderValues(*data, {u"Akciós csomag (Alap TV;)"_s, QDate(2027, 12, 31)}, clock_.today());
+    const Replacements r = placeholderValues(
+        *data, {u"Akciós csomag (Alap TV;)"_s, QDate(2027, 12, 31)}, clock_.today());
     QStringList keys;
     for (const auto& [k, v] : r) {
         keys.append(k + u'=' + v);
     }
-    EXPECT_EQ(keys, (QStringList{
-                        u"[FID]=000012"_s, u"[FNEV]=Bús Béla"_s, u"[FIZCIM]=6000 Kecskemét, Fő utca 7/B"_s,
-                        u"[FCIM]=6050 Lajosmizse, Kossuth utca 3"_s, u"[ANEV]=Anya Anna"_s, u"[SZULH]=Kecskemét"_s,
-                        u"[SZULI]=1970.05.06."_s, u"[SZULHELY_SZULIDO]=Kecskemét, 1970.05.06."_s,
-                        u"[SZIG]=123456AB"_s, u"[ADOSZ]=12345678-1-03"_s, u"[CEGSZ]=03-09-111111"_s,
-                        u"[FTEL]=76/222-222; 76/123-456; 76/999-999; "_s, u"[FBANK]=11773016-12345678"_s,
-                        u"[SZCIM]=Lajosmizse, Kossuth utca 3\n"_s, u"[SZDAT]=2026.12.13"_s, u"[FVAROS]=Kecskemét"_s,
-                        u"[FUTCA]=Fő utca 7/B"_s, u"[FIRSZAM]=6000"_s, u"[HATARIDO]=2027.01.13."_s,
-                        u"[HOVEGE]=2026.12.31."_s, u"[MEGLEVO_CSOMAG]=Akciós csomag (Alap TV;)"_s,
-                        u"[SZERZ_LEJAR]=2027.12.31."_s, u"[KTV_CSOMAG_NEVE]=Alap TV"_s, u"[KTV_AR]=3990"_s,
-                        u"[NET_CSOMAG_NEVE]=Net 100"_s, u"[NET_AR]=5990"_s, u"[TEL_CSOMAG_NEVE]=Telefon"_s,
-                        u"[TEL_AR]=1990"_s, u"[TELSZAM]=76123456"_s}));
+    EXPECT_EQ(keys, (QStringList{u"[FID]=000012"_s,
+                                 u"[FNEV]=Bús Béla"_s,
+                                 u"[FIZCIM]=6000 Kecskemét, Fő utca 7/B"_s,
+                                 u"[FCIM]=6050 Lajosmizse, Kossuth utca 3"_s,
+                                 u"[ANEV]=Anya Anna"_s,
+                                 u"[SZULH]=Kecskemét"_s,
+                                 u"[SZULI]=1970.05.06."_s,
+                                 u"[SZULHELY_SZULIDO]=Kecskemét, 1970.05.06."_s,
+                                 u"[SZIG]=123456AB"_s,
+                                 u"[ADOSZ]=12345678-1-03"_s,
+                                 u"[CEGSZ]=03-09-111111"_s,
+                                 u"[FTEL]=76/222-222; 76/123-456; 76/999-999; "_s,
+                                 u"[FBANK]=11773016-12345678"_s,
+                                 u"[SZCIM]=Lajosmizse, Kossuth utca 3\n"_s,
+                                 u"[SZDAT]=2026.12.13"_s,
+                                 u"[FVAROS]=Kecskemét"_s,
+                                 u"[FUTCA]=Fő utca 7/B"_s,
+                                 u"[FIRSZAM]=6000"_s,
+                                 u"[HATARIDO]=2027.01.13."_s,
+                                 u"[HOVEGE]=2026.12.31."_s,
+                                 u"[MEGLEVO_CSOMAG]=Akciós csomag (Alap TV;)"_s,
+                                 u"[SZERZ_LEJAR]=2027.12.31."_s,
+                                 u"[KTV_CSOMAG_NEVE]=Alap TV"_s,
+                                 u"[KTV_AR]=3990"_s,
+                                 u"[NET_CSOMAG_NEVE]=Net 100"_s,
+                                 u"[NET_AR]=5990"_s,
+                                 u"[TEL_CSOMAG_NEVE]=Telefon"_s,
+                                 u"[TEL_AR]=1990"_s,
+                                 u"[TELSZAM]=76123456"_s}));
 }
 
 TEST_F(Contracts, MissingProductsAreFilledWithX) {
@@ -237,7 +283,8 @@ TEST_F(Contracts, MissingProductsAreFilledWithX) {
     const Replacements r = placeholderValues(*data, {}, clock_.today());
     EXPECT_EQ(value(r, u"[KTV_CSOMAG_NEVE]"_s), QString(24, u'X'));
     EXPECT_EQ(value(r, u"[KTV_AR]"_s), u"XXXXX"_s);
-    EXPECT_EQ(value(r, u"[NET_CSOMAG_NEVE]"_s), QString(24, u'X'));  // group 3 is not a contract product
+    EXPECT_EQ(value(r, u"[NET_CSOMAG_NEVE]"_s),
+              QString(24, u'X'));  // group 3 is not a contract product
     EXPECT_EQ(value(r, u"[TEL_AR]"_s), u"XXXXX"_s);
     EXPECT_EQ(value(r, u"[TELSZAM]"_s), u"XXXXXXXX"_s);
     EXPECT_EQ(value(r, u"[SZULHELY_SZULIDO]"_s), u""_s);
@@ -250,11 +297,13 @@ TEST_F(Contracts, MissingProductsAreFilledWithX) {
 }
 
 TEST_F(Contracts, PromotionsByStartDateAndIdAndThePackageDescription) {
-    exec(u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) VALUES"
-         u" (20, 5, 8, 12, '2026-06-01', '2050-01-01', '2027-06-30'),"
-         u" (21, 5, 9, 12, '2026-01-01', '2026-12-13', '2027-02-28'),"
-         u" (22, 5, 8, 12, '2026-12-14', '2050-01-01', NULL),"
-         u" (23, 6, 8, 12, '2026-01-01', '2050-01-01', NULL)");
+    exec(
+        u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) "
+        u"VALUES"
+        u" (20, 5, 8, 12, '2026-06-01', '2050-01-01', '2027-06-30'),"
+        u" (21, 5, 9, 12, '2026-01-01', '2026-12-13', '2027-02-28'),"
+        u" (22, 5, 8, 12, '2026-12-14', '2050-01-01', NULL),"
+        u" (23, 6, 8, 12, '2026-01-01', '2050-01-01', NULL)");
     const auto location = currentPromotions(db(), Scope::Location, 12, 5, clock_.today());
     ASSERT_TRUE(location);
     ASSERT_EQ(location->size(), 2);
@@ -263,10 +312,12 @@ TEST_F(Contracts, PromotionsByStartDateAndIdAndThePackageDescription) {
     EXPECT_EQ(location->at(0).loyaltyEnd, QDate(2027, 2, 28));
     EXPECT_EQ(location->at(1).rateId, 20);
     EXPECT_EQ(currentPromotions(db(), Scope::Payer, 12, 0, clock_.today())->size(), 3);
-    EXPECT_EQ(packageDescription(db(), Scope::Location, 12, 5, location->at(0), clock_.today()).value(),
-              u"Tavalyi akció (Alap TV;Net 100;)"_s);
-    EXPECT_EQ(packageDescription(db(), Scope::Payer, 12, 0, location->at(0), clock_.today()).value(),
-              u"Tavalyi akció (Alap TV;Net 100;Telefon;)"_s);
+    EXPECT_EQ(
+        packageDescription(db(), Scope::Location, 12, 5, location->at(0), clock_.today()).value(),
+        u"Tavalyi akció (Alap TV;Net 100;)"_s);
+    EXPECT_EQ(
+        packageDescription(db(), Scope::Payer, 12, 0, location->at(0), clock_.today()).value(),
+        u"Tavalyi akció (Alap TV;Net 100;Telefon;)"_s);
 }
 
 TEST_F(Contracts, OpenDocumentContractInTheContractsFolder) {
@@ -284,11 +335,14 @@ TEST_F(Contracts, OpenDocumentContractInTheContractsFolder) {
     EXPECT_EQ(**made, root.filePath(u"Szerzodesek/000012szerződés.odt"_s));
     EXPECT_EQ(contractFiles(), (QStringList{u"000012szerződés.odt"_s}));
     EXPECT_EQ(bytes(source), original);
-    EXPECT_EQ(visibleText(test::readZipPart(**made, u"content.xml"_s)),
-              u"Szám: 000012, név: Bús Béla\nLajosmizse, Kossuth utca 3|Lejár: 2028.12.31. [MEGLEVO_CSOMAG]\n"_s);
+    EXPECT_EQ(
+        visibleText(test::readZipPart(**made, u"content.xml"_s)),
+        u"Szám: 000012, név: Bús Béla\nLajosmizse, Kossuth utca 3|Lejár: 2028.12.31. [MEGLEVO_CSOMAG]\n"_s);
     EXPECT_EQ(visibleText(test::readZipPart(**made, u"styles.xml"_s)), u"Lábléc 000012\n"_s);
-    EXPECT_EQ(test::readZipPart(**made, u"mimetype"_s), QByteArray("application/vnd.oasis.opendocument.text"));
-    EXPECT_EQ(prompter().waits(), (QStringList{u" / >>>>>>> TÜRELEM! Adatok legyűjtése... <<<<<<<"_s}));
+    EXPECT_EQ(test::readZipPart(**made, u"mimetype"_s),
+              QByteArray("application/vnd.oasis.opendocument.text"));
+    EXPECT_EQ(prompter().waits(),
+              (QStringList{u" / >>>>>>> TÜRELEM! Adatok legyűjtése... <<<<<<<"_s}));
     // Two numbers in service and a telephone product: the clerk is told.
     EXPECT_EQ(prompter().messages(), (QStringList{kManyPhoneNumbers}));
 
@@ -305,7 +359,8 @@ TEST_F(Contracts, OpenDocumentContractInTheContractsFolder) {
     prompter().answer({true});
     const auto replaced = make(source, 6);
     ASSERT_TRUE(replaced && replaced->has_value());
-    EXPECT_TRUE(visibleText(test::readZipPart(**replaced, u"content.xml"_s)).contains(u"Kecskemét, Fő utca 7/B|"_s));
+    EXPECT_TRUE(visibleText(test::readZipPart(**replaced, u"content.xml"_s))
+                    .contains(u"Kecskemét, Fő utca 7/B|"_s));
     EXPECT_EQ(contractFiles(), (QStringList{u"000012szerződés.odt"_s}));
 }
 
@@ -317,8 +372,10 @@ TEST_F(Contracts, WordContractWithItsHeader) {
         u"<w:p><w:r><w:t>[FNEV] &amp; társa</w:t></w:r></w:p>"_s));
     const auto made = make(source);
     ASSERT_TRUE(made && made->has_value()) << (made ? "" : made.error().message.toStdString());
-    EXPECT_EQ(visibleText(test::readZipPart(**made, u"word/document.xml"_s)), u"Alap TV 3990 Ft\n"_s);
-    EXPECT_EQ(visibleText(test::readZipPart(**made, u"word/header1.xml"_s)), u"Bús Béla & társa\n"_s);
+    EXPECT_EQ(visibleText(test::readZipPart(**made, u"word/document.xml"_s)),
+              u"Alap TV 3990 Ft\n"_s);
+    EXPECT_EQ(visibleText(test::readZipPart(**made, u"word/header1.xml"_s)),
+              u"Bús Béla & társa\n"_s);
     EXPECT_EQ(test::readZipPart(**made, u"[Content_Types].xml"_s), QByteArray("<Types/>"));
 }
 
@@ -330,8 +387,9 @@ TEST_F(Contracts, RefusalsLeaveNothingBehind) {
     const QByteArray outsideBytes = bytes(outside);
     auto made = make(outside);
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().message, u"A szerződés sablonját a Dokumentumok mappából kell választani: "_s +
-                                        QDir::toNativeSeparators(root.filePath(u"Dokumentumok"_s)));
+    EXPECT_EQ(made.error().message,
+              u"A szerződés sablonját a Dokumentumok mappából kell választani: "_s +
+                  QDir::toNativeSeparators(root.filePath(u"Dokumentumok"_s)));
     EXPECT_EQ(bytes(outside), outsideBytes);
 
     // A binary Word document.
@@ -342,8 +400,9 @@ TEST_F(Contracts, RefusalsLeaveNothingBehind) {
     f.close();
     made = make(doc);
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().message,
-              u"A(z) régi.doc sablon formátuma nem használható. Kérem .odt vagy .docx formátumú sablont válasszon!"_s);
+    EXPECT_EQ(
+        made.error().message,
+        u"A(z) régi.doc sablon formátuma nem használható. Kérem .odt vagy .docx formátumú sablont válasszon!"_s);
 
     // A damaged template: no contract, no temporary file, the name in the message.
     const QString broken = documents() + u"/hibás.odt"_s;
@@ -353,8 +412,9 @@ TEST_F(Contracts, RefusalsLeaveNothingBehind) {
     b.close();
     made = make(broken);
     ASSERT_FALSE(made);
-    EXPECT_EQ(made.error().message, u"Nem sikerült a szerződést elkészíteni: "_s +
-                                        QDir::toNativeSeparators(root.filePath(u"Szerzodesek/000012hibás.odt"_s)));
+    EXPECT_EQ(made.error().message,
+              u"Nem sikerült a szerződést elkészíteni: "_s +
+                  QDir::toNativeSeparators(root.filePath(u"Szerzodesek/000012hibás.odt"_s)));
     EXPECT_EQ(contractFiles(), QStringList{});
     EXPECT_EQ(bytes(broken), QByteArray("nem zip"));
 }

@@ -3,13 +3,13 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace tarvo::contracts;
@@ -36,26 +36,42 @@ protected:
         }
         exec(u"INSERT INTO cities (id, name, irsz) VALUES (2, 'Lajosmizse', '6050')");
         exec(u"INSERT INTO streets (id, name) VALUES (2, 'Kossuth utca')");
-        exec(u"INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES (12, 'Bús Béla', 2, 2, '3')");
-        exec(u"INSERT INTO provlocations (id, city_id, street_id, hsz, sub_id) VALUES (5, 2, 2, '3', 12)");
-        exec(u"INSERT INTO products (id, csoport, nev, itj, nice_name) VALUES (1, 1, 'KTV', '64.20.30', 'Alap TV'),"
-             u" (8, 8, 'AKCIO2026', '64.20', 'Akciós csomag')");
-        exec(u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej) VALUES"
-             u" (2, 5, 1, 12, '2020-01-01', '2050-01-01')");
+        exec(
+            u"INSERT INTO subs (id, name, city_id, street_id, hsz) VALUES (12, 'Bús Béla', 2, 2, "
+            u"'3')");
+        exec(
+            u"INSERT INTO provlocations (id, city_id, street_id, hsz, sub_id) VALUES (5, 2, 2, "
+            u"'3', 12)");
+        exec(
+            u"INSERT INTO products (id, csoport, nev, itj, nice_name) VALUES (1, 1, 'KTV', "
+            u"'64.20.30', 'Alap TV'),"
+            u" (8, 8, 'AKCIO2026', '64.20', 'Akciós csomag')");
+        exec(
+            u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej) VALUES"
+            u" (2, 5, 1, 12, '2020-01-01', '2050-01-01')");
         QDir(root.path()).mkpath(u"Dokumentumok"_s);
         source = root.filePath(u"Dokumentumok/szerzodes.odt"_s);
-        ASSERT_TRUE(test::writeOdt(source, u"<text:p>[FID] [SZERZ_LEJAR] [MEGLEVO_CSOMAG]</text:p>"_s));
+        ASSERT_TRUE(
+            test::writeOdt(source, u"<text:p>[FID] [SZERZ_LEJAR] [MEGLEVO_CSOMAG]</text:p>"_s));
     }
     void exec(QStringView statement) {
         const auto r = db().query(statement);
         ASSERT_TRUE(r.has_value()) << r.error().message.toStdString();
     }
     ContractWindowsContext context() {
-        return ContractWindowsContext{db(), nullptr, prompter(), clock_, core::DataRoot(root.path(), root.path()), shell,
-                                      [this] { return current; }};
+        return ContractWindowsContext{db(),
+                                      nullptr,
+                                      prompter(),
+                                      clock_,
+                                      core::DataRoot(root.path(), root.path()),
+                                      shell,
+                                      [this] {
+                                          return current;
+                                      }};
     }
     QString mergedText() {
-        const QByteArray xml = test::readZipPart(root.filePath(u"Szerzodesek/000012szerzodes.odt"_s), u"content.xml"_s);
+        const QByteArray xml = test::readZipPart(
+            root.filePath(u"Szerzodesek/000012szerzodes.odt"_s), u"content.xml"_s);
         const qsizetype from = xml.indexOf("<text:p>");
         return QString::fromUtf8(xml.mid(from + 8, xml.indexOf("</text:p>") - from - 8));
     }
@@ -75,7 +91,8 @@ TEST_F(ContractWindows, ChecksBeforeAnything) {
     SZERZODESTNYOMTAT(c, nullptr, u"SzolgHely"_s, std::nullopt);
     SZERZODESTNYOMTAT(c, nullptr, u"SzolgHely"_s, ui::TreeItemRef{u'C', 2, u"C 2"_s});
     ASSERT_EQ(prompter().seen().size(), 3);
-    EXPECT_EQ(prompter().seen()[0].text + u'|' + prompter().seen()[0].title, u"Válaszd ki az ügyfelet!|Hiba"_s);
+    EXPECT_EQ(prompter().seen()[0].text + u'|' + prompter().seen()[0].title,
+              u"Válaszd ki az ügyfelet!|Hiba"_s);
     EXPECT_EQ(prompter().seen()[1].text, u"Kérem válasszon szolgáltatási helyet!"_s);
     EXPECT_EQ(prompter().seen()[2].text, u"Kérem válasszon szolgáltatási helyet a fa nézetben!"_s);
     EXPECT_TRUE(prompter().choices().isEmpty());
@@ -101,7 +118,8 @@ TEST_F(ContractWindows, WithoutPromotionTheMergeRunsAtOnce) {
     ASSERT_EQ(prompter().choices().size(), 1);
     const core::PathChoice& choice = prompter().choices().first();
     EXPECT_EQ(choice.title, u"Nyitás"_s);
-    EXPECT_EQ(QDir(choice.startFolder).canonicalPath(), QDir(root.filePath(u"Dokumentumok"_s)).canonicalPath());
+    EXPECT_EQ(QDir(choice.startFolder).canonicalPath(),
+              QDir(root.filePath(u"Dokumentumok"_s)).canonicalPath());
     EXPECT_EQ(choice.filters, (QStringList{u"Összes fájl (*)"_s, u"DOC* fájlok (M$) (*.doc*)"_s,
                                            u"OD* Fájlok (OpenOffice) (*.od* *.ott)"_s}));
     EXPECT_EQ(shell.opened, (QStringList{root.filePath(u"Szerzodesek/000012szerzodes.odt"_s)}));
@@ -112,19 +130,23 @@ TEST_F(ContractWindows, WithoutPromotionTheMergeRunsAtOnce) {
     // No choice; then a contract the system cannot open.
     prompter().choosePaths({std::nullopt});
     SZERZNYOMTOPEN(c, {}, 5);
-    EXPECT_EQ(prompter().seen().last().text + u'|' + prompter().seen().last().title, u"Nem történt választás|!"_s);
+    EXPECT_EQ(prompter().seen().last().text + u'|' + prompter().seen().last().title,
+              u"Nem történt választás|!"_s);
     shell.opens = false;
     prompter().answer({true});
     prompter().choosePaths({source});
     SZERZNYOMTOPEN(c, {}, 5);
-    EXPECT_EQ(prompter().messages().last(), u"A szerződés elkészült, de nem sikerült megnyitni: "_s +
-                                                QDir::toNativeSeparators(root.filePath(u"Szerzodesek/000012szerzodes.odt"_s)));
+    EXPECT_EQ(prompter().messages().last(),
+              u"A szerződés elkészült, de nem sikerült megnyitni: "_s +
+                  QDir::toNativeSeparators(root.filePath(u"Szerzodesek/000012szerzodes.odt"_s)));
 }
 
 TEST_F(ContractWindows, PromotionPresetsTheWindow) {
-    exec(u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) VALUES"
-         u" (30, 5, 8, 12, '2026-02-01', '2050-01-01', '2027-02-10'),"
-         u" (31, 5, 8, 12, '2026-02-01', '2050-01-01', '2027-05-10')");
+    exec(
+        u"INSERT INTO rates (id, provlocation_id, product_id, sub_id, kezdete, lej, huseg_lej) "
+        u"VALUES"
+        u" (30, 5, 8, 12, '2026-02-01', '2050-01-01', '2027-02-10'),"
+        u" (31, 5, 8, 12, '2026-02-01', '2050-01-01', '2027-05-10')");
     auto c = context();
     prompter().choosePaths({source});
     bool shown = false;
@@ -136,7 +158,8 @@ TEST_F(ContractWindows, PromotionPresetsTheWindow) {
         EXPECT_EQ(ui::control<QLabel>(&d, "Label_PromoId")->text(), u"30"_s);
         EXPECT_EQ(ui::control<QLabel>(&d, "Label_PromoName")->text(), u"AKCIO2026"_s);
         EXPECT_EQ(ui::control<QLabel>(&d, "Label_PromoEnd")->text(), u"2027.02.10"_s);
-        EXPECT_EQ(ui::control<QLabel>(&d, "Label_Address")->text(), u"6050 Lajosmizse, Kossuth utca 3"_s);
+        EXPECT_EQ(ui::control<QLabel>(&d, "Label_Address")->text(),
+                  u"6050 Lajosmizse, Kossuth utca 3"_s);
         EXPECT_EQ(ui::control<QDateEdit>(&d, "Date_Expiry")->date(), QDate(2028, 2, 28));
         auto* package = ui::control<QLineEdit>(&d, "Edit_Package");
         EXPECT_EQ(package->text(), u"Akciós csomag (Alap TV;)"_s);

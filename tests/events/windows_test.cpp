@@ -2,13 +2,13 @@
 #include "support/database_test.h"
 #include "ui/named.h"
 
+#include <gtest/gtest.h>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace tarvo::events;
@@ -37,22 +37,37 @@ protected:
         }
         exec(u"INSERT INTO cities (id, name) VALUES (1, 'Kecskemét')");
         exec(u"INSERT INTO streets (id, name) VALUES (1, 'Fő utca')");
-        exec(u"INSERT INTO subs (id, name, city_id, street_id, hazszam) VALUES (12, 'Bús Béla', 1, 1, '7')");
-        exec(u"INSERT INTO system_events (id, `date`, modul, msg, `user`, sub_id, `type`, resolved, resolver)"
-             u" VALUES (1, '2026-12-01 08:00:00', 'DijMent', 'Díj hiba', 'kiss', '12', 'warning', NULL, NULL),"
-             u" (2, '2026-12-02 09:00:00', 'Serkod()', 'Nincs válasz', 'nagy', '', 'error', NULL, NULL),"
-             u" (3, '2026-12-03 10:00:00', 'DijMent', 'Régi', 'kiss', '12', 'warning', '2026-12-04 11:00:00', 'nagy')");
+        exec(
+            u"INSERT INTO subs (id, name, city_id, street_id, hazszam) VALUES (12, 'Bús Béla', 1, "
+            u"1, '7')");
+        exec(
+            u"INSERT INTO system_events (id, `date`, modul, msg, `user`, sub_id, `type`, resolved, "
+            u"resolver)"
+            u" VALUES (1, '2026-12-01 08:00:00', 'DijMent', 'Díj hiba', 'kiss', '12', 'warning', "
+            u"NULL, NULL),"
+            u" (2, '2026-12-02 09:00:00', 'Serkod()', 'Nincs válasz', 'nagy', '', 'error', NULL, "
+            u"NULL),"
+            u" (3, '2026-12-03 10:00:00', 'DijMent', 'Régi', 'kiss', '12', 'warning', '2026-12-04 "
+            u"11:00:00', 'nagy')");
         session.AUSER.userName = u"kiss"_s;
-        navigation.setJumpToSubscriber([this](core::SubscriberId id, bool) { jumps.append(id.value()); });
+        navigation.setJumpToSubscriber(
+            [this](core::SubscriberId id, bool) { jumps.append(id.value()); });
     }
     void exec(QStringView statement) {
         const auto r = db().query(statement);
         ASSERT_TRUE(r.has_value()) << r.error().message.toStdString();
     }
     EventWindowsContext context() {
-        return EventWindowsContext{session, db(), prompter(), clock_, printing, navigation,
+        return EventWindowsContext{session,
+                                   db(),
+                                   prompter(),
+                                   clock_,
+                                   printing,
+                                   navigation,
                                    [this](bool v) { alertImage.append(v); },
-                                   [this] { return reauthenticated; }};
+                                   [this] {
+                                       return reauthenticated;
+                                   }};
     }
     static QStringList column(QTableWidget* grid, int c) {
         QStringList cells;
@@ -107,7 +122,8 @@ TEST_F(EventWindows, ResolvingAsksRefillsAndHidesTheImageWhenEmpty) {
     auto* grid = ui::control<QTableWidget>(&w, "Grid_Events");
     grid->clearSelection();
     w.ONCLICK_EVENTRESOLVED();
-    EXPECT_EQ(prompter().messages(), (QStringList{u"Kérem válassza ki a megfelelő esemény tételt!"_s}));
+    EXPECT_EQ(prompter().messages(),
+              (QStringList{u"Kérem válassza ki a megfelelő esemény tételt!"_s}));
     prompter().clear();
 
     // "No" leaves the event open.
@@ -115,10 +131,13 @@ TEST_F(EventWindows, ResolvingAsksRefillsAndHidesTheImageWhenEmpty) {
     prompter().answer({false, true, true});
     w.ONCLICK_EVENTRESOLVED();
     EXPECT_EQ(prompter().questions(),
-              (QStringList{u"Megoldottnak állítsam be a következő eseményt: \r\n\"Díj hiba\"\r\n (?)"_s}));
+              (QStringList{
+                  u"Megoldottnak állítsam be a következő eseményt: \r\n\"Díj hiba\"\r\n (?)"_s}));
     EXPECT_EQ(grid->rowCount(), 2);
     // Somebody else resolves event 2 meanwhile; our yes tells us who did.
-    exec(u"UPDATE system_events SET resolved = '2026-12-05 10:00:00', resolver = 'nagy' WHERE id = 2");
+    exec(
+        u"UPDATE system_events SET resolved = '2026-12-05 10:00:00', resolver = 'nagy' WHERE id = "
+        u"2");
     grid->selectRow(0);
     w.ONCLICK_EVENTRESOLVED();
     EXPECT_EQ(prompter().messages().last(),
@@ -129,7 +148,8 @@ TEST_F(EventWindows, ResolvingAsksRefillsAndHidesTheImageWhenEmpty) {
     w.ONCLICK_EVENTRESOLVED();
     EXPECT_EQ(grid->rowCount(), 0);
     EXPECT_EQ(alertImage, (QList<bool>{false}));
-    EXPECT_EQ(db().SQL(u"SELECT resolver FROM system_events WHERE id = 1").value(1, 1).toString(), u"kiss"_s);
+    EXPECT_EQ(db().SQL(u"SELECT resolver FROM system_events WHERE id = 1").value(1, 1).toString(),
+              u"kiss"_s);
 }
 
 TEST_F(EventWindows, DoubleClickJumpsToTheSubscriberOnly) {

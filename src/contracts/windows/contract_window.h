@@ -37,7 +37,8 @@ struct ContractWindowsContext {
 class SzerzodestNyomtat : public QDialog {
     Q_OBJECT
 public:
-    SzerzodestNyomtat(ContractWindowsContext& context, qint64 locationId, QWidget* parent = nullptr);
+    SzerzodestNyomtat(ContractWindowsContext& context, qint64 locationId,
+                      QWidget* parent = nullptr);
     void showAddress(const QString& address);
     void showPromotion(const Promotion& promotion, QDate expiry, const QString& description);
     // "Dokumentum betöltése és nyomtatás": the merge with the edited values.
@@ -57,7 +58,8 @@ void SZERZODESTNYOMTAT(ContractWindowsContext& context, QWidget* parent, const Q
                        const std::optional<ui::TreeItemRef>& treeItem,
                        const std::function<int(QDialog&)>& runDialog = {});
 // SZERZNYOMTOPEN: the template, the merge, the contract opened.
-void SZERZNYOMTOPEN(ContractWindowsContext& context, const ContractOptions& options, qint64 locationId);
+void SZERZNYOMTOPEN(ContractWindowsContext& context, const ContractOptions& options,
+                    qint64 locationId);
 // SZERZSUGO
 void SZERZSUGO(core::Prompter& prompter);
 

@@ -27,9 +27,9 @@ struct Column {
     bool centred;
 };
 constexpr Column kColumns[] = {
-    {u"SysId", 5, true},     {u"SubId", 65, true},    {u"Name", 100, false},  {u"Cím", 200, false},
-    {u"Dátum", 140, true},   {u"Modul", 120, true},   {u"Üzenet", 270, false}, {u"User", 60, true},
-    {u"Típus", 100, true},   {u"Megoldva", 110, true}, {u"Megoldó", 80, true}};
+    {u"SysId", 5, true},   {u"SubId", 65, true},     {u"Name", 100, false},   {u"Cím", 200, false},
+    {u"Dátum", 140, true}, {u"Modul", 120, true},    {u"Üzenet", 270, false}, {u"User", 60, true},
+    {u"Típus", 100, true}, {u"Megoldva", 110, true}, {u"Megoldó", 80, true}};
 
 }  // namespace
 
@@ -56,7 +56,8 @@ WinEventsAlert::WinEventsAlert(EventWindowsContext& context, QWidget* parent)
     grid_->verticalHeader()->hide();
 
     auto* hint = ui::named<QLabel>(
-        "Label_Hint", QStringLiteral("A kijelölt tételen dupla klikkelés az előfizetőhöz ugrik."), this);
+        "Label_Hint", QStringLiteral("A kijelölt tételen dupla klikkelés az előfizetőhöz ugrik."),
+        this);
     message_ = ui::named<QLabel>("Label_Message", this);
     QFont big(QStringLiteral("Arial"), 12);
     big.setBold(true);
@@ -66,8 +67,10 @@ WinEventsAlert::WinEventsAlert(EventWindowsContext& context, QWidget* parent)
     message_->setFixedSize(1320, 100);
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message_->setText(QStringLiteral("Üzenet bővebb helye..."));
-    showSolved_ = ui::named<QCheckBox>("Check_ShowSolved", QStringLiteral("Megoldottak is jelenjenek meg"), this);
-    solved_ = ui::named<QPushButton>("Button_EventSolved", QStringLiteral("A kijelölt bejegyzést megoldottam"), this);
+    showSolved_ = ui::named<QCheckBox>("Check_ShowSolved",
+                                       QStringLiteral("Megoldottak is jelenjenek meg"), this);
+    solved_ = ui::named<QPushButton>("Button_EventSolved",
+                                     QStringLiteral("A kijelölt bejegyzést megoldottam"), this);
     solved_->setFont(big);
     auto* close = ui::named<QPushButton>("Button_Close", QStringLiteral("Bezár"), this);
 
@@ -102,9 +105,17 @@ void WinEventsAlert::GRIDFILL_EVENTALERTS() {
         grid_->setRowCount(static_cast<int>(rows_.size()));
         for (int r = 0; r < rows_.size(); ++r) {
             const AlertRow& a = rows_.at(r);
-            const QStringList cells{QString::number(a.id), a.subscriberId, a.name,   a.address,
-                                    a.date,                a.area,         a.message, a.user,
-                                    a.type,                a.resolved,     a.resolver};
+            const QStringList cells{QString::number(a.id),
+                                    a.subscriberId,
+                                    a.name,
+                                    a.address,
+                                    a.date,
+                                    a.area,
+                                    a.message,
+                                    a.user,
+                                    a.type,
+                                    a.resolved,
+                                    a.resolver};
             for (int col = 0; col < cells.size(); ++col) {
                 auto* item = new QTableWidgetItem(cells.at(col));
                 item->setTextAlignment(kColumns[col].centred ? Qt::AlignCenter
@@ -152,7 +163,8 @@ void WinEventsAlert::ONCLICK_EVENTRESOLVED() {
     if (c_.prompter.question(resolveQuestion(a->message))) {
         const auto done = resolveAlert(c_.db, id, c_.session.AUSER.userName);
         if (!done) {
-            c_.prompter.message(done.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+            c_.prompter.message(done.error().message, QStringLiteral("Hiba"),
+                                core::MessageKind::Stop);
         } else if (!done->ours) {
             c_.prompter.message(resolvedByOtherText(*done), QStringLiteral("Figyelem!"),
                                 core::MessageKind::Warning);
@@ -174,7 +186,8 @@ void WinEventsAlert::ONDBCLICK_EVENTGRID() {
     accept();
 }
 
-DatumbeNaplo::DatumbeNaplo(EventWindowsContext& context, QWidget* parent) : QDialog(parent), c_(context) {
+DatumbeNaplo::DatumbeNaplo(EventWindowsContext& context, QWidget* parent)
+    : QDialog(parent), c_(context) {
     setObjectName(QStringLiteral("DatumbeNaplo"));
     setWindowTitle(QStringLiteral("Szűrőfeltétel megadása"));
     setModal(true);
@@ -237,12 +250,14 @@ void DatumbeNaplo::start() {
     }
     bar_->setRunning(true);
     reports::PreviewOutput preview(c_.printing, bar_->printerName());
-    const auto printed = printLog(preview, *rows,
-                                  LogHeading{c_.session.PROGNEV, core::DATETIME(c_.clock), from_->date(), to_->date()},
-                                  bar_->progressSink());
+    const auto printed = printLog(
+        preview, *rows,
+        LogHeading{c_.session.PROGNEV, core::DATETIME(c_.clock), from_->date(), to_->date()},
+        bar_->progressSink());
     bar_->setRunning(false);
     if (!printed) {
-        c_.prompter.message(printed.error().message, QStringLiteral("Hiba"), core::MessageKind::Stop);
+        c_.prompter.message(printed.error().message, QStringLiteral("Hiba"),
+                            core::MessageKind::Stop);
         return;
     }
     accept();
@@ -270,8 +285,9 @@ void registerEventEntries(const ui::Services& services, std::function<void(bool)
         services.navigation, std::move(setAlertVisible), std::move(reauthenticate)});
     services.entries.keep(context);
     EventWindowsContext& c = *context;
-    services.entries.add(QStringLiteral("WINEVENTSALERT"),
-                         [&c](QWidget* parent, const ui::EntryArgument&) { WINEVENTSALERT(c, parent); });
+    services.entries.add(
+        QStringLiteral("WINEVENTSALERT"),
+        [&c](QWidget* parent, const ui::EntryArgument&) { WINEVENTSALERT(c, parent); });
     services.entries.add(QStringLiteral("NAPLO"),
                          [&c](QWidget* parent, const ui::EntryArgument&) { NAPLO(c, parent); });
 }
