@@ -1,31 +1,31 @@
-#include "app/accounts.h"
-#include "app/windows/main_window.h"
 #include "desk/desk_fixture.h"
 #include "desk/pages.h"
+#include "app/accounts.h"
+#include "app/windows/main_window.h"
 #include "desk/windows/pult_window.h"
 #include "ui/named.h"
 #include "ui/tree_item.h"
 
-#include <gtest/gtest.h>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDialog>
+#include <QPointer>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QImage>
+#include <QPainter>
+#include <QTimer>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include "ledger/invoice_ref.h"
+#include <gtest/gtest.h>
 
 using namespace tarvo;
 using namespace Qt::StringLiterals;
@@ -69,30 +69,14 @@ protected:
     }
 
     std::unique_ptr<Pult> makeDesk() {
-        DeskContext context{session,
-                            db(),
-                            &ticket(),
-                            prompter(),
-                            clock_,
-                            &log(),
-                            entries,
-                            shell,
-                            QStringLiteral("PULT1"),
-                            core::DataRoot(root.path(), root.path()),
+        DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
+                            QStringLiteral("PULT1"), core::DataRoot(root.path(), root.path()),
                             root.path()};
         DeskHooks hooks;
-        hooks.setAlertVisible = [this](bool v) {
-            alerts.append(v);
-        };
-        hooks.setTitle = [this](const QString& t) {
-            title = t;
-        };
-        hooks.showBanner = [this](const QString& t) {
-            banner = t;
-        };
-        hooks.logout = [this] {
-            ++logouts;
-        };
+        hooks.setAlertVisible = [this](bool v) { alerts.append(v); };
+        hooks.setTitle = [this](const QString& t) { title = t; };
+        hooks.showBanner = [this](const QString& t) { banner = t; };
+        hooks.logout = [this] { ++logouts; };
         auto desk = std::make_unique<Pult>(context, hooks);
         desk->resize(1600, 900);
         desk->setDialogRunner([](QDialog&) { return 0; });  // never a modal loop in a test
@@ -121,21 +105,17 @@ TEST_F(DeskWindow, OpeningFillsTheGridAndMakesRowOneCurrent) {
     exec("INSERT INTO system_events (modul, msg, `type`) VALUES ('x', 'baj', 'error')");
     session.LDEV = true;
     auto desk = makeDesk();
-    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(),
-              QStringLiteral("0 sor"));
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("0 sor"));
     desk->open();
     auto* grid = control<QTableWidget>(desk.get(), "GridPart");
     EXPECT_EQ(column(grid, 1), (QStringList{"1", "3", "4", "5", "6", "7", "2"}));
     EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("1"));
-    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(),
-              QStringLiteral("1 / 7 sor"));
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("1 / 7 sor"));
     EXPECT_EQ(control<QLabel>(desk.get(), "Label_Ids")->text(), QStringLiteral("10000016"));
     EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Alma Anna"));
-    EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Bank")->text(),
-              QStringLiteral("OTP Bank Nyrt."));
-    EXPECT_TRUE(title.startsWith(
-        QStringLiteral("Orsel Tarvo 3.8.6          [ Kábel Kft. ] Adatbázis: tarvo "
-                       "Felhasználó: kiss  - [")));
+    EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Bank")->text(), QStringLiteral("OTP Bank Nyrt."));
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Orsel Tarvo 3.8.6          [ Kábel Kft. ] Adatbázis: tarvo "
+                                                "Felhasználó: kiss  - [")));
     EXPECT_EQ(banner, QStringLiteral("* * * Teszt környezet! * * *"));
     EXPECT_EQ(alerts, (QList<bool>{false, true}));
     // Rows of the two special billing cycles are tinted.
@@ -197,14 +177,11 @@ TEST_F(DeskWindow, TheBatchRunTurnsTheDeskToAFilteredPage) {
     desk->registerNavigation(navigation);
     ASSERT_TRUE(navigation.showFiltered(2, 16));
     EXPECT_EQ(control<QTabWidget>(desk.get(), "Tab_2")->currentIndex(), 1);
-    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(),
-              QStringLiteral("Új (még nem aktív)"));
-    EXPECT_EQ(column(control<QTableWidget>(desk.get(), "GridPart"), 1),
-              QStringList{QStringLiteral("5")});
+    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(), QStringLiteral("Új (még nem aktív)"));
+    EXPECT_EQ(column(control<QTableWidget>(desk.get(), "GridPart"), 1), QStringList{QStringLiteral("5")});
     EXPECT_EQ(session.AKTPARTID.toString(), QStringLiteral("5"));
     ASSERT_TRUE(navigation.showFiltered(2, 15));
-    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(),
-              QStringLiteral("Díjtétel nélküliek"));
+    EXPECT_EQ(control<QComboBox>(desk.get(), "combo_szur")->currentText(), QStringLiteral("Díjtétel nélküliek"));
 }
 
 TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
@@ -218,10 +195,8 @@ TEST_F(DeskWindow, JumpingAndTheInvoiceSearchWriteTheCodeField) {
     // Jumping again (after an edit) shows the saved row though sId already holds the code.
     exec("UPDATE subs SET name = 'Fekete Frigyes' WHERE id = 6");
     ASSERT_TRUE(navigation.jumpToSubscriber(core::SubscriberId(6)));
-    EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->item(0, 2)->text(),
-              QStringLiteral("Fekete Frigyes"));
-    EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(),
-              QStringLiteral("Fekete Frigyes"));
+    EXPECT_EQ(control<QTableWidget>(desk.get(), "GridPart")->item(0, 2)->text(), QStringLiteral("Fekete Frigyes"));
+    EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(), QStringLiteral("Fekete Frigyes"));
     // After a save the jump clears the search first: a name that matches
     // one other subscriber never becomes the current one on the way.
     control<QLineEdit>(desk.get(), "sId")->clear();
@@ -251,8 +226,7 @@ TEST_F(DeskWindow, HistoryEntersTheCurrentSubscriberAndJumpsBack) {
     desk->PARTHISTORYNEW();
     auto* history = control<QComboBox>(desk.get(), "Combo_history");
     ASSERT_EQ(history->count(), 2);
-    EXPECT_EQ(history->itemText(0),
-              QStringLiteral("    2 - O'Brien Béla; Kecskemét, Kossuth tér 12"));
+    EXPECT_EQ(history->itemText(0), QStringLiteral("    2 - O'Brien Béla; Kecskemét, Kossuth tér 12"));
     history->setCurrentIndex(1);
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("Fekete"));
     desk->ONCHANGE_COMBO_HISTORY();
@@ -272,16 +246,14 @@ TEST_F(DeskWindow, TheStatusDialogChangesTheRowAtOnce) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ügyfél státusz csere"));
         frame = control<QGroupBox>(&dialog, "Frame_Status")->title();
         EXPECT_TRUE(control<QRadioButton>(&dialog, "Radio_A")->isChecked());
-        control<QRadioButton>(&dialog, (QStringLiteral("Radio_") + pick).toLatin1().constData())
-            ->setChecked(true);
+        control<QRadioButton>(&dialog, (QStringLiteral("Radio_") + pick).toLatin1().constData())->setChecked(true);
         control<QPushButton>(&dialog, "Button_Valtoztat")->click();
         return int(dialog.result());
     });
     desk->STATUSZCSERE();
     EXPECT_EQ(frame, QStringLiteral("Alma Anna"));
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("M"));
-    EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 1").value(1, 1).toString(),
-              QStringLiteral("M"));
+    EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 1").value(1, 1).toString(), QStringLiteral("M"));
 
     // Activation is refused while the recovery case is open.
     grid->setCurrentCell(6, 0);
@@ -302,19 +274,17 @@ TEST_F(DeskWindow, ALostSubscriberIsNeverReplaced) {
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("Nincs ilyen"));
     EXPECT_TRUE(session.AKTPARTID.toString().isEmpty());
     desk->ADATLAP_FILL();
-    EXPECT_EQ(
-        prompter().messages(),
-        QStringList{"Valahol el lett vesztve az Aktuális partner ID, kérlek jelezd a gazdának, "
-                    "hogy mit csináltál..."});
+    EXPECT_EQ(prompter().messages(),
+              QStringList{"Valahol el lett vesztve az Aktuális partner ID, kérlek jelezd a gazdának, "
+                          "hogy mit csináltál..."});
     EXPECT_TRUE(session.AKTPARTID.toString().isEmpty());
     EXPECT_TRUE(control<QLineEdit>(desk.get(), "Text_Name")->text().isEmpty());
     prompter().clear();
     control<QPushButton>(desk.get(), "Button_2")->click();
     control<QPushButton>(desk.get(), "Button_16")->click();
     desk->STATUSZCSERE();
-    EXPECT_EQ(prompter().messages(),
-              (QStringList{"Válaszd ki az ügyfelet!", "Válaszd ki az ügyfelet!",
-                           "Válaszd ki az ügyfelet!"}));
+    EXPECT_EQ(prompter().messages(), (QStringList{"Válaszd ki az ügyfelet!", "Válaszd ki az ügyfelet!",
+                                                  "Válaszd ki az ügyfelet!"}));
     EXPECT_EQ(prompter().seen().at(0).title, QStringLiteral("!"));
     EXPECT_TRUE(opened.isEmpty());
     // A new subscriber needs no current one.
@@ -329,19 +299,12 @@ TEST_F(DeskWindow, RightsDecideTheButtons) {
         const char* editCaption;
     };
     const Case cases[] = {
-        {"00110011",
-         {"Button_1", "Button_2", "Button_20", "Button_19", "Button_34"},
-         {},
-         "Szerkesztés"},
-        {"00120012",
-         {"Button_2", "Button_34", "Button_CreatePdfInvoice", "Button_4"},
-         {"Button_1", "Button_20", "Button_19", "Button_21", "Button_22"},
-         "Megnéz"},
-        {"00130013",
-         {"Button_16"},
+        {"00110011", {"Button_1", "Button_2", "Button_20", "Button_19", "Button_34"}, {}, "Szerkesztés"},
+        {"00120012", {"Button_2", "Button_34", "Button_CreatePdfInvoice", "Button_4"},
+         {"Button_1", "Button_20", "Button_19", "Button_21", "Button_22"}, "Megnéz"},
+        {"00130013", {"Button_16"},
          {"Button_1", "Button_2", "Button_Help", "Button_4", "Button_5", "Button_6", "Button_34",
-          "Button_CreatePdfInvoice", "Button_20"},
-         "Szerkesztés"},
+          "Button_CreatePdfInvoice", "Button_20"}, "Szerkesztés"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rights);
@@ -356,8 +319,7 @@ TEST_F(DeskWindow, RightsDecideTheButtons) {
             EXPECT_TRUE(control<QPushButton>(desk.get(), name.toLatin1().constData())->isHidden())
                 << name.toStdString();
         }
-        EXPECT_EQ(control<QPushButton>(desk.get(), "Button_2")->text(),
-                  QString::fromUtf8(c.editCaption));
+        EXPECT_EQ(control<QPushButton>(desk.get(), "Button_2")->text(), QString::fromUtf8(c.editCaption));
         // Forbidden subscriber data leaves the sheet empty.
         EXPECT_EQ(control<QLineEdit>(desk.get(), "Text_Name")->text(),
                   c.rights[7] == '3' ? QString() : QStringLiteral("Alma Anna"));
@@ -369,8 +331,7 @@ TEST_F(DeskWindow, TheAccountPageShowsTheBalanceOrTheRecoveryState) {
     auto desk = makeDesk();
     desk->open();
     control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(2);
-    EXPECT_EQ(column(control<QTableWidget>(desk.get(), "Grid_Szamla"), 1),
-              (QStringList{"SZ2", "SZ1"}));
+    EXPECT_EQ(column(control<QTableWidget>(desk.get(), "Grid_Szamla"), 1), (QStringList{"SZ2", "SZ1"}));
     EXPECT_EQ(control<QTableWidget>(desk.get(), "Grid_Szamla")->item(0, 0)->background().color(),
               QColor(255, 0, 0));
     EXPECT_EQ(control<QLabel>(desk.get(), "L_Nyito")->text(), QStringLiteral("      1 000"));
@@ -397,8 +358,7 @@ TEST_F(DeskWindow, TheAccountPageShowsTheBalanceOrTheRecoveryState) {
 TEST_F(DeskWindow, CancelAndCreditHandOverTheSelectedInvoiceAsShown) {
     QStringList handed;
     for (const char* entry : {"SZLASTORNO", "JOVAIR"}) {
-        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*,
-                                                                 const ui::EntryArgument& a) {
+        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*, const ui::EntryArgument& a) {
             const auto ref = a.value<ledger::InvoiceRef>();
             handed.append(QString::fromLatin1(entry) + u':' +
                           (ref ? ref->number + u':' + ref->subscriberId.toString() + u':' +
@@ -413,7 +373,7 @@ TEST_F(DeskWindow, CancelAndCreditHandOverTheSelectedInvoiceAsShown) {
     invoices->clearSelection();
     invoices->setCurrentCell(-1, -1);
     control<QPushButton>(desk.get(), "Button_22")->click();  // nothing selected
-    invoices->setCurrentCell(0, 1);                          // SZ2, cancelled
+    invoices->setCurrentCell(0, 1);                           // SZ2, cancelled
     control<QPushButton>(desk.get(), "Button_22")->click();
     invoices->setCurrentCell(1, 1);
     control<QPushButton>(desk.get(), "Button_21")->click();
@@ -423,8 +383,7 @@ TEST_F(DeskWindow, CancelAndCreditHandOverTheSelectedInvoiceAsShown) {
 TEST_F(DeskWindow, PaymentButtonsHandOverTheSelectedPaymentAndTheArchiveBox) {
     QStringList handed;
     for (const char* entry : {"BEFIZNYOM", "BIZSTORNO", "EKOZLO"}) {
-        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*,
-                                                                 const ui::EntryArgument& a) {
+        entries.add(QString::fromLatin1(entry), [&handed, entry](QWidget*, const ui::EntryArgument& a) {
             const auto ref = a.value<ledger::PaymentRef>();
             handed.append(QString::fromLatin1(entry) + u':' +
                           (ref ? QString::number(ref->id) + u':' + ref->number + u':' +
@@ -448,9 +407,8 @@ TEST_F(DeskWindow, PaymentButtonsHandOverTheSelectedPaymentAndTheArchiveBox) {
     control<QPushButton>(desk.get(), "Button_25")->click();
     control<QCheckBox>(desk.get(), "Check_archiv")->setChecked(true);
     control<QPushButton>(desk.get(), "Button_25")->click();
-    EXPECT_EQ(handed,
-              (QStringList{u"BEFIZNYOM:[]"_s, u"BEFIZNYOM:"_s + id + u":B1: "_s,
-                           u"BIZSTORNO:"_s + id + u":B1: "_s, u"EKOZLO:[]"_s, u"EKOZLO:[1]"_s}));
+    EXPECT_EQ(handed, (QStringList{u"BEFIZNYOM:[]"_s, u"BEFIZNYOM:"_s + id + u":B1: "_s, u"BIZSTORNO:"_s + id + u":B1: "_s,
+                                   u"EKOZLO:[]"_s, u"EKOZLO:[1]"_s}));
 }
 
 TEST_F(DeskWindow, TheBalanceLineNeverShowsAnotherSubscribersFigures) {
@@ -503,9 +461,8 @@ TEST_F(DeskWindow, ServiceTreePhoneBookAndDocumentsPages) {
         ASSERT_EQ(prompter().seen().size(), 1) << number;
         EXPECT_EQ(prompter().seen().back().title, QStringLiteral("NINCS MENTVE!!"));
         EXPECT_EQ(prompter().seen().back().text,
-                  QStringLiteral(
-                      "NINCS MENTVE!\\rHibás a megadott telefonszám túl rövid vagy érvénytelen "
-                      "karaktereket tartalmaz!\\rA telefonszám csak számokat tartalmazhat!"));
+                  QStringLiteral("NINCS MENTVE!\\rHibás a megadott telefonszám túl rövid vagy érvénytelen "
+                                 "karaktereket tartalmaz!\\rA telefonszám csak számokat tartalmazhat!"));
     }
     EXPECT_EQ(ticket().SQL(u"SELECT COUNT(*) FROM phonebooks").value(1, 1).toInt(), 0);
     control<QPushButton>(desk.get(), "Button_NewPhone")->click();
@@ -601,8 +558,7 @@ TEST_F(DeskWindow, TreeNodesCarryTheirPicturesOrDrawnOnes) {
     desk->open();
     control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(1);
     control<QCheckBox>(desk.get(), "cb_showOlds")->setChecked(true);
-    QTreeWidgetItem* location =
-        control<QTreeWidget>(desk.get(), "Tree1")->topLevelItem(0)->child(0);
+    QTreeWidgetItem* location = control<QTreeWidget>(desk.get(), "Tree1")->topLevelItem(0)->child(0);
     ASSERT_TRUE(location);
     EXPECT_EQ(location->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(255, 0, 0));
     // No "Termek" and "Telefon" pictures in the folder: drawn ones instead.
@@ -648,11 +604,10 @@ TEST_F(DeskWindow, ContractButtonHandsOverTheTreeSelection) {
 }
 
 TEST_F(DeskWindow, EventLogRowsAreColouredByType) {
-    exec(
-        "INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) VALUES"
-        " ('2020-01-01 10:00:00', 'b', 'rejtett', 'kiss', '1', 'hidden'),"
-        " ('2026-12-01 10:00:00', 'c', 'figyelem', 'kiss', '1', 'warning'),"
-        " ('2026-12-02 10:00:00', 'd', 'hiba', 'kiss', '1', 'error')");
+    exec("INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) VALUES"
+         " ('2020-01-01 10:00:00', 'b', 'rejtett', 'kiss', '1', 'hidden'),"
+         " ('2026-12-01 10:00:00', 'c', 'figyelem', 'kiss', '1', 'warning'),"
+         " ('2026-12-02 10:00:00', 'd', 'hiba', 'kiss', '1', 'error')");
     auto desk = makeDesk();
     desk->open();
     control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(3);
@@ -672,10 +627,8 @@ TEST_F(DeskWindow, EventLogRowsAreColouredByType) {
 }
 
 TEST_F(DeskWindow, TicketAndNetAdminLinksOpenTheirAddresses) {
-    execTicket(
-        "INSERT INTO tickets (id, name, customer_id, create_time) VALUES"
-        " (50, 'Nincs net', 1, '2026-11-02 08:15:30'), (51, 'Csomagváltás', 1, '2026-12-01 "
-        "09:00:00')");
+    execTicket("INSERT INTO tickets (id, name, customer_id, create_time) VALUES"
+               " (50, 'Nincs net', 1, '2026-11-02 08:15:30'), (51, 'Csomagváltás', 1, '2026-12-01 09:00:00')");
     session.CTICKETINGWEBSERVER = QStringLiteral("https://tk.example/");
     session.CTICKETINGWEBTESTSERVER = QStringLiteral("https://tk-test.example/");
     session.CTICKETINGEDITDIR = QStringLiteral("edit/");
@@ -712,17 +665,13 @@ TEST_F(DeskWindow, TicketAndNetAdminLinksOpenTheirAddresses) {
 }
 
 TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
-    for (const char* entry :
-         {"EGYSZLANYOM", "HIBAFELVET", "HELYFEL", "DIJFEL", "TELFEL", "BOXFEL"}) {
+    for (const char* entry : {"EGYSZLANYOM", "HIBAFELVET", "HELYFEL", "DIJFEL", "TELFEL", "BOXFEL"}) {
         entries.add(QString::fromLatin1(entry), [this, entry](QWidget*, const QString& a) {
-            opened.append(QString::fromLatin1(entry) + u':' + a + u':' +
-                          session.AKTPARTID.toString());
+            opened.append(QString::fromLatin1(entry) + u':' + a + u':' + session.AKTPARTID.toString());
         });
     }
     exec("INSERT INTO digit_types (id, name) VALUES (1, 'HD box')");
-    exec(
-        "INSERT INTO digits (id, sub_id, provlocation_id, digit_type_id, serial) VALUES (30, 1, "
-        "10, 1, 'SN1')");
+    exec("INSERT INTO digits (id, sub_id, provlocation_id, digit_type_id, serial) VALUES (30, 1, 10, 1, 'SN1')");
     auto desk = makeDesk();
     desk->open();
     auto* tabs = control<QTabWidget>(desk.get(), "Tab_2");
@@ -748,9 +697,7 @@ TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
     tabs->setCurrentIndex(1);
     auto* tree = control<QTreeWidget>(desk.get(), "Tree1");
     // Each opened editor refills the tree: items are looked up afresh.
-    const auto location = [tree] {
-        return tree->topLevelItem(0)->child(0);
-    };
+    const auto location = [tree] { return tree->topLevelItem(0)->child(0); };
     ASSERT_TRUE(location());
     ASSERT_EQ(location()->childCount(), 3);
     emit tree->itemDoubleClicked(location(), 0);
@@ -758,9 +705,8 @@ TEST_F(DeskWindow, DoubleClicksOpenTheRowsWindow) {
         emit tree->itemDoubleClicked(location()->child(i)->child(0), 0);
     }
     emit tree->itemDoubleClicked(location()->child(0), 0);  // a group header opens nothing
-    EXPECT_EQ(opened,
-              (QStringList{"ELOFIZETO::6", "BEFIZET::1", "EGYSZLANYOM:2:1", "HIBAFELVET:J:3",
-                           "HELYFEL:10:1", "DIJFEL:101:1", "TELFEL:20:1", "BOXFEL:30:1"}));
+    EXPECT_EQ(opened, (QStringList{"ELOFIZETO::6", "BEFIZET::1", "EGYSZLANYOM:2:1", "HIBAFELVET:J:3",
+                                   "HELYFEL:10:1", "DIJFEL:101:1", "TELFEL:20:1", "BOXFEL:30:1"}));
 }
 
 TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
@@ -772,8 +718,7 @@ TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
     control<QLineEdit>(desk.get(), "sName")->setText(QStringLiteral("e"));
     ASSERT_EQ(column(grid, 1), (QStringList{"3", "4", "5", "6", "7", "2"}));
     EXPECT_EQ(grid->currentRow(), 0);
-    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(),
-              QStringLiteral("1 / 6 sor"));
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("1 / 6 sor"));
     QString frame;
     desk->setDialogRunner([&](QDialog& dialog) {
         frame = control<QGroupBox>(&dialog, "Frame_Status")->title();
@@ -788,25 +733,19 @@ TEST_F(DeskWindow, TheHighlightedRowFollowsTheCurrentSubscriberThroughARefill) {
     control<QLineEdit>(desk.get(), "sState")->setText(QStringLiteral("A"));
     ASSERT_EQ(column(grid, 1), (QStringList{"1", "6", "7"}));
     EXPECT_EQ(grid->currentRow(), -1);
-    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(),
-              QStringLiteral("0 / 3 sor"));
+    EXPECT_EQ(control<QLabel>(desk.get(), "label_GridpartRecords")->text(), QStringLiteral("0 / 3 sor"));
     frame.clear();
     desk->STATUSZCSERE();
     EXPECT_TRUE(frame.isEmpty());
     EXPECT_EQ(prompter().messages(), QStringList{"Válaszd ki az ügyfelet!"});
-    EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 3").value(1, 1).toString(),
-              QStringLiteral("M"));
+    EXPECT_EQ(db().SQL(u"SELECT aktiv FROM subs WHERE id = 3").value(1, 1).toString(), QStringLiteral("M"));
 }
 
 TEST_F(DeskWindow, LostServerAnsweredNoEndsInTheLoginWindowWithNothingLeftAsking) {
     int logins = 0;
     app::MainWindow::Hooks hooks;
-    hooks.login = [&] {
-        ++logins;
-    };
-    hooks.logout = [&] {
-        app::LOGOUT(db(), session);
-    };
+    hooks.login = [&] { ++logins; };
+    hooks.logout = [&] { app::LOGOUT(db(), session); };
     app::MainWindow window(session, prompter(), entries, shell, app::HostInfo{}, hooks);
     window.resize(1366, 768);
     window.show();
@@ -818,21 +757,10 @@ TEST_F(DeskWindow, LostServerAnsweredNoEndsInTheLoginWindowWithNothingLeftAsking
             window.endSession();
         }
     });
-    DeskContext context{session,
-                        db(),
-                        &ticket(),
-                        prompter(),
-                        clock_,
-                        &log(),
-                        entries,
-                        shell,
-                        QStringLiteral("PULT1"),
-                        core::DataRoot(root.path(), root.path()),
-                        root.path()};
+    DeskContext context{session, db(), &ticket(), prompter(), clock_, &log(), entries, shell,
+                        QStringLiteral("PULT1"), core::DataRoot(root.path(), root.path()), root.path()};
     DeskHooks deskHooks;
-    deskHooks.logout = [&] {
-        window.endSession();
-    };
+    deskHooks.logout = [&] { window.endSession(); };
     QPointer<Pult> desk = new Pult(context, deskHooks);
     desk->setDialogRunner([](QDialog&) { return 0; });
     window.setDesk(desk);
@@ -852,8 +780,7 @@ TEST_F(DeskWindow, LostServerAnsweredNoEndsInTheLoginWindowWithNothingLeftAsking
     control<QLineEdit>(desk, "sName")->setText(QStringLiteral("a"));
 
     EXPECT_EQ(prompter().questions(),
-              QStringList{QStringLiteral(
-                  "Próbáljam újra? (Újrapróbálkozás előtt, kérem várjon egy percet.)")});
+              QStringList{QStringLiteral("Próbáljam újra? (Újrapróbálkozás előtt, kérem várjon egy percet.)")});
     EXPECT_TRUE(session.AUSER.isEmpty());
     EXPECT_EQ(window.desk(), nullptr);
     EXPECT_FALSE(other->isVisible());
