@@ -420,3 +420,22 @@ TEST_F(Contracts, RefusalsLeaveNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Contracts, TheShippedDemoTemplateLeavesNoPlaceholder) {
+    const QString shipped =
+        qEnvironmentVariable("TARVO_SOURCE_DIR") + u"/data/Dokumentumok/Szerzodes_minta.odt"_s;
+    const QString source = documents() + u"/Szerzodes_minta.odt"_s;
+    ASSERT_TRUE(QFile::copy(shipped, source)) << shipped.toStdString();
+    const auto made = make(source, 5, {u"Alap csomag"_s, QDate(2028, 12, 31)});
+    ASSERT_TRUE(made && made->has_value());
+    const QString text = visibleText(test::readZipPart(**made, u"content.xml"_s)) +
+                         visibleText(test::readZipPart(**made, u"styles.xml"_s));
+    EXPECT_FALSE(text.contains(u'[')) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Előfizető azonosító: 000012\n"_s));
+    EXPECT_TRUE(text.contains(u"Szerződés – előfizető: 000012\n"_s));
+    EXPECT_TRUE(text.contains(u"Telefon: Telefon, 1990 Ft/hó, telefonszám: 76123456\n"_s));
+}
+
+}  // namespace
