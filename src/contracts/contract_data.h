@@ -20,7 +20,6 @@ inline const QString kChooseSubscriber = QStringLiteral("Válaszd ki az ügyfele
 inline const QString kChooseLocation = QStringLiteral("Kérem válasszon szolgáltatási helyet!");
 inline const QString kChooseLocationInTree =
     QStringLiteral("Kérem válasszon szolgáltatási helyet a fa nézetben!");
-inline const QString kChoosePayer = QStringLiteral("Kérem válassza ki az előfizetőt!");
 
 // Which contract the desk asks for: for the selected service location
 // ("SzolgHely") or for the subscriber as payer ("Fizeto").
