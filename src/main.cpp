@@ -24,7 +24,9 @@
 #include "db/database.h"
 #include "db/secondary.h"
 #include "desk/windows/pult_window.h"
+#include "contracts/windows/contract_window.h"
 #include "editing/windows/editing_windows.h"
+#include "events/windows/event_windows.h"
 #include "invoicing/windows/invoice_window.h"
 #include "invoicing/monthly_pdf.h"
 #include "invoicing/windows/print_windows.h"
@@ -246,6 +248,20 @@ int main(int argc, char** argv) {
     recovery::registerRecoveryEntries(services);
     // The list reports of the report menu and the desk's reminder.
     reports::registerReportEntries(services);
+    // Contracts from the templates of the documents folder, and their help.
+    contracts::registerContractEntries(services);
+    // The alert window (an empty list hides the main window's alert image)
+    // and the printed event log behind an administrator's re-authentication.
+    events::registerEventEntries(
+        services, [&window](bool visible) { window.setAlertVisible(visible); },
+        [&session, &accounts, &window] {
+            if (session.AUSER.admin != 1) {
+                return true;
+            }
+            session.LSUDO = false;
+            app::GETPASSWDFORSUDO(accounts, &window);
+            return session.LSUDO;
+        });
 
     // The subscriber desk, placed in the main window after login.
     const auto openDesk = [&] {

@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "db/helpers.h"
+#include "events/alerts.h"
 
 namespace tarvo::desk {
 
@@ -46,15 +47,7 @@ core::Result<QStringList> historyEntries(db::Database& db, const QString& userNa
     return entries;
 }
 
-core::Result<bool> hasOpenAlerts(db::Database& db) {
-    const auto r = db.query(
-        u"SELECT id FROM system_events WHERE `type` NOT IN ('default', 'hidden')"
-        u" AND resolved IS NULL AND resolver IS NULL LIMIT 1");
-    if (!r) {
-        return std::unexpected(r.error());
-    }
-    return r->size() > 0;
-}
+core::Result<bool> hasOpenAlerts(db::Database& db) { return events::hasOpenAlerts(db); }
 
 core::Result<std::optional<qint64>> subscriberOfDocument(db::Database& db,
                                                          const QString& documentNumber) {

@@ -33,9 +33,8 @@ core::Result<QStringList> historyEntries(db::Database& db, const QString& userNa
 
 // Alerts -------------------------------------------------------------------
 
-// EVENTS_ALERT: true when an event of a type other than "default" and
-// "hidden" is neither resolved nor has a resolver; an error when that could
-// not be read.
+// EVENTS_ALERT: true when an open alert exists (the alert window's rule);
+// an error when that could not be read.
 core::Result<bool> hasOpenAlerts(db::Database& db);
 
 // Invoice-number search ----------------------------------------------------

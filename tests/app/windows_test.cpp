@@ -4,7 +4,9 @@
 #include "ui/named.h"
 #include "ui/sql_browse.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -313,4 +315,17 @@ TEST_F(GridTest, SqlBrowseRefusedEditShowsTheReasonAndPutsTheCellBack) {
     g->item(1, 1)->setText(QStringLiteral("D"));
     g->item(1, 1)->setText(QStringLiteral("C"));
     EXPECT_EQ(g->item(1, 1)->text(), QStringLiteral("D"));
+}
+
+TEST(MainWindow, AlertImageOpensTheAlertWindow) {
+    MainWindowFixture f;
+    f.entries.add(QStringLiteral("WINEVENTSALERT"),
+                  [&f](QWidget*, const QString&) { f.opened.append(QStringLiteral("WINEVENTSALERT")); });
+    auto* image = ui::control<QLabel>(f.window.get(), "image_alert");
+    f.window->setAlertVisible(true);
+    EXPECT_TRUE(image->isVisibleTo(f.window.get()));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), image->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(image, &press);
+    EXPECT_EQ(f.opened, QStringList{QStringLiteral("WINEVENTSALERT")});
 }

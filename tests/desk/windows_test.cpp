@@ -4,6 +4,7 @@
 #include "app/windows/main_window.h"
 #include "desk/windows/pult_window.h"
 #include "ui/named.h"
+#include "ui/tree_item.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -567,6 +568,39 @@ TEST_F(DeskWindow, TreeNodesCarryTheirPicturesOrDrawnOnes) {
         EXPECT_NE(drawn.pixelColor(8, 8), QColor(255, 0, 0));
     }
     EXPECT_EQ(location->child(1)->text(0), QStringLiteral("Telefon(ok)"));
+}
+
+TEST_F(DeskWindow, ContractButtonHandsOverTheTreeSelection) {
+    QStringList contracts;
+    entries.add(
+        QStringLiteral("SZERZODESTNYOMTAT"), [&contracts](QWidget*, const ui::EntryArgument& a) {
+            const auto ref = a.value<ui::TreeItemRef>();
+            const QString kind = !ref                 ? QStringLiteral("-")
+                                 : ref->kind.isNull() ? QStringLiteral("?")
+                                                      : QString(ref->kind);
+            contracts.append(a.text() + u':' + kind + (ref ? QString::number(ref->id) : QString()));
+        });
+    auto desk = makeDesk();
+    desk->open();
+    control<QTabWidget>(desk.get(), "Tab_2")->setCurrentIndex(1);
+    auto* tree = control<QTreeWidget>(desk.get(), "Tree1");
+    auto* button = control<QPushButton>(desk.get(), "Button_5");
+    // Each opened entry refills the tree: items are looked up afresh.
+    const auto location = [tree] {
+        return tree->topLevelItem(0)->child(0);
+    };
+    ASSERT_TRUE(location());
+    const auto ref = ui::treeItemRef(location());
+    ASSERT_TRUE(ref);
+    tree->setCurrentItem(nullptr);
+    button->click();
+    tree->setCurrentItem(location());
+    button->click();
+    tree->setCurrentItem(tree->topLevelItem(0));  // the root stands for no location
+    button->click();
+    EXPECT_EQ(contracts, (QStringList{QStringLiteral("SzolgHely:-"),
+                                      QStringLiteral("SzolgHely:H") + QString::number(ref->id),
+                                      QStringLiteral("SzolgHely:?0")}));
 }
 
 TEST_F(DeskWindow, EventLogRowsAreColouredByType) {

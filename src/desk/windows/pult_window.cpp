@@ -228,7 +228,13 @@ void Pult::buildUpper() {
             [this] { ctx_.entries.open(QStringLiteral("SZERZSUGO"), this); });
     auto* contract = button("Button_5", QStringLiteral("Szerződés nyomt."), this);
     connect(contract, &QPushButton::clicked, this, [this] {
-        openEntry(QStringLiteral("SZERZODESTNYOMTAT"), QStringLiteral("SzolgHely"));
+        // The tree's selected item says which service location; an item
+        // that stands for nothing goes as one without a kind.
+        const QTreeWidgetItem* item = tree_->currentItem();
+        const auto ref = item ? ui::treeItemRef(item).value_or(ui::TreeItemRef{QChar(), 0, item->text(0)})
+                              : std::optional<ui::TreeItemRef>{};
+        const QString mode = QStringLiteral("SzolgHely");
+        openEntry(QStringLiteral("SZERZODESTNYOMTAT"), ref ? ui::EntryArgument::of(*ref, mode) : ui::EntryArgument(mode));
     });
     auto* office = button("Button_6", QStringLiteral("Office-ba exportál"), this);
     connect(office, &QPushButton::clicked, this, [this] {
