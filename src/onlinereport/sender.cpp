@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/formats.h"
+#include "db/lease_lock.h"
 #include "db/transaction.h"
 
 #include <QHash>
@@ -462,6 +463,53 @@ core::Result<SendSummary> Sender::run() {
     summary.aborted = polled->aborted;
     summary.pending = polled->pending;
     return summary;
+}
+
+}  // namespace tarvo::onlinereport
+
+namespace tarvo::onlinereport {
+
+core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport, const Settings& settings,
+                                         const Supplier& supplier, const core::Clock& clock, const QString& user,
+                                         bool statusOnly, SenderOptions options) {
+    if (!settings.ready()) {
+        return core::fail(settings.missing());
+    }
+    const auto lock = db::LeaseLock::acquire(db.params(), QString::fromLatin1(kSenderLock),
+                                             QStringLiteral("Az online számla adatszolgáltatás küldése"),
+                                             db::currentOwner(user));
+    if (!lock) {
+        return std::unexpected(lock.error());
+    }
+    Sender sender(db, transport, settings, supplier, clock, std::move(options));
+    return statusOnly ? sender.poll() : sender.run();
+}
+
+QString summaryText(const SendSummary& s) {
+    return QStringLiteral("Elküldve: %1, utólag megtalálva: %2, befogadva: %3, elutasítva: %4, hibás adat: %5, "
+                          "válaszra vár: %6")
+        .arg(s.sent)
+        .arg(s.recovered)
+        .arg(s.done)
+        .arg(s.aborted)
+        .arg(s.failed)
+        .arg(s.pending);
+}
+
+core::Result<QList<std::pair<State, int>>> countByState(db::Database& db) {
+    const auto r = db.query(u"SELECT state, COUNT(*) FROM nav_outbox GROUP BY state");
+    if (!r) {
+        return std::unexpected(r.error());
+    }
+    QHash<QString, int> counts;
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        counts.insert(r->value(i, 1).toString(), static_cast<int>(r->value(i, 2).toInt()));
+    }
+    QList<std::pair<State, int>> out;
+    for (State s : {State::Queued, State::Sent, State::Done, State::Aborted, State::Failed}) {
+        out.append({s, counts.value(stateText(s))});
+    }
+    return out;
 }
 
 }  // namespace tarvo::onlinereport

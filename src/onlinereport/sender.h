@@ -70,3 +70,20 @@ private:
 };
 
 }  // namespace tarvo::onlinereport
+
+namespace tarvo::onlinereport {
+
+// One sender run (or only the status queries) under the named lease, so
+// two machines never send at once; refused with the holder's name when
+// another holds it.
+core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport, const Settings& settings,
+                                         const Supplier& supplier, const core::Clock& clock, const QString& user,
+                                         bool statusOnly, SenderOptions options = {});
+
+// The run's result in one line for the log, the command line and the window.
+QString summaryText(const SendSummary& summary);
+
+// The number of outbox rows by state, for "nav status" and the window.
+core::Result<QList<std::pair<State, int>>> countByState(db::Database& db);
+
+}  // namespace tarvo::onlinereport
