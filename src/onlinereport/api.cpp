@@ -12,12 +12,15 @@ using net::xmlEscape;
 
 const QString kGroup = QStringLiteral("NavOnline");
 
-QString esc(const QString& text) { return xmlEscape(text); }
+QString esc(const QString& text) {
+    return xmlEscape(text);
+}
 
 QString opening(const char* root) {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + QLatin1String(root) +
-           QStringLiteral(" xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" "
-                          "xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\">");
+           QStringLiteral(
+               " xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\" "
+               "xmlns:common=\"http://schemas.nav.gov.hu/NTCA/1.0/common\">");
 }
 
 // The header, user and software blocks every request starts with.
@@ -25,23 +28,28 @@ QString common(const Settings& s, const RequestHead& head, const QString& signat
     QString x;
     x += QStringLiteral("<common:header><common:requestId>") + esc(head.requestId) +
          QStringLiteral("</common:requestId><common:timestamp>") + timestampText(head.timestamp) +
-         QStringLiteral("</common:timestamp><common:requestVersion>3.0</common:requestVersion>"
-                        "<common:headerVersion>1.0</common:headerVersion></common:header>");
+         QStringLiteral(
+             "</common:timestamp><common:requestVersion>3.0</common:requestVersion>"
+             "<common:headerVersion>1.0</common:headerVersion></common:header>");
     x += QStringLiteral("<common:user><common:login>") + esc(s.login) +
-         QStringLiteral("</common:login><common:passwordHash cryptoType=\"SHA-512\">") + esc(s.passwordHash) +
-         QStringLiteral("</common:passwordHash><common:taxNumber>") + esc(s.taxNumber.left(8)) +
-         QStringLiteral("</common:taxNumber><common:requestSignature cryptoType=\"SHA3-512\">") + signature +
-         QStringLiteral("</common:requestSignature></common:user>");
+         QStringLiteral("</common:login><common:passwordHash cryptoType=\"SHA-512\">") +
+         esc(s.passwordHash) + QStringLiteral("</common:passwordHash><common:taxNumber>") +
+         esc(s.taxNumber.left(8)) +
+         QStringLiteral("</common:taxNumber><common:requestSignature cryptoType=\"SHA3-512\">") +
+         signature + QStringLiteral("</common:requestSignature></common:user>");
     const Software& w = s.software;
-    x += QStringLiteral("<software><softwareId>") + esc(w.id) + QStringLiteral("</softwareId><softwareName>") +
-         esc(w.name) + QStringLiteral("</softwareName><softwareOperation>LOCAL_SOFTWARE</softwareOperation>"
-                                      "<softwareMainVersion>") +
-         esc(w.mainVersion) + QStringLiteral("</softwareMainVersion><softwareDevName>") + esc(w.devName) +
-         QStringLiteral("</softwareDevName><softwareDevContact>") + esc(w.devContact) +
-         QStringLiteral("</softwareDevContact><softwareDevCountryCode>") + esc(w.devCountryCode) +
-         QStringLiteral("</softwareDevCountryCode>");
+    x += QStringLiteral("<software><softwareId>") + esc(w.id) +
+         QStringLiteral("</softwareId><softwareName>") + esc(w.name) +
+         QStringLiteral(
+             "</softwareName><softwareOperation>LOCAL_SOFTWARE</softwareOperation>"
+             "<softwareMainVersion>") +
+         esc(w.mainVersion) + QStringLiteral("</softwareMainVersion><softwareDevName>") +
+         esc(w.devName) + QStringLiteral("</softwareDevName><softwareDevContact>") +
+         esc(w.devContact) + QStringLiteral("</softwareDevContact><softwareDevCountryCode>") +
+         esc(w.devCountryCode) + QStringLiteral("</softwareDevCountryCode>");
     if (!w.devTaxNumber.isEmpty()) {
-        x += QStringLiteral("<softwareDevTaxNumber>") + esc(w.devTaxNumber) + QStringLiteral("</softwareDevTaxNumber>");
+        x += QStringLiteral("<softwareDevTaxNumber>") + esc(w.devTaxNumber) +
+             QStringLiteral("</softwareDevTaxNumber>");
     }
     x += QStringLiteral("</software>");
     return x;
@@ -55,24 +63,27 @@ QString simpleSignature(const Settings& s, const RequestHead& head) {
 core::Result<std::shared_ptr<pugi::xml_document>> answer(const QByteArray& body) {
     auto doc = net::parseXml(body);
     if (!doc) {
-        return std::unexpected(core::Error{QStringLiteral("Az adóhatóság válasza nem értelmezhető."),
-                                           doc.error().detail, 0});
+        return std::unexpected(core::Error{
+            QStringLiteral("Az adóhatóság válasza nem értelmezhető."), doc.error().detail, 0});
     }
     const pugi::xml_node result = net::findLocal((*doc)->document_element(), "result");
     const QString funcCode = net::localText(result, "funcCode");
     if (funcCode != u"OK") {
         const QString code = net::localText(result, "errorCode");
         const QString message = net::localText(result, "message");
-        return std::unexpected(core::Error{QStringLiteral("Az adóhatóság hibát jelzett: ") + code +
-                                               (message.isEmpty() ? QString() : QStringLiteral(" – ") + message),
-                                           QString::fromUtf8(body.left(2000)), 0});
+        return std::unexpected(
+            core::Error{QStringLiteral("Az adóhatóság hibát jelzett: ") + code +
+                            (message.isEmpty() ? QString() : QStringLiteral(" – ") + message),
+                        QString::fromUtf8(body.left(2000)), 0});
     }
     return doc;
 }
 
 }  // namespace
 
-bool Settings::ready() const { return missing().isEmpty(); }
+bool Settings::ready() const {
+    return missing().isEmpty();
+}
 
 QString Settings::missing() const {
     QStringList out;
@@ -100,8 +111,8 @@ QString Settings::missing() const {
     if (out.isEmpty()) {
         return {};
     }
-    return QStringLiteral("Hiányzó adatszolgáltatási beállítás: ") + out.join(QStringLiteral(", ")) +
-           QStringLiteral(".");
+    return QStringLiteral("Hiányzó adatszolgáltatási beállítás: ") +
+           out.join(QStringLiteral(", ")) + QStringLiteral(".");
 }
 
 Settings Settings::fromIni(QSettings& ini) {
@@ -118,7 +129,8 @@ Settings Settings::fromIni(QSettings& ini) {
     s.taxNumber = ini.value(QStringLiteral("TaxNumber")).toString().trimmed();
     s.software.id = ini.value(QStringLiteral("SoftwareId")).toString().trimmed();
     s.software.name = ini.value(QStringLiteral("SoftwareName"), s.software.name).toString();
-    s.software.mainVersion = ini.value(QStringLiteral("SoftwareVersion"), s.software.mainVersion).toString();
+    s.software.mainVersion =
+        ini.value(QStringLiteral("SoftwareVersion"), s.software.mainVersion).toString();
     s.software.devName = ini.value(QStringLiteral("DevName")).toString();
     s.software.devContact = ini.value(QStringLiteral("DevContact")).toString();
     s.software.devTaxNumber = ini.value(QStringLiteral("DevTaxNumber")).toString();
@@ -130,8 +142,9 @@ void Settings::store(QSettings& ini, const Settings& s, const QString& clearPass
     ini.beginGroup(kGroup);
     ini.setValue(QStringLiteral("Url"), s.url);
     ini.setValue(QStringLiteral("Login"), s.login);
-    ini.setValue(QStringLiteral("PasswordHash"),
-                 clearPassword.isEmpty() ? s.passwordHash : onlinereport::passwordHash(clearPassword));
+    ini.setValue(QStringLiteral("PasswordHash"), clearPassword.isEmpty()
+                                                     ? s.passwordHash
+                                                     : onlinereport::passwordHash(clearPassword));
     ini.setValue(QStringLiteral("SignKey"), s.signKey);
     ini.setValue(QStringLiteral("ExchangeKey"), QString::fromUtf8(s.exchangeKey));
     ini.setValue(QStringLiteral("TaxNumber"), s.taxNumber);
@@ -146,8 +159,8 @@ void Settings::store(QSettings& ini, const Settings& s, const QString& clearPass
 }
 
 QStringList secretNames() {
-    return {QStringLiteral("passwordHash"), QStringLiteral("requestSignature"), QStringLiteral("exchangeToken"),
-            QStringLiteral("encodedExchangeToken")};
+    return {QStringLiteral("passwordHash"), QStringLiteral("requestSignature"),
+            QStringLiteral("exchangeToken"), QStringLiteral("encodedExchangeToken")};
 }
 
 QString newRequestId(const QDateTime& now) {
@@ -167,8 +180,8 @@ QByteArray tokenExchangeRequest(const Settings& s, const RequestHead& head) {
         .toUtf8();
 }
 
-QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head, const QByteArray& exchangeToken,
-                                const QList<InvoiceItem>& items) {
+QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head,
+                                const QByteArray& exchangeToken, const QList<InvoiceItem>& items) {
     QList<SignedItem> signedItems;
     QString operations;
     int index = 0;
@@ -177,32 +190,36 @@ QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head, cons
         signedItems.append({item.operation, data});
         operations += QStringLiteral("<invoiceOperation><index>") + QString::number(++index) +
                       QStringLiteral("</index><invoiceOperation>") + item.operation +
-                      QStringLiteral("</invoiceOperation><invoiceData>") + QString::fromLatin1(data) +
+                      QStringLiteral("</invoiceOperation><invoiceData>") +
+                      QString::fromLatin1(data) +
                       QStringLiteral("</invoiceData></invoiceOperation>");
     }
-    const QString signature = requestSignature(head.requestId, head.timestamp, s.signKey, signedItems);
-    return (opening("ManageInvoiceRequest") + common(s, head, signature) + QStringLiteral("<exchangeToken>") +
-            esc(QString::fromUtf8(exchangeToken)) +
-            QStringLiteral("</exchangeToken><invoiceOperations><compressedContent>false</compressedContent>") +
+    const QString signature =
+        requestSignature(head.requestId, head.timestamp, s.signKey, signedItems);
+    return (opening("ManageInvoiceRequest") + common(s, head, signature) +
+            QStringLiteral("<exchangeToken>") + esc(QString::fromUtf8(exchangeToken)) +
+            QStringLiteral(
+                "</exchangeToken><invoiceOperations><compressedContent>false</compressedContent>") +
             operations + QStringLiteral("</invoiceOperations></ManageInvoiceRequest>"))
         .toUtf8();
 }
 
-QByteArray queryTransactionStatusRequest(const Settings& s, const RequestHead& head, const QString& transactionId,
-                                         bool returnOriginalRequest) {
+QByteArray queryTransactionStatusRequest(const Settings& s, const RequestHead& head,
+                                         const QString& transactionId, bool returnOriginalRequest) {
     return (opening("QueryTransactionStatusRequest") + common(s, head, simpleSignature(s, head)) +
-            QStringLiteral("<transactionId>") + esc(transactionId) + QStringLiteral("</transactionId>") +
-            QStringLiteral("<returnOriginalRequest>") +
+            QStringLiteral("<transactionId>") + esc(transactionId) +
+            QStringLiteral("</transactionId>") + QStringLiteral("<returnOriginalRequest>") +
             (returnOriginalRequest ? QStringLiteral("true") : QStringLiteral("false")) +
             QStringLiteral("</returnOriginalRequest></QueryTransactionStatusRequest>"))
         .toUtf8();
 }
 
-QByteArray queryTransactionListRequest(const Settings& s, const RequestHead& head, int page, const QDateTime& from,
-                                       const QDateTime& to) {
+QByteArray queryTransactionListRequest(const Settings& s, const RequestHead& head, int page,
+                                       const QDateTime& from, const QDateTime& to) {
     return (opening("QueryTransactionListRequest") + common(s, head, simpleSignature(s, head)) +
-            QStringLiteral("<page>") + QString::number(page) + QStringLiteral("</page><insDate><dateTimeFrom>") +
-            timestampText(from) + QStringLiteral("</dateTimeFrom><dateTimeTo>") + timestampText(to) +
+            QStringLiteral("<page>") + QString::number(page) +
+            QStringLiteral("</page><insDate><dateTimeFrom>") + timestampText(from) +
+            QStringLiteral("</dateTimeFrom><dateTimeTo>") + timestampText(to) +
             QStringLiteral("</dateTimeTo></insDate></QueryTransactionListRequest>"))
         .toUtf8();
 }
@@ -250,7 +267,8 @@ core::Result<QList<ItemStatus>> parseTransactionStatus(const QByteArray& body) {
             if (name == u"technicalValidationMessages" || name == u"businessValidationMessages") {
                 const QString code = net::localText(m, "validationErrorCode");
                 const QString text = net::localText(m, "message");
-                st.messages.append(net::localText(m, "validationResultCode") + QLatin1Char(' ') + code +
+                st.messages.append(net::localText(m, "validationResultCode") + QLatin1Char(' ') +
+                                   code +
                                    (text.isEmpty() ? QString() : QStringLiteral(": ") + text));
             }
         }
@@ -272,7 +290,8 @@ core::Result<TransactionPage> parseTransactionList(const QByteArray& body) {
         return std::unexpected(doc.error());
     }
     TransactionPage page;
-    const pugi::xml_node result = net::findLocal((*doc)->document_element(), "transactionListResult");
+    const pugi::xml_node result =
+        net::findLocal((*doc)->document_element(), "transactionListResult");
     page.currentPage = std::max(1, net::localText(result, "currentPage").toInt());
     page.availablePage = std::max(1, net::localText(result, "availablePage").toInt());
     for (const pugi::xml_node& node : result.children()) {

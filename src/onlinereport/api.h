@@ -58,12 +58,12 @@ struct InvoiceItem {
     QString operation;
     QByteArray xml;  // the InvoiceData document; sent as Base64
 };
-QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head, const QByteArray& exchangeToken,
-                                const QList<InvoiceItem>& items);
-QByteArray queryTransactionStatusRequest(const Settings& s, const RequestHead& head, const QString& transactionId,
-                                         bool returnOriginalRequest);
-QByteArray queryTransactionListRequest(const Settings& s, const RequestHead& head, int page, const QDateTime& from,
-                                       const QDateTime& to);
+QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head,
+                                const QByteArray& exchangeToken, const QList<InvoiceItem>& items);
+QByteArray queryTransactionStatusRequest(const Settings& s, const RequestHead& head,
+                                         const QString& transactionId, bool returnOriginalRequest);
+QByteArray queryTransactionListRequest(const Settings& s, const RequestHead& head, int page,
+                                       const QDateTime& from, const QDateTime& to);
 
 // The authority's answers. An answer that says ERROR (or a
 // GeneralErrorResponse) is an Error with the authority's code and message.
@@ -72,8 +72,8 @@ core::Result<QString> parseManageInvoice(const QByteArray& body);     // the tra
 
 struct ItemStatus {
     int index = 0;
-    QString status;  // RECEIVED, PROCESSING, SAVED, DONE, ABORTED
-    QStringList messages;  // "ERROR/WARN code: message" each
+    QString status;         // RECEIVED, PROCESSING, SAVED, DONE, ABORTED
+    QStringList messages;   // "ERROR/WARN code: message" each
     QString invoiceNumber;  // from the original request, when asked for
 };
 core::Result<QList<ItemStatus>> parseTransactionStatus(const QByteArray& body);

@@ -30,8 +30,8 @@ core::Error failed(const QString& message, const core::Error& e) {
 }
 
 struct Header {
-    QString number, name, name2, postcode, town, streetName, streetType, houseNumber, building, staircase, floor,
-        door, parcel, taxNumber, paymentMode, type;
+    QString number, name, name2, postcode, town, streetName, streetType, houseNumber, building,
+        staircase, floor, door, parcel, taxNumber, paymentMode, type;
     QDate fulfilment, issue, due;
 };
 
@@ -51,9 +51,15 @@ void addIf(pugi::xml_node parent, const char* name, const QString& value) {
         add(parent, name, value.trimmed());
     }
 }
-QString isoDate(QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString amount(Money m) { return m.toSqlText(); }
-QString rate(int percent) { return QString::number(percent / 100.0, 'f', 2); }
+QString isoDate(QDate d) {
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+QString amount(Money m) {
+    return m.toSqlText();
+}
+QString rate(int percent) {
+    return QString::number(percent / 100.0, 'f', 2);
+}
 
 void taxNumber(pugi::xml_node parent, const char* name, const TaxNumber& t) {
     pugi::xml_node n = parent.append_child(name);
@@ -63,18 +69,20 @@ void taxNumber(pugi::xml_node parent, const char* name, const TaxNumber& t) {
 }
 
 const QRegularExpression kPostcode(QStringLiteral("^[A-Z0-9][A-Z0-9\\s\\-]{1,8}[A-Z0-9]$"));
-const QRegularExpression kBankAccount(
-    QStringLiteral("^([0-9]{8}-[0-9]{8}-[0-9]{8}|[0-9]{8}-[0-9]{8}|[A-Z]{2}[0-9]{2}[0-9A-Za-z]{11,30})$"));
+const QRegularExpression kBankAccount(QStringLiteral(
+    "^([0-9]{8}-[0-9]{8}-[0-9]{8}|[0-9]{8}-[0-9]{8}|[A-Z]{2}[0-9]{2}[0-9A-Za-z]{11,30})$"));
 
 struct Address {
-    QString postcode, city, streetName, streetType, number, building, staircase, floor, door, parcel;
+    QString postcode, city, streetName, streetType, number, building, staircase, floor, door,
+        parcel;
 };
 
 // The detailed form where the street is known, the simple one otherwise.
 void address(pugi::xml_node parent, const char* name, const Address& a) {
     pugi::xml_node n = parent.append_child(name);
-    const QString postcode = kPostcode.match(a.postcode.trimmed()).hasMatch() ? a.postcode.trimmed()
-                                                                             : QStringLiteral("0000");
+    const QString postcode = kPostcode.match(a.postcode.trimmed()).hasMatch()
+                                 ? a.postcode.trimmed()
+                                 : QStringLiteral("0000");
     const QString city = a.city.trimmed().isEmpty() ? QStringLiteral("-") : a.city.trimmed();
     if (!a.streetName.trimmed().isEmpty() && !a.streetType.trimmed().isEmpty()) {
         pugi::xml_node d = n.append_child("base:detailedAddress");
@@ -95,7 +103,8 @@ void address(pugi::xml_node parent, const char* name, const Address& a) {
     add(s, "base:countryCode", QStringLiteral("HU"));
     add(s, "base:postalCode", postcode);
     add(s, "base:city", city);
-    QString detail = QStringList{a.number, a.building, a.staircase, a.floor, a.door}.join(u' ').simplified();
+    QString detail =
+        QStringList{a.number, a.building, a.staircase, a.floor, a.door}.join(u' ').simplified();
     if (detail.isEmpty()) {
         detail = a.parcel.trimmed().isEmpty() ? city : a.parcel.trimmed();
     }
@@ -107,7 +116,8 @@ QString paymentMethod(const QString& mode) {
     if (m.startsWith(u"KÉSZP") || m.startsWith(u"KESZP")) {
         return QStringLiteral("CASH");
     }
-    if (m.startsWith(u"ÁTUT") || m.startsWith(u"ATUT") || m.startsWith(u"CSOP") || m.contains(u"BESZED")) {
+    if (m.startsWith(u"ÁTUT") || m.startsWith(u"ATUT") || m.startsWith(u"CSOP") ||
+        m.contains(u"BESZED")) {
         return QStringLiteral("TRANSFER");
     }
     if (m.contains(u"KÁRTY") || m.contains(u"KARTY")) {
@@ -118,11 +128,14 @@ QString paymentMethod(const QString& mode) {
 
 // The schema's units; the rest go as the invoice's own.
 std::optional<QString> unitOf(const QString& unit) {
-    static const QHash<QString, QString> units{
-        {QStringLiteral("hó"), QStringLiteral("MONTH")},   {QStringLiteral("db"), QStringLiteral("PIECE")},
-        {QStringLiteral("nap"), QStringLiteral("DAY")},    {QStringLiteral("óra"), QStringLiteral("HOUR")},
-        {QStringLiteral("perc"), QStringLiteral("MINUTE")}, {QStringLiteral("m"), QStringLiteral("METER")},
-        {QStringLiteral("km"), QStringLiteral("KILOMETER")}, {QStringLiteral("kg"), QStringLiteral("KILOGRAM")}};
+    static const QHash<QString, QString> units{{QStringLiteral("hó"), QStringLiteral("MONTH")},
+                                               {QStringLiteral("db"), QStringLiteral("PIECE")},
+                                               {QStringLiteral("nap"), QStringLiteral("DAY")},
+                                               {QStringLiteral("óra"), QStringLiteral("HOUR")},
+                                               {QStringLiteral("perc"), QStringLiteral("MINUTE")},
+                                               {QStringLiteral("m"), QStringLiteral("METER")},
+                                               {QStringLiteral("km"), QStringLiteral("KILOMETER")},
+                                               {QStringLiteral("kg"), QStringLiteral("KILOGRAM")}};
     const auto it = units.constFind(unit.trimmed().toLower());
     if (it == units.cend()) {
         return std::nullopt;
@@ -132,7 +145,9 @@ std::optional<QString> unitOf(const QString& unit) {
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
-    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
 };
 
 struct Context {
@@ -170,16 +185,26 @@ core::Result<QByteArray> document(const Context& c, const Supplier& supplier) {
     if (c.row.operation == Operation::Modify) {
         pugi::xml_node ref = invoice.append_child("invoiceReference");
         add(ref, "originalInvoiceNumber", c.row.baseNumber);
-        add(ref, "modifyWithoutMaster", c.row.withoutMaster ? QStringLiteral("true") : QStringLiteral("false"));
+        add(ref, "modifyWithoutMaster",
+            c.row.withoutMaster ? QStringLiteral("true") : QStringLiteral("false"));
         add(ref, "modificationIndex", QString::number(c.modificationIndex));
     }
     pugi::xml_node head = invoice.append_child("invoiceHead");
     pugi::xml_node sup = head.append_child("supplierInfo");
     taxNumber(sup, "supplierTaxNumber", *supplierTax);
-    add(sup, "supplierName", supplier.name.trimmed().isEmpty() ? QStringLiteral("-") : supplier.name.trimmed());
+    add(sup, "supplierName",
+        supplier.name.trimmed().isEmpty() ? QStringLiteral("-") : supplier.name.trimmed());
     address(sup, "supplierAddress",
-            Address{supplier.postcode, supplier.city, supplier.streetName, supplier.streetType, supplier.number,
-                    {}, {}, {}, {}, {}});
+            Address{supplier.postcode,
+                    supplier.city,
+                    supplier.streetName,
+                    supplier.streetType,
+                    supplier.number,
+                    {},
+                    {},
+                    {},
+                    {},
+                    {}});
     if (kBankAccount.match(supplier.bankAccount.trimmed()).hasMatch()) {
         add(sup, "supplierBankAccountNumber", supplier.bankAccount.trimmed());
     }
@@ -191,15 +216,16 @@ core::Result<QByteArray> document(const Context& c, const Supplier& supplier) {
         add(customer, "customerName", name.isEmpty() ? QStringLiteral("-") : name);
         address(customer, "customerAddress",
                 Address{c.header.postcode, c.header.town, c.header.streetName, c.header.streetType,
-                        c.header.houseNumber, c.header.building, c.header.staircase, c.header.floor, c.header.door,
-                        c.header.parcel});
+                        c.header.houseNumber, c.header.building, c.header.staircase, c.header.floor,
+                        c.header.door, c.header.parcel});
     } else {
         // A private person is reported without name and address.
         add(customer, "customerVatStatus", QStringLiteral("PRIVATE_PERSON"));
     }
     pugi::xml_node detail = head.append_child("invoiceDetail");
     add(detail, "invoiceCategory", QStringLiteral("NORMAL"));
-    add(detail, "invoiceDeliveryDate", isoDate(c.header.fulfilment.isValid() ? c.header.fulfilment : c.header.issue));
+    add(detail, "invoiceDeliveryDate",
+        isoDate(c.header.fulfilment.isValid() ? c.header.fulfilment : c.header.issue));
     add(detail, "currencyCode", QStringLiteral("HUF"));
     add(detail, "exchangeRate", QStringLiteral("1"));
     add(detail, "paymentMethod", paymentMethod(c.header.paymentMode));
@@ -217,7 +243,8 @@ core::Result<QByteArray> document(const Context& c, const Supplier& supplier) {
     int number = 0;
     for (const Line& l : c.lines) {
         ++number;
-        const core::vat::LineAmounts a = core::vat::lineAmounts(l.quantity, l.grossUnit, l.vatPercent);
+        const core::vat::LineAmounts a =
+            core::vat::lineAmounts(l.quantity, l.grossUnit, l.vatPercent);
         Sum& sum = byRate[l.vatPercent];
         sum.net += a.net;
         sum.gross += a.gross;
@@ -231,13 +258,15 @@ core::Result<QByteArray> document(const Context& c, const Supplier& supplier) {
         }
         add(line, "lineExpressionIndicator", QStringLiteral("true"));
         add(line, "lineNatureIndicator", QStringLiteral("SERVICE"));
-        add(line, "lineDescription", l.text.trimmed().isEmpty() ? QStringLiteral("-") : l.text.trimmed());
+        add(line, "lineDescription",
+            l.text.trimmed().isEmpty() ? QStringLiteral("-") : l.text.trimmed());
         add(line, "quantity", l.quantity.toString());
         if (const auto unit = unitOf(l.unit)) {
             add(line, "unitOfMeasure", *unit);
         } else {
             add(line, "unitOfMeasure", QStringLiteral("OWN"));
-            add(line, "unitOfMeasureOwn", l.unit.trimmed().isEmpty() ? QStringLiteral("-") : l.unit.trimmed());
+            add(line, "unitOfMeasureOwn",
+                l.unit.trimmed().isEmpty() ? QStringLiteral("-") : l.unit.trimmed());
         }
         add(line, "unitPrice", amount(a.netUnit));
         add(line, "unitPriceHUF", amount(a.netUnit));
@@ -287,7 +316,8 @@ core::Result<QByteArray> document(const Context& c, const Supplier& supplier) {
 
     StringWriter writer;
     doc.save(writer, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + QByteArray::fromStdString(writer.out);
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
+           QByteArray::fromStdString(writer.out);
 }
 
 }  // namespace
@@ -314,7 +344,36 @@ Supplier Supplier::fromCompany(const QStringList& cegtomb, const QStringList& ac
     return s;
 }
 
-core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& rows, const Supplier& supplier) {
+core::Result<Supplier> readSupplier(db::Database& db, const QStringList& aceg) {
+    const auto r = db.query(
+        u"SELECT Azonositonev, Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev IN "
+        u"('CegNev', 'CegAdoSzam', 'CegBankSzla', 'SzekhelyIrsz', 'SzekhelyTelepules', "
+        u"'SzekhelyKozterulet', 'SzekhelyHazszam') ORDER BY Id");
+    if (!r) {
+        return std::unexpected(failed(QStringLiteral("A cég adatai nem olvashatók."), r.error()));
+    }
+    QHash<QString, QString> values;  // the last of each key wins
+    for (qsizetype i = 1; i <= r->size(); ++i) {
+        values.insert(r->value(i, 1).toString(), r->value(i, 2).toString().trimmed());
+    }
+    const auto orDefault = [&](const char* key, int index) {
+        const QString v = values.value(QString::fromLatin1(key));
+        return v.isEmpty() ? aceg.value(index) : v;
+    };
+    Supplier s;
+    s.name = values.value(QStringLiteral("CegNev"));
+    s.taxNumber = values.value(QStringLiteral("CegAdoSzam"));
+    s.bankAccount = values.value(QStringLiteral("CegBankSzla"));
+    s.postcode = orDefault("SzekhelyIrsz", 0);
+    s.city = orDefault("SzekhelyTelepules", 1);
+    s.streetName = orDefault("SzekhelyKozterulet", 2);
+    s.streetType = aceg.value(3, QStringLiteral("utca"));
+    s.number = orDefault("SzekhelyHazszam", 4);
+    return s;
+}
+
+core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& rows,
+                                          const Supplier& supplier) {
     QList<Document> out;
     if (rows.isEmpty()) {
         return out;
@@ -327,14 +386,17 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
             bases.append(r.baseNumber);
         }
     }
-    const auto headers = db.query(
-        QStringLiteral("SELECT bizszam, nev, nev1, irsz, varos, kozterulet_neve, kozterulet_tipusa, hazszam, epulet, "
-                       "lepcsohaz, szint, ajto, hrsz, adoszam, fizmod, tipus, telj, kelt, fizhat FROM invoiceheaders "
-                       "WHERE bizszam IN (") +
-            placeholders(rows.size()) + QStringLiteral(")"),
-        numbers);
+    const auto headers =
+        db.query(QStringLiteral("SELECT bizszam, nev, nev1, irsz, varos, kozterulet_neve, "
+                                "kozterulet_tipusa, hazszam, epulet, "
+                                "lepcsohaz, szint, ajto, hrsz, adoszam, fizmod, tipus, telj, kelt, "
+                                "fizhat FROM invoiceheaders "
+                                "WHERE bizszam IN (") +
+                     placeholders(rows.size()) + QStringLiteral(")"),
+                 numbers);
     if (!headers) {
-        return std::unexpected(failed(QStringLiteral("A számlák fejlécei nem olvashatók."), headers.error()));
+        return std::unexpected(
+            failed(QStringLiteral("A számlák fejlécei nem olvashatók."), headers.error()));
     }
     QHash<QString, Header> headerOf;
     for (qsizetype i = 1; i <= headers->size(); ++i) {
@@ -368,12 +430,14 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
     for (const QString& b : bases) {
         lineParams.append(b);
     }
-    const auto lineRows = db.query(QStringLiteral("SELECT biz, cikk, me, db, ft, afa FROM invoices WHERE jel = ? AND "
-                                                  "biz IN (") +
-                                       placeholders(rows.size() + bases.size()) + QStringLiteral(") ORDER BY id"),
-                                   lineParams);
+    const auto lineRows =
+        db.query(QStringLiteral("SELECT biz, cikk, me, db, ft, afa FROM invoices WHERE jel = ? AND "
+                                "biz IN (") +
+                     placeholders(rows.size() + bases.size()) + QStringLiteral(") ORDER BY id"),
+                 lineParams);
     if (!lineRows) {
-        return std::unexpected(failed(QStringLiteral("A számlák tételei nem olvashatók."), lineRows.error()));
+        return std::unexpected(
+            failed(QStringLiteral("A számlák tételei nem olvashatók."), lineRows.error()));
     }
     QHash<QString, QList<Line>> linesOf;
     for (qsizetype i = 1; i <= lineRows->size(); ++i) {
@@ -394,15 +458,18 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
         for (const QString& b : bases) {
             params.append(b);
         }
-        const auto earlier = db.query(QStringLiteral("SELECT id, base_bizszam FROM nav_outbox WHERE base_bizszam IN (") +
-                                          placeholders(bases.size()) + QStringLiteral(") ORDER BY id"),
-                                      params);
+        const auto earlier = db.query(
+            QStringLiteral("SELECT id, base_bizszam FROM nav_outbox WHERE base_bizszam IN (") +
+                placeholders(bases.size()) + QStringLiteral(") ORDER BY id"),
+            params);
         if (!earlier) {
-            return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás sorai nem olvashatók."), earlier.error()));
+            return std::unexpected(failed(
+                QStringLiteral("Az adatszolgáltatás sorai nem olvashatók."), earlier.error()));
         }
         QHash<QString, int> seen;
         for (qsizetype i = 1; i <= earlier->size(); ++i) {
-            modificationIndex.insert(earlier->value(i, 1).toInt(), ++seen[earlier->value(i, 2).toString()]);
+            modificationIndex.insert(earlier->value(i, 1).toInt(),
+                                     ++seen[earlier->value(i, 2).toString()]);
         }
     }
     for (const Row& r : rows) {

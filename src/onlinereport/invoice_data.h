@@ -26,6 +26,11 @@ struct Supplier {
     // (postcode, town, street name, street type, house number).
     static Supplier fromCompany(const QStringList& cegtomb, const QStringList& aceg);
 };
+// The supplier as the tax-authority audit export names the issuer: the
+// company data and the seat (SzekhelyIrsz, SzekhelyTelepules,
+// SzekhelyKozterulet, SzekhelyHazszam) of the system parameters, a missing
+// part taken from ACEG.
+core::Result<Supplier> readSupplier(db::Database& db, const QStringList& aceg);
 
 // One invoice's data document, or why it cannot be made (a wrong tax
 // number, an invoice without lines): such a row fails until corrected.
@@ -40,6 +45,7 @@ struct Document {
 // The InvoiceData documents of outbox rows, read from the stored invoices
 // in two statements. The amounts are those the printed invoice shows:
 // per line to the fillér, per VAT rate in whole forints.
-core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& rows, const Supplier& supplier);
+core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& rows,
+                                          const Supplier& supplier);
 
 }  // namespace tarvo::onlinereport

@@ -14,8 +14,8 @@ struct StateName {
     const char16_t* caption;
 };
 constexpr StateName kStates[] = {
-    {State::Queued, u"queued", u"Várakozik"},  {State::Sent, u"sent", u"Elküldve"},
-    {State::Done, u"done", u"Befogadva"},      {State::Aborted, u"aborted", u"Elutasítva"},
+    {State::Queued, u"queued", u"Várakozik"}, {State::Sent, u"sent", u"Elküldve"},
+    {State::Done, u"done", u"Befogadva"},     {State::Aborted, u"aborted", u"Elutasítva"},
     {State::Failed, u"failed", u"Hibás"},
 };
 
@@ -69,31 +69,35 @@ QString operationText(Operation operation) {
 }
 
 core::Result<bool> reportingOn(db::Database& db) {
-    const auto r = db.query(u"SELECT Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev = ? ORDER BY Id DESC "
-                            u"LIMIT 1",
-                            {QString::fromLatin1(kSwitchKey)});
+    const auto r = db.query(
+        u"SELECT Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev = ? ORDER BY Id DESC "
+        u"LIMIT 1",
+        {QString::fromLatin1(kSwitchKey)});
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás beállítása nem olvasható."), r.error()));
+        return std::unexpected(
+            failed(QStringLiteral("Az adatszolgáltatás beállítása nem olvasható."), r.error()));
     }
     return r->size() > 0 && r->value(1, 1).toString().trimmed() == u"1";
 }
 
 core::Result<void> setReportingOn(db::Database& db, bool on) {
-    return db::withTransaction(db, std::function<core::Result<void>()>([&]() -> core::Result<void> {
-        const auto gone = db.query(u"DELETE FROM rendszer WHERE Csoport = 1 AND Azonositonev = ?",
-                                   {QString::fromLatin1(kSwitchKey)});
-        if (!gone) {
-            return std::unexpected(gone.error());
-        }
-        const auto set = db.query(
-            u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, ?, ?, ?)",
-            {QString::fromLatin1(kSwitchKey), on ? QStringLiteral("1") : QStringLiteral("0"),
-             QStringLiteral("Online számla adatszolgáltatás (1: be)")});
-        if (!set) {
-            return std::unexpected(set.error());
-        }
-        return {};
-    }));
+    return db::withTransaction(
+        db, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+            const auto gone =
+                db.query(u"DELETE FROM rendszer WHERE Csoport = 1 AND Azonositonev = ?",
+                         {QString::fromLatin1(kSwitchKey)});
+            if (!gone) {
+                return std::unexpected(gone.error());
+            }
+            const auto set = db.query(
+                u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, ?, ?, ?)",
+                {QString::fromLatin1(kSwitchKey), on ? QStringLiteral("1") : QStringLiteral("0"),
+                 QStringLiteral("Online számla adatszolgáltatás (1: be)")});
+            if (!set) {
+                return std::unexpected(set.error());
+            }
+            return {};
+        }));
 }
 
 core::Result<void> enqueue(db::Database& db, const QList<Entry>& entries) {
@@ -121,37 +125,45 @@ core::Result<void> enqueue(db::Database& db, const QList<Entry>& entries) {
         for (const QString& b : bases) {
             params.append(b);
         }
-        const auto r = db.query(QStringLiteral("SELECT bizszam FROM nav_outbox WHERE bizszam IN (") +
-                                    placeholders(bases.size()) + QStringLiteral(")"),
-                                params);
+        const auto r =
+            db.query(QStringLiteral("SELECT bizszam FROM nav_outbox WHERE bizszam IN (") +
+                         placeholders(bases.size()) + QStringLiteral(")"),
+                     params);
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás sora nem olvasható."), r.error()));
+            return std::unexpected(
+                failed(QStringLiteral("Az adatszolgáltatás sora nem olvasható."), r.error()));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
             reported.insert(r->value(i, 1).toString());
         }
     }
     QString statement = QStringLiteral(
-        "INSERT INTO nav_outbox (bizszam, sub_id, operation, base_bizszam, without_master, state) VALUES ");
+        "INSERT INTO nav_outbox (bizszam, sub_id, operation, base_bizszam, without_master, state) "
+        "VALUES ");
     db::Params params;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const Entry& e = entries.at(i);
-        statement += (i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?)"));
-        const bool withoutMaster = e.operation == Operation::Modify && !reported.contains(e.baseNumber);
-        params << e.number << e.subscriberId << operationText(e.operation) << e.baseNumber << (withoutMaster ? 1 : 0)
-               << stateText(State::Queued);
+        statement += (i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?)")
+                             : QStringLiteral(", (?, ?, ?, ?, ?, ?)"));
+        const bool withoutMaster =
+            e.operation == Operation::Modify && !reported.contains(e.baseNumber);
+        params << e.number << e.subscriberId << operationText(e.operation) << e.baseNumber
+               << (withoutMaster ? 1 : 0) << stateText(State::Queued);
     }
     const auto written = db.query(statement, params);
     if (!written) {
-        return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás sora nem menthető."), written.error()));
+        return std::unexpected(
+            failed(QStringLiteral("Az adatszolgáltatás sora nem menthető."), written.error()));
     }
     return {};
 }
 
 QString rowSelect() {
     return QStringLiteral(
-        "SELECT id, bizszam, sub_id, operation, base_bizszam, without_master, state, request_id, request_at, "
-        "transaction_id, op_index, attempts, messages, created, sent_at, finished_at FROM nav_outbox ");
+        "SELECT id, bizszam, sub_id, operation, base_bizszam, without_master, state, request_id, "
+        "request_at, "
+        "transaction_id, op_index, attempts, messages, created, sent_at, finished_at FROM "
+        "nav_outbox ");
 }
 
 Row rowFrom(const db::Row& row) {
@@ -178,7 +190,8 @@ Row rowFrom(const db::Row& row) {
 core::Result<std::optional<Row>> find(db::Database& db, const QString& number) {
     const auto r = db.query(rowSelect() + QStringLiteral("WHERE bizszam = ?"), {number});
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás sora nem olvasható."), r.error()));
+        return std::unexpected(
+            failed(QStringLiteral("Az adatszolgáltatás sora nem olvasható."), r.error()));
     }
     if (r->size() == 0) {
         return std::optional<Row>{};
@@ -188,22 +201,23 @@ core::Result<std::optional<Row>> find(db::Database& db, const QString& number) {
 
 bool heldByAuthority(const Row& row) {
     switch (row.state) {
-    case State::Sent:
-    case State::Done:
-        return true;
-    case State::Queued:
-        return !row.requestId.isEmpty();
-    case State::Aborted:
-    case State::Failed:
-        return false;
+        case State::Sent:
+        case State::Done:
+            return true;
+        case State::Queued:
+            return !row.requestId.isEmpty();
+        case State::Aborted:
+        case State::Failed:
+            return false;
     }
     return false;
 }
 
 QString cancelRefusal(const QString& number) {
     return QStringLiteral("A(z) ") + number +
-           QStringLiteral(" számú számlát az adóhatóság már befogadta, ezért nem stornózható. "
-                          "A számlát jóváíró számlával lehet helyesbíteni.");
+           QStringLiteral(
+               " számú számlát az adóhatóság már befogadta, ezért nem stornózható. "
+               "A számlát jóváíró számlával lehet helyesbíteni.");
 }
 
 core::Result<QList<Row>> list(db::Database& db, const Filter& filter) {
@@ -221,10 +235,11 @@ core::Result<QList<Row>> list(db::Database& db, const Filter& filter) {
         statement += QStringLiteral(" AND created < ?");
         params.append(filter.to.addDays(1));
     }
-    statement += QStringLiteral(" ORDER BY id DESC LIMIT 5000");
+    statement += QStringLiteral(" ORDER BY created DESC, id DESC LIMIT 5000");
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az adatszolgáltatás sorai nem olvashatók."), r.error()));
+        return std::unexpected(
+            failed(QStringLiteral("Az adatszolgáltatás sorai nem olvashatók."), r.error()));
     }
     QList<Row> out;
     for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -234,9 +249,11 @@ core::Result<QList<Row>> list(db::Database& db, const Filter& filter) {
 }
 
 core::Result<void> requeue(db::Database& db, qint64 id) {
-    const auto r = db.query(u"UPDATE nav_outbox SET state = ?, request_id = '', request_at = NULL, transaction_id = '', "
-                            u"op_index = 0, next_try = NULL WHERE id = ? AND state IN (?, ?)",
-                            {stateText(State::Queued), id, stateText(State::Failed), stateText(State::Aborted)});
+    const auto r = db.query(
+        u"UPDATE nav_outbox SET state = ?, request_id = '', request_at = NULL, transaction_id = "
+        u"'', "
+        u"op_index = 0, next_try = NULL WHERE id = ? AND state IN (?, ?)",
+        {stateText(State::Queued), id, stateText(State::Failed), stateText(State::Aborted)});
     if (!r) {
         return std::unexpected(failed(QStringLiteral("A sor nem küldhető újra."), r.error()));
     }

@@ -15,9 +15,9 @@ namespace tarvo::onlinereport {
 // ones for the authority's verdict; done and aborted are the authority's
 // last word; failed ones could not be sent at all and wait for a correction.
 enum class State { Queued, Sent, Done, Aborted, Failed };
-QString stateText(State state);                        // as stored
+QString stateText(State state);  // as stored
 std::optional<State> stateOf(const QString& text);
-QString stateCaption(State state);                     // as the clerk reads it
+QString stateCaption(State state);  // as the clerk reads it
 
 enum class Operation { Create, Modify };
 QString operationText(Operation operation);

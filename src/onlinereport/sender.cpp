@@ -25,7 +25,9 @@ QString placeholders(qsizetype n) {
     return marks.join(QStringLiteral(", "));
 }
 
-QString stamp(const QDateTime& when) { return core::dateTimeText(when); }
+QString stamp(const QDateTime& when) {
+    return core::dateTimeText(when);
+}
 
 struct Pending {
     qint64 id = 0;
@@ -51,9 +53,13 @@ QString abortedAlert(const QString& number, const QStringList& messages) {
 
 }  // namespace
 
-Sender::Sender(db::Database& db, net::Transport& transport, const Settings& settings, const Supplier& supplier,
-               const core::Clock& clock, SenderOptions options)
-    : db_(db), transport_(transport), settings_(settings), supplier_(supplier), clock_(clock),
+Sender::Sender(db::Database& db, net::Transport& transport, const Settings& settings,
+               const Supplier& supplier, const core::Clock& clock, SenderOptions options)
+    : db_(db),
+      transport_(transport),
+      settings_(settings),
+      supplier_(supplier),
+      clock_(clock),
       options_(std::move(options)) {}
 
 void Sender::sleep(int ms) const {
@@ -80,14 +86,16 @@ core::Result<QByteArray> Sender::exchange(const QString& operation, const QByteA
     request.timeoutMs = options_.timeoutMs;
     const auto answer = transport_.send(request);
     if (!answer) {
-        return std::unexpected(core::Error{QStringLiteral("Az adóhatóság nem válaszolt: ") + answer.error().message,
-                                           answer.error().detail, kUncertain});
+        return std::unexpected(
+            core::Error{QStringLiteral("Az adóhatóság nem válaszolt: ") + answer.error().message,
+                        answer.error().detail, kUncertain});
     }
     if (answer->status >= 500) {
         // The authority may have done the work before it broke down.
-        return std::unexpected(core::Error{QStringLiteral("Az adóhatóság szervere hibát adott (HTTP ") +
-                                               QString::number(answer->status) + QStringLiteral(")."),
-                                           QString::fromUtf8(answer->body.left(2000)), kUncertain});
+        return std::unexpected(
+            core::Error{QStringLiteral("Az adóhatóság szervere hibát adott (HTTP ") +
+                            QString::number(answer->status) + QStringLiteral(")."),
+                        QString::fromUtf8(answer->body.left(2000)), kUncertain});
     }
     return answer->body;
 }
@@ -113,7 +121,8 @@ core::Result<QByteArray> Sender::token() {
     return decodeExchangeToken(*encoded, settings_.exchangeKey);
 }
 
-core::Result<std::optional<QString>> Sender::findTransaction(const QString& requestId, const QDateTime& at,
+core::Result<std::optional<QString>> Sender::findTransaction(const QString& requestId,
+                                                             const QDateTime& at,
                                                              const QStringList& numbers) {
     Q_UNUSED(requestId);
     const QSet<QString> wanted(numbers.cbegin(), numbers.cend());
@@ -133,8 +142,9 @@ core::Result<std::optional<QString>> Sender::findTransaction(const QString& requ
             if (t.technicalAnnulment || t.itemCount != numbers.size()) {
                 continue;
             }
-            const auto status = exchange(QStringLiteral("queryTransactionStatus"),
-                                         queryTransactionStatusRequest(settings_, head(), t.transactionId, true));
+            const auto status =
+                exchange(QStringLiteral("queryTransactionStatus"),
+                         queryTransactionStatusRequest(settings_, head(), t.transactionId, true));
             if (!status) {
                 return std::unexpected(status.error());
             }
@@ -158,9 +168,10 @@ core::Result<std::optional<QString>> Sender::findTransaction(const QString& requ
 }
 
 core::Result<void> Sender::recover(SendSummary& summary) {
-    const auto r = db_.query(u"SELECT id, bizszam, request_id, request_at FROM nav_outbox WHERE state = ? AND "
-                             u"request_id <> '' AND transaction_id = '' ORDER BY request_id, id",
-                             {stateText(State::Queued)});
+    const auto r = db_.query(
+        u"SELECT id, bizszam, request_id, request_at FROM nav_outbox WHERE state = ? AND "
+        u"request_id <> '' AND transaction_id = '' ORDER BY request_id, id",
+        {stateText(State::Queued)});
     if (!r) {
         return std::unexpected(r.error());
     }
@@ -176,7 +187,8 @@ core::Result<void> Sender::recover(SendSummary& summary) {
         const QString id = row.text(u"request_id");
         if (!lost.contains(id)) {
             order.append(id);
-            lost[id].at = QDateTime::fromString(row.text(u"request_at").left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            lost[id].at = QDateTime::fromString(row.text(u"request_at").left(19),
+                                                QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
         lost[id].ids.append(row[u"id"].toInt());
         lost[id].numbers.append(row.text(u"bizszam"));
@@ -189,8 +201,9 @@ core::Result<void> Sender::recover(SendSummary& summary) {
             return std::unexpected(found.error());
         }
         if (*found) {
-            QString statement = QStringLiteral("UPDATE nav_outbox SET state = ?, transaction_id = ?, sent_at = ?, "
-                                               "op_index = CASE id");
+            QString statement = QStringLiteral(
+                "UPDATE nav_outbox SET state = ?, transaction_id = ?, sent_at = ?, "
+                "op_index = CASE id");
             db::Params params{stateText(State::Sent), **found, stamp(clock_.now())};
             for (qsizetype i = 0; i < l.ids.size(); ++i) {
                 statement += QStringLiteral(" WHEN ? THEN ?");
@@ -204,9 +217,11 @@ core::Result<void> Sender::recover(SendSummary& summary) {
             summary.recovered += static_cast<int>(l.ids.size());
         } else {
             // Never arrived: back in the queue.
-            if (auto done = exec(db_, QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL "
-                                                    "WHERE request_id = ? AND transaction_id = ''"),
-                                {requestId});
+            if (auto done =
+                    exec(db_,
+                         QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL "
+                                        "WHERE request_id = ? AND transaction_id = ''"),
+                         {requestId});
                 !done) {
                 return done;
             }
@@ -218,9 +233,10 @@ core::Result<void> Sender::recover(SendSummary& summary) {
 core::Result<void> Sender::sendQueued(SendSummary& summary) {
     int uncertainInARow = 0;
     for (;;) {
-        const auto r = db_.query(rowSelect() + QStringLiteral("WHERE state = ? AND request_id = '' AND (next_try IS "
-                                                              "NULL OR next_try <= ?) ORDER BY id LIMIT ?"),
-                                 {stateText(State::Queued), stamp(clock_.now()), options_.perRequest});
+        const auto r = db_.query(
+            rowSelect() + QStringLiteral("WHERE state = ? AND request_id = '' AND (next_try IS "
+                                         "NULL OR next_try <= ?) ORDER BY id LIMIT ?"),
+            {stateText(State::Queued), stamp(clock_.now()), options_.perRequest});
         if (!r) {
             return std::unexpected(r.error());
         }
@@ -240,10 +256,11 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
         QStringList numbers;
         for (const Document& d : *docs) {
             if (!d.error.isEmpty()) {
-                if (auto done = exec(db_,
-                                    QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, attempts = "
-                                                   "attempts + 1 WHERE id = ?"),
-                                    {stateText(State::Failed), d.error, d.outboxId});
+                if (auto done = exec(
+                        db_,
+                        QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, attempts = "
+                                       "attempts + 1 WHERE id = ?"),
+                        {stateText(State::Failed), d.error, d.outboxId});
                     !done) {
                     return done;
                 }
@@ -268,28 +285,33 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
         }
         // The request id is stored before the request goes out: if the
         // answer is lost, the next run looks it up instead of resending.
-        const auto marked = db_.query(QStringLiteral("UPDATE nav_outbox SET request_id = ?, request_at = ?, "
-                                                     "attempts = attempts + 1 WHERE state = ? AND request_id = '' "
-                                                     "AND id IN (") +
-                                          placeholders(ids.size()) + QStringLiteral(")"),
-                                      params);
+        const auto marked =
+            db_.query(QStringLiteral("UPDATE nav_outbox SET request_id = ?, request_at = ?, "
+                                     "attempts = attempts + 1 WHERE state = ? AND request_id = '' "
+                                     "AND id IN (") +
+                          placeholders(ids.size()) + QStringLiteral(")"),
+                      params);
         if (!marked) {
             return std::unexpected(marked.error());
         }
         if (marked->affectedRows() != static_cast<quint64>(ids.size())) {
-            return core::fail(QStringLiteral("Az adatszolgáltatás sorait közben más is kezelte; a küldés leállt."));
+            return core::fail(QStringLiteral(
+                "Az adatszolgáltatás sorait közben más is kezelte; a küldés leállt."));
         }
         const auto answer =
-            exchange(QStringLiteral("manageInvoice"), manageInvoiceRequest(settings_, request, *exchangeToken, items));
+            exchange(QStringLiteral("manageInvoice"),
+                     manageInvoiceRequest(settings_, request, *exchangeToken, items));
         std::optional<QString> transactionId;
         if (answer) {
             const auto id = parseManageInvoice(*answer);
             if (!id) {
                 // A refusal of the whole request: nothing was received.
-                (void)exec(db_,
-                          QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL, messages = ? "
-                                         "WHERE request_id = ?"),
-                          {id.error().message, request.requestId});
+                (void)exec(
+                    db_,
+                    QStringLiteral(
+                        "UPDATE nav_outbox SET request_id = '', request_at = NULL, messages = ? "
+                        "WHERE request_id = ?"),
+                    {id.error().message, request.requestId});
                 return std::unexpected(id.error());
             }
             transactionId = *id;
@@ -301,15 +323,16 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
             sleep(options_.backoffMs << std::min(uncertainInARow - 1, 6));
             const auto found = findTransaction(request.requestId, request.timestamp, numbers);
             if (!found) {
-                return std::unexpected(core::Error{answer.error().message + QStringLiteral(" ") +
-                                                       found.error().message,
-                                                   found.error().detail, 0});
+                return std::unexpected(core::Error{
+                    answer.error().message + QStringLiteral(" ") + found.error().message,
+                    found.error().detail, 0});
             }
             if (!*found) {
-                if (auto done = exec(db_,
-                                    QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL, "
-                                                   "messages = ? WHERE request_id = ?"),
-                                    {answer.error().message, request.requestId});
+                if (auto done = exec(
+                        db_,
+                        QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL, "
+                                       "messages = ? WHERE request_id = ?"),
+                        {answer.error().message, request.requestId});
                     !done) {
                     return done;
                 }
@@ -323,7 +346,8 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
             summary.sent -= static_cast<int>(ids.size());
         }
         QString statement = QStringLiteral(
-            "UPDATE nav_outbox SET state = ?, transaction_id = ?, sent_at = ?, messages = NULL, op_index = CASE id");
+            "UPDATE nav_outbox SET state = ?, transaction_id = ?, sent_at = ?, messages = NULL, "
+            "op_index = CASE id");
         db::Params done{stateText(State::Sent), *transactionId, stamp(clock_.now())};
         for (qsizetype i = 0; i < ids.size(); ++i) {
             statement += QStringLiteral(" WHEN ? THEN ?");
@@ -340,9 +364,10 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
 
 core::Result<void> Sender::pollOnce(SendSummary& summary, bool& waiting) {
     waiting = false;
-    const auto r = db_.query(u"SELECT id, bizszam, sub_id, transaction_id, op_index FROM nav_outbox WHERE state = ? "
-                             u"ORDER BY transaction_id, op_index",
-                             {stateText(State::Sent)});
+    const auto r = db_.query(
+        u"SELECT id, bizszam, sub_id, transaction_id, op_index FROM nav_outbox WHERE state = ? "
+        u"ORDER BY transaction_id, op_index",
+        {stateText(State::Sent)});
     if (!r) {
         return std::unexpected(r.error());
     }
@@ -350,8 +375,8 @@ core::Result<void> Sender::pollOnce(SendSummary& summary, bool& waiting) {
     QHash<QString, QHash<int, Pending>> byTransaction;
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
-        Pending p{row[u"id"].toInt(), row.text(u"bizszam"), row[u"sub_id"].toInt(), row.text(u"transaction_id"),
-                  static_cast<int>(row[u"op_index"].toInt())};
+        Pending p{row[u"id"].toInt(), row.text(u"bizszam"), row[u"sub_id"].toInt(),
+                  row.text(u"transaction_id"), static_cast<int>(row[u"op_index"].toInt())};
         if (!byTransaction.contains(p.transactionId)) {
             order.append(p.transactionId);
         }
@@ -377,44 +402,50 @@ core::Result<void> Sender::pollOnce(SendSummary& summary, bool& waiting) {
             return std::unexpected(items.error());
         }
         const QHash<int, Pending>& rows = byTransaction[transactionId];
-        const auto stored = db::withTransaction(db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
-            for (const ItemStatus& item : *items) {
-                const auto it = rows.constFind(item.index);
-                if (it == rows.cend()) {
-                    continue;
-                }
-                const bool done = item.status == u"DONE";
-                const bool aborted = item.status == u"ABORTED";
-                if (!done && !aborted) {
-                    waiting = true;
-                    continue;
-                }
-                const QString messages = item.messages.join(u'\n');
-                if (auto u = exec(db_,
-                                 QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, finished_at = ? "
-                                                "WHERE id = ? AND state = ?"),
-                                 {stateText(done ? State::Done : State::Aborted),
-                                  messages.isEmpty() ? core::Value() : core::Value(messages), stamp(clock_.now()),
-                                  it->id, stateText(State::Sent)});
-                    !u) {
-                    return u;
-                }
-                if (aborted) {
-                    if (auto a = exec(db_,
-                                     QStringLiteral("INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, "
-                                                    "`type`) VALUES (?, ?, ?, ?, ?, ?)"),
-                                     {stamp(clock_.now()), QStringLiteral("NAV"), abortedAlert(it->number, item.messages),
-                                      db_.userName(), QString::number(it->subscriber), QStringLiteral("alert")});
-                        !a) {
-                        return a;
+        const auto stored = db::withTransaction(
+            db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                for (const ItemStatus& item : *items) {
+                    const auto it = rows.constFind(item.index);
+                    if (it == rows.cend()) {
+                        continue;
                     }
-                    ++summary.aborted;
-                } else {
-                    ++summary.done;
+                    const bool done = item.status == u"DONE";
+                    const bool aborted = item.status == u"ABORTED";
+                    if (!done && !aborted) {
+                        waiting = true;
+                        continue;
+                    }
+                    const QString messages = item.messages.join(u'\n');
+                    if (auto u = exec(
+                            db_,
+                            QStringLiteral(
+                                "UPDATE nav_outbox SET state = ?, messages = ?, finished_at = ? "
+                                "WHERE id = ? AND state = ?"),
+                            {stateText(done ? State::Done : State::Aborted),
+                             messages.isEmpty() ? core::Value() : core::Value(messages),
+                             stamp(clock_.now()), it->id, stateText(State::Sent)});
+                        !u) {
+                        return u;
+                    }
+                    if (aborted) {
+                        if (auto a =
+                                exec(db_,
+                                     QStringLiteral("INSERT INTO system_events (`date`, modul, "
+                                                    "msg, `user`, sub_id, "
+                                                    "`type`) VALUES (?, ?, ?, ?, ?, ?)"),
+                                     {stamp(clock_.now()), QStringLiteral("NAV"),
+                                      abortedAlert(it->number, item.messages), db_.userName(),
+                                      QString::number(it->subscriber), QStringLiteral("alert")});
+                            !a) {
+                            return a;
+                        }
+                        ++summary.aborted;
+                    } else {
+                        ++summary.done;
+                    }
                 }
-            }
-            return {};
-        }));
+                return {};
+            }));
         if (!stored) {
             return stored;
         }
@@ -436,7 +467,8 @@ core::Result<SendSummary> Sender::poll() {
             break;
         }
     }
-    const auto left = db_.query(u"SELECT COUNT(*) FROM nav_outbox WHERE state = ?", {stateText(State::Sent)});
+    const auto left =
+        db_.query(u"SELECT COUNT(*) FROM nav_outbox WHERE state = ?", {stateText(State::Sent)});
     if (!left) {
         return std::unexpected(left.error());
     }
@@ -469,15 +501,16 @@ core::Result<SendSummary> Sender::run() {
 
 namespace tarvo::onlinereport {
 
-core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport, const Settings& settings,
-                                         const Supplier& supplier, const core::Clock& clock, const QString& user,
+core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport,
+                                         const Settings& settings, const Supplier& supplier,
+                                         const core::Clock& clock, const QString& user,
                                          bool statusOnly, SenderOptions options) {
     if (!settings.ready()) {
         return core::fail(settings.missing());
     }
-    const auto lock = db::LeaseLock::acquire(db.params(), QString::fromLatin1(kSenderLock),
-                                             QStringLiteral("Az online számla adatszolgáltatás küldése"),
-                                             db::currentOwner(user));
+    const auto lock = db::LeaseLock::acquire(
+        db.params(), QString::fromLatin1(kSenderLock),
+        QStringLiteral("Az online számla adatszolgáltatás küldése"), db::currentOwner(user));
     if (!lock) {
         return std::unexpected(lock.error());
     }
@@ -486,8 +519,10 @@ core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& trans
 }
 
 QString summaryText(const SendSummary& s) {
-    return QStringLiteral("Elküldve: %1, utólag megtalálva: %2, befogadva: %3, elutasítva: %4, hibás adat: %5, "
-                          "válaszra vár: %6")
+    return QStringLiteral(
+               "Elküldve: %1, utólag megtalálva: %2, befogadva: %3, elutasítva: %4, hibás adat: "
+               "%5, "
+               "válaszra vár: %6")
         .arg(s.sent)
         .arg(s.recovered)
         .arg(s.done)

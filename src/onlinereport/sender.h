@@ -28,12 +28,12 @@ struct SenderOptions {
 };
 
 struct SendSummary {
-    int sent = 0;      // invoices accepted into a transaction this run
-    int recovered = 0; // invoices of a lost answer found at the authority
+    int sent = 0;       // invoices accepted into a transaction this run
+    int recovered = 0;  // invoices of a lost answer found at the authority
     int done = 0;
     int aborted = 0;
-    int failed = 0;    // could not be made into data
-    int pending = 0;   // still waiting for the authority's verdict
+    int failed = 0;   // could not be made into data
+    int pending = 0;  // still waiting for the authority's verdict
 };
 
 // Works the outbox off: finds at the authority the requests whose answer
@@ -43,8 +43,8 @@ struct SendSummary {
 // sender's lease.
 class Sender {
 public:
-    Sender(db::Database& db, net::Transport& transport, const Settings& settings, const Supplier& supplier,
-           const core::Clock& clock, SenderOptions options = {});
+    Sender(db::Database& db, net::Transport& transport, const Settings& settings,
+           const Supplier& supplier, const core::Clock& clock, SenderOptions options = {});
 
     core::Result<SendSummary> run();
     // Only the status of the sent invoices (tarvo-cli nav status).
@@ -56,7 +56,8 @@ private:
     core::Result<void> recover(SendSummary& summary);
     core::Result<void> sendQueued(SendSummary& summary);
     core::Result<void> pollOnce(SendSummary& summary, bool& waiting);
-    core::Result<std::optional<QString>> findTransaction(const QString& requestId, const QDateTime& at,
+    core::Result<std::optional<QString>> findTransaction(const QString& requestId,
+                                                         const QDateTime& at,
                                                          const QStringList& numbers);
     RequestHead head() const;
     void sleep(int ms) const;
@@ -76,8 +77,9 @@ namespace tarvo::onlinereport {
 // One sender run (or only the status queries) under the named lease, so
 // two machines never send at once; refused with the holder's name when
 // another holds it.
-core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport, const Settings& settings,
-                                         const Supplier& supplier, const core::Clock& clock, const QString& user,
+core::Result<SendSummary> sendUnderLease(db::Database& db, net::Transport& transport,
+                                         const Settings& settings, const Supplier& supplier,
+                                         const core::Clock& clock, const QString& user,
                                          bool statusOnly, SenderOptions options = {});
 
 // The run's result in one line for the log, the command line and the window.

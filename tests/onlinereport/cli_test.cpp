@@ -40,7 +40,8 @@ protected:
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(300000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QString scalar(QStringView sql) { return db().SQL(sql).value(1, 1).toString(); }
 
@@ -55,12 +56,14 @@ TEST_F(NavCli, SendAndStatusReportTheDemoMonthToTheAuthority) {
     // Not set up: refused with what is missing.
     r = run({u"nav"_s, u"send"_s});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith(u"HIBA: Hiányzó adatszolgáltatási beállítás: a szolgáltatás címe"_s)) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.startsWith(u"HIBA: Hiányzó adatszolgáltatási beállítás: a szolgáltatás címe"_s))
+        << r.err.toStdString();
 
-    r = run({u"nav"_s, u"setup"_s, u"--url"_s, authority.url(), u"--login"_s, authority.user.login, u"--tax-number"_s,
-             u"12345678-2-03"_s, u"--software-id"_s, u"HU12345678TARVO001"_s, u"--dev-name"_s, u"Orsel"_s,
-             u"--dev-contact"_s, u"info@example.hu"_s, u"--password-stdin"_s, u"--sign-key-stdin"_s,
-             u"--exchange-key-stdin"_s},
+    r = run({u"nav"_s, u"setup"_s, u"--url"_s, authority.url(), u"--login"_s, authority.user.login,
+             u"--tax-number"_s, u"12345678-2-03"_s, u"--software-id"_s, u"HU12345678TARVO001"_s,
+             u"--dev-name"_s, u"Orsel"_s, u"--dev-contact"_s, u"info@example.hu"_s,
+             u"--password-stdin"_s, u"--sign-key-stdin"_s, u"--exchange-key-stdin"_s},
             (authority.user.password + u"\n"_s + authority.user.signKey + u"\n"_s).toUtf8() +
                 authority.user.exchangeKey + "\n");
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -72,7 +75,8 @@ TEST_F(NavCli, SendAndStatusReportTheDemoMonthToTheAuthority) {
         return QString::fromUtf8(f.readAll());
     }();
     EXPECT_FALSE(ini.contains(authority.user.password));
-    EXPECT_TRUE(ini.contains(u"PasswordHash="_s + onlinereport::passwordHash(authority.user.password)))
+    EXPECT_TRUE(
+        ini.contains(u"PasswordHash="_s + onlinereport::passwordHash(authority.user.password)))
         << ini.toStdString();
 
     r = run({u"nav"_s, u"on"_s});
@@ -87,8 +91,8 @@ TEST_F(NavCli, SendAndStatusReportTheDemoMonthToTheAuthority) {
     r = run({u"nav"_s, u"send"_s});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString n = QString::number(invoices);
-    EXPECT_TRUE(r.out.startsWith(u"Elküldve: "_s + n + u", utólag megtalálva: 0, befogadva: "_s + n +
-                                 u", elutasítva: 0, hibás adat: 0, válaszra vár: 0\n"_s))
+    EXPECT_TRUE(r.out.startsWith(u"Elküldve: "_s + n + u", utólag megtalálva: 0, befogadva: "_s +
+                                 n + u", elutasítva: 0, hibás adat: 0, válaszra vár: 0\n"_s))
         << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(u"Befogadva: "_s + n + u"\n"_s));
     EXPECT_EQ(authority.receivedNumbers().size(), invoices);
@@ -96,16 +100,19 @@ TEST_F(NavCli, SendAndStatusReportTheDemoMonthToTheAuthority) {
 
     r = run({u"nav"_s, u"status"_s});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, u"Elküldve: 0, utólag megtalálva: 0, befogadva: 0, elutasítva: 0, hibás adat: 0, válaszra vár: "
-                     u"0\nVárakozik: 0\nElküldve: 0\nBefogadva: "_s +
-                         n + u"\nElutasítva: 0\nHibás: 0\n"_s);
+    EXPECT_EQ(r.out,
+              u"Elküldve: 0, utólag megtalálva: 0, befogadva: 0, elutasítva: 0, hibás adat: 0, "
+              u"válaszra vár: "
+              u"0\nVárakozik: 0\nElküldve: 0\nBefogadva: "_s +
+                  n + u"\nElutasítva: 0\nHibás: 0\n"_s);
     // The log holds the exchanges, never the secrets.
     QFile log(QDir(home.path()).filePath(u"nav.log"_s));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(u"/manageInvoice -> 200"_s));
     EXPECT_FALSE(text.contains(onlinereport::passwordHash(authority.user.password)));
-    EXPECT_TRUE(text.contains(u"<common:passwordHash cryptoType=\"SHA-512\">***"_s)) << text.left(3000).toStdString();
+    EXPECT_TRUE(text.contains(u"<common:passwordHash cryptoType=\"SHA-512\">***"_s))
+        << text.left(3000).toStdString();
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ public:
     };
     // How manageInvoice behaves for the next requests.
     enum class Manage {
-        Answer,             // records and answers
-        RecordThenStall,    // records, then answers after the client gave up
-        FailWith500,        // answers 500 without recording
+        Answer,           // records and answers
+        RecordThenStall,  // records, then answers after the client gave up
+        FailWith500,      // answers 500 without recording
     };
 
     FakeAuthority();
@@ -59,7 +59,8 @@ public:
     int processingPolls = 1;
     int stallMs = 1500;
     bool checkSchemas = true;
-    std::atomic<bool> listDown{false};  // queryTransactionList answers 500
+    int schemaEvery = 1;                  // the benchmark checks a sample of the requests only
+    std::atomic<bool> listDown{false};    // queryTransactionList answers 500
     void setManage(QList<Manage> modes);  // one per coming request; then Answer
 
     // What the authority holds and saw.
@@ -83,6 +84,7 @@ private:
     QSet<QByteArray> tokens_;
     QStringList refusals_;
     std::atomic<int> counter_{0};
+    std::atomic<int> manageRequests_{0};
 };
 
 // The schema errors of several documents at once (one xmllint run): the

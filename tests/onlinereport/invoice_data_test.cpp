@@ -1,7 +1,7 @@
+#include "onlinereport/invoice_data.h"
 #include "invoicing/fixture.h"
 #include "invoicing/invoice.h"
 #include "onlinereport/crypto.h"
-#include "onlinereport/invoice_data.h"
 #include "onlinereport/outbox.h"
 #include "onlinereport/schema_check.h"
 
@@ -33,7 +33,8 @@ invoicing::Line line(const QString& text, const char* quantity, const char* gros
 
 onlinereport::Supplier supplier() {
     return onlinereport::Supplier::fromCompany(
-        {u"Tarvó Kábel Kft."_s, u"6000 Kecskemét, Fő utca 1."_s, u"12345678-2-03"_s, u"11773016-11111111-00000000"_s},
+        {u"Tarvó Kábel Kft."_s, u"6000 Kecskemét, Fő utca 1."_s, u"12345678-2-03"_s,
+         u"11773016-11111111-00000000"_s},
         {u"6000"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1."_s});
 }
 
@@ -75,9 +76,10 @@ protected:
 
 TEST_F(InvoiceDataTest, ACompanyInvoiceCarriesTaxNumberAddressAndThePrintedAmounts) {
     // Kovács has a tax number: reported as a domestic company.
-    const QString number = write(1, {line(u"KTV alap"_s, "1", "3000"), line(u"Internet 10M"_s, "2", "5000.01"),
-                                     line(u"Telefon forgalmi díj"_s, "1.5", "99.99", 27, u"perc"_s),
-                                     line(u"Kábelszerelés"_s, "1", "1000", 27, u"alkalom"_s)});
+    const QString number =
+        write(1, {line(u"KTV alap"_s, "1", "3000"), line(u"Internet 10M"_s, "2", "5000.01"),
+                  line(u"Telefon forgalmi díj"_s, "1.5", "99.99", 27, u"perc"_s),
+                  line(u"Kábelszerelés"_s, "1", "1000", 27, u"alkalom"_s)});
     pugi::xml_document doc;
     parse(doc, data(number));
     EXPECT_EQ(at(doc, "//invoiceNumber"), number);
@@ -100,10 +102,14 @@ TEST_F(InvoiceDataTest, ACompanyInvoiceCarriesTaxNumberAddressAndThePrintedAmoun
     const pugi::xml_node second = doc.select_node("//line[lineNumber='2']").node();
     EXPECT_EQ(QString::fromUtf8(second.child("unitOfMeasure").text().get()), u"MONTH"_s);
     EXPECT_EQ(QString::fromUtf8(second.child("unitPrice").text().get()), u"3937.02"_s);
-    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineNetAmount").node().text().get()), u"7874.04"_s);
-    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineVatAmount").node().text().get()), u"2125.98"_s);
-    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineGrossAmountNormal").node().text().get()), u"10000.02"_s);
-    EXPECT_EQ(QString::fromUtf8(second.select_node(".//vatPercentage").node().text().get()), u"0.27"_s);
+    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineNetAmount").node().text().get()),
+              u"7874.04"_s);
+    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineVatAmount").node().text().get()),
+              u"2125.98"_s);
+    EXPECT_EQ(QString::fromUtf8(second.select_node(".//lineGrossAmountNormal").node().text().get()),
+              u"10000.02"_s);
+    EXPECT_EQ(QString::fromUtf8(second.select_node(".//vatPercentage").node().text().get()),
+              u"0.27"_s);
     const pugi::xml_node third = doc.select_node("//line[lineNumber='3']").node();
     EXPECT_EQ(QString::fromUtf8(third.child("quantity").text().get()), u"1.5"_s);
     EXPECT_EQ(QString::fromUtf8(third.child("unitOfMeasure").text().get()), u"MINUTE"_s);
@@ -122,7 +128,8 @@ TEST_F(InvoiceDataTest, ACompanyInvoiceCarriesTaxNumberAddressAndThePrintedAmoun
 }
 
 TEST_F(InvoiceDataTest, APrivatePersonGoesWithoutNameOrAddress) {
-    const QString number = write(2, {line(u"KTV alap"_s, "1", "3000"), line(u"Kedvezmény"_s, "1", "-500")});
+    const QString number =
+        write(2, {line(u"KTV alap"_s, "1", "3000"), line(u"Kedvezmény"_s, "1", "-500")});
     pugi::xml_document doc;
     parse(doc, data(number));
     EXPECT_EQ(at(doc, "//customerVatStatus"), u"PRIVATE_PERSON"_s);
@@ -133,11 +140,14 @@ TEST_F(InvoiceDataTest, APrivatePersonGoesWithoutNameOrAddress) {
 }
 
 TEST_F(InvoiceDataTest, ACreditNoteIsAModificationOfTheCreditedInvoice) {
-    const QString number = write(2, {line(u"KTV alap"_s, "1", "3000"), line(u"Internet 10M"_s, "1", "5000")});
+    const QString number =
+        write(2, {line(u"KTV alap"_s, "1", "3000"), line(u"Internet 10M"_s, "1", "5000")});
     prompter().answer({true, true, true});
-    const auto first = invoicing::JOVAIR(db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
+    const auto first = invoicing::JOVAIR(
+        db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
     ASSERT_TRUE(first && first->value);
-    const auto second = invoicing::JOVAIR(db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
+    const auto second = invoicing::JOVAIR(
+        db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
     ASSERT_TRUE(second && second->value);
 
     const auto row = onlinereport::find(db(), *second->value);
@@ -151,8 +161,10 @@ TEST_F(InvoiceDataTest, ACreditNoteIsAModificationOfTheCreditedInvoice) {
     EXPECT_EQ(at(doc, "//invoiceReference/modifyWithoutMaster"), u"false"_s);
     EXPECT_EQ(at(doc, "//invoiceReference/modificationIndex"), u"2"_s);  // the second credit note
     // Its lines follow the credited invoice's two.
-    EXPECT_EQ(at(doc, "//line[lineNumber='1']/lineModificationReference/lineNumberReference"), u"3"_s);
-    EXPECT_EQ(at(doc, "//line[lineNumber='1']/lineModificationReference/lineOperation"), u"CREATE"_s);
+    EXPECT_EQ(at(doc, "//line[lineNumber='1']/lineModificationReference/lineNumberReference"),
+              u"3"_s);
+    EXPECT_EQ(at(doc, "//line[lineNumber='1']/lineModificationReference/lineOperation"),
+              u"CREATE"_s);
     EXPECT_EQ(at(doc, "//line[lineNumber='1']/quantity"), u"-1"_s);
     EXPECT_EQ(at(doc, "//invoiceGrossAmount"), u"-8000.00"_s);
     EXPECT_EQ(at(doc, "//invoiceNetAmount"), u"-6299.00"_s);
@@ -164,7 +176,8 @@ TEST_F(InvoiceDataTest, ACreditNoteOfAnInvoiceFromBeforeReportingGoesWithoutMast
     EXPECT_FALSE(*onlinereport::find(db(), number));  // reporting off: no row
     ASSERT_TRUE(onlinereport::setReportingOn(db(), true));
     prompter().answer({true});
-    const auto credit = invoicing::JOVAIR(db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
+    const auto credit = invoicing::JOVAIR(
+        db(), prompter(), invoicing::CreditRequest{number, 2, true, {}, clock_.now()});
     ASSERT_TRUE(credit && credit->value);
     pugi::xml_document doc;
     parse(doc, data(*credit->value));
@@ -217,63 +230,97 @@ TEST_F(InvoiceDataTest, TheOutboxRowIsWrittenAndRolledBackWithItsInvoice) {
     batch.mode = core::MakeMode::Batch;
     const auto buyers = invoicing::readBuyers(db(), {1, 2});
     ASSERT_TRUE(buyers);
-    const auto many = invoicing::writeInvoices(
-        db(), {{1, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(1)}, {2, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(2)}},
-        batch);
+    const auto many =
+        invoicing::writeInvoices(db(),
+                                 {{1, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(1)},
+                                  {2, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(2)}},
+                                 batch);
     ASSERT_TRUE(many);
-    EXPECT_EQ(scalar(u"SELECT GROUP_CONCAT(sub_id ORDER BY id) FROM nav_outbox WHERE bizszam IN (?, ?)",
-                     {many->at(0).number, many->at(1).number}),
-              u"1,2"_s);
+    EXPECT_EQ(
+        scalar(u"SELECT GROUP_CONCAT(sub_id ORDER BY id) FROM nav_outbox WHERE bizszam IN (?, ?)",
+               {many->at(0).number, many->at(1).number}),
+        u"1,2"_s);
     auto withCarrier = line(u"Telefon"_s, "1", "100");
     withCarrier.chargeIds = {77};
-    EXPECT_FALSE(invoicing::writeInvoices(db(), {{1, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(1)},
-                                                 {2, {withCarrier}, buyers->value(2)}},
-                                          batch));
+    EXPECT_FALSE(
+        invoicing::writeInvoices(db(),
+                                 {{1, {line(u"KTV alap"_s, "1", "3000")}, buyers->value(1)},
+                                  {2, {withCarrier}, buyers->value(2)}},
+                                 batch));
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM nav_outbox"), u"3"_s);
 }
 
 TEST_F(InvoiceDataTest, CancellingAnInvoiceTheAuthorityHoldsIsRefused) {
     const QString number = write(2, {line(u"KTV alap"_s, "1", "3000")});
     const QString queued = write(2, {line(u"KTV alap"_s, "1", "3000")});
-    exec(u"UPDATE nav_outbox SET state = 'done', transaction_id = 'T1', op_index = 1 WHERE bizszam = ?", {number});
-    const QString refusal = u"A(z) "_s + number +
-                            u" számú számlát az adóhatóság már befogadta, ezért nem stornózható. A számlát jóváíró "
-                            u"számlával lehet helyesbíteni."_s;
+    exec(
+        u"UPDATE nav_outbox SET state = 'done', transaction_id = 'T1', op_index = 1 WHERE bizszam "
+        u"= ?",
+        {number});
+    const QString refusal =
+        u"A(z) "_s + number +
+        u" számú számlát az adóhatóság már befogadta, ezért nem stornózható. A számlát jóváíró "
+        u"számlával lehet helyesbíteni."_s;
     prompter().answer({true});
-    auto r = invoicing::SZLASTORNO(db(), prompter(), invoicing::SelectedInvoice{number, 2, core::Cancellation::Live},
-                                   today);
+    auto r = invoicing::SZLASTORNO(
+        db(), prompter(), invoicing::SelectedInvoice{number, 2, core::Cancellation::Live}, today);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text, refusal);
-    EXPECT_EQ(scalar(u"SELECT storno FROM invoiceheaders WHERE bizszam = ?", {number}).trimmed(), QString());
+    EXPECT_EQ(scalar(u"SELECT storno FROM invoiceheaders WHERE bizszam = ?", {number}).trimmed(),
+              QString());
 
     // Out in a request without an answer yet counts as held too.
     exec(u"UPDATE nav_outbox SET request_id = 'R1' WHERE bizszam = ?", {queued});
-    r = invoicing::SZLASTORNO(db(), prompter(), invoicing::SelectedInvoice{queued, 2, core::Cancellation::Live}, today);
+    r = invoicing::SZLASTORNO(
+        db(), prompter(), invoicing::SelectedInvoice{queued, 2, core::Cancellation::Live}, today);
     ASSERT_FALSE(r);
 
     // Not yet sent, or with reporting off: the clerk may cancel as before.
     exec(u"UPDATE nav_outbox SET request_id = '' WHERE bizszam = ?", {queued});
     prompter().answer({true});
-    r = invoicing::SZLASTORNO(db(), prompter(), invoicing::SelectedInvoice{queued, 2, core::Cancellation::Live}, today);
+    r = invoicing::SZLASTORNO(
+        db(), prompter(), invoicing::SelectedInvoice{queued, 2, core::Cancellation::Live}, today);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->value, core::Cancellation::Cancelled);
 }
 
+TEST_F(InvoiceDataTest, TheSupplierIsTheCompanyAndItsSeatAsTheAuditExportNamesThem) {
+    exec(
+        u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'CegNev', 'Régi "
+        u"név', ''), "
+        u"(1, 'CegNev', 'Tarvó Kft.', ''), (1, 'CegAdoSzam', '12345678-2-03', ''), "
+        u"(1, 'SzekhelyIrsz', '1111', ''), (1, 'SzekhelyTelepules', 'Budapest', ''), (2, "
+        u"'SzekhelyHazszam', '9', '')");
+    const auto s =
+        onlinereport::readSupplier(db(), {u"6000"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1."_s});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->name, u"Tarvó Kft."_s);  // the last one stored
+    EXPECT_EQ(s->taxNumber, u"12345678-2-03"_s);
+    EXPECT_EQ(QStringList({s->postcode, s->city, s->streetName, s->streetType, s->number}),
+              (QStringList{u"1111"_s, u"Budapest"_s, u"Fő"_s, u"utca"_s,
+                           u"1."_s}));  // group 2 is not the seat
+}
+
 TEST(Signature, TheAuthoritysWorkedExample) {
-    const QDateTime timestamp = QDateTime::fromString(u"2017-12-30T18:25:45.000Z"_s, Qt::ISODateWithMs);
+    const QDateTime timestamp =
+        QDateTime::fromString(u"2017-12-30T18:25:45.000Z"_s, Qt::ISODateWithMs);
     EXPECT_EQ(onlinereport::signatureTime(timestamp), u"20171230182545"_s);
-    EXPECT_EQ(onlinereport::sha3_512Hex("CREATEQWJjZDEyMzQ="),
-              u"4317798460962869BC67F07C48EA7E4A3AFA301513CEB87B8EB94ECF92BC220A89C480F87F0860E85E29A3B6C0463D4F29712C5AD48104A6486CE839DC2F24CB"_s);
-    EXPECT_EQ(onlinereport::requestSignature(u"TSTKFT1222564"_s, timestamp, u"ce-8f5e-215119fa7dd621DLMRHRLH2S"_s,
-                                             {{u"CREATE"_s, "QWJjZDEyMzQ="}, {u"MODIFY"_s, "RGNiYTQzMjE="}}),
-              u"60BC80609EE3B8F42FE904200A49A1921A1DADA08D55319ACD40C59F626514B74EEA49011D372600A10DBCF8199D590DA9C2841D987308F2D83DAE17C2470C42"_s);
+    EXPECT_EQ(
+        onlinereport::sha3_512Hex("CREATEQWJjZDEyMzQ="),
+        u"4317798460962869BC67F07C48EA7E4A3AFA301513CEB87B8EB94ECF92BC220A89C480F87F0860E85E29A3B6C0463D4F29712C5AD48104A6486CE839DC2F24CB"_s);
+    EXPECT_EQ(
+        onlinereport::requestSignature(
+            u"TSTKFT1222564"_s, timestamp, u"ce-8f5e-215119fa7dd621DLMRHRLH2S"_s,
+            {{u"CREATE"_s, "QWJjZDEyMzQ="}, {u"MODIFY"_s, "RGNiYTQzMjE="}}),
+        u"60BC80609EE3B8F42FE904200A49A1921A1DADA08D55319ACD40C59F626514B74EEA49011D372600A10DBCF8199D590DA9C2841D987308F2D83DAE17C2470C42"_s);
 }
 
 TEST(Signature, PasswordHashAndTheExchangeTokenRoundTrip) {
-    EXPECT_EQ(onlinereport::passwordHash(u"abc"_s),
-              u"DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F"_s);
-    const auto sealed = onlinereport::encodeExchangeToken("b1aca173-d9e8-4561-9237-0511eed99eaa2P0ZHLXBRI2U",
-                                                          "0123456789abcdef");
+    EXPECT_EQ(
+        onlinereport::passwordHash(u"abc"_s),
+        u"DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F"_s);
+    const auto sealed = onlinereport::encodeExchangeToken(
+        "b1aca173-d9e8-4561-9237-0511eed99eaa2P0ZHLXBRI2U", "0123456789abcdef");
     ASSERT_TRUE(sealed);
     const auto token = onlinereport::decodeExchangeToken(*sealed, "0123456789abcdef");
     ASSERT_TRUE(token);

@@ -22,8 +22,8 @@ inline QString schemaErrors(const QByteArray& xml) {
     file.write(xml);
     file.flush();
     QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"), navSchema(),
-                                           file.fileName()});
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                           navSchema(), file.fileName()});
     if (!lint.waitForFinished(60000)) {
         return QStringLiteral("xmllint did not finish");
     }

@@ -1,9 +1,9 @@
+#include "onlinereport/sender.h"
 #include "invoicing/fixture.h"
 #include "invoicing/invoice.h"
 #include "net/http.h"
 #include "onlinereport/fake_authority.h"
 #include "onlinereport/outbox.h"
-#include "onlinereport/sender.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +32,9 @@ protected:
         options.backoffMs = 10;
         options.pollDelayMs = 1;
         options.timeoutMs = 700;
-        options.sleep = [this](int ms) { slept.append(ms); };
+        options.sleep = [this](int ms) {
+            slept.append(ms);
+        };
         authority.stallMs = 2000;
     }
 
@@ -73,7 +75,9 @@ protected:
         return sender.run();
     }
 
-    QString states() { return scalar(u"SELECT GROUP_CONCAT(DISTINCT state ORDER BY state) FROM nav_outbox"); }
+    QString states() {
+        return scalar(u"SELECT GROUP_CONCAT(DISTINCT state ORDER BY state) FROM nav_outbox");
+    }
 
     FakeAuthority authority;
     onlinereport::Settings settings;
@@ -101,7 +105,8 @@ TEST_F(SenderTest, AMonthOfMoreThanAHundredGoesInRequestsOfAHundredAndEndsDone) 
     EXPECT_EQ(held.at(1).items.size(), 50);
     for (const auto& t : held) {
         for (const auto& item : t.items) {
-            EXPECT_TRUE(item.abortMessages.isEmpty()) << item.abortMessages.join(u' ').toStdString();
+            EXPECT_TRUE(item.abortMessages.isEmpty())
+                << item.abortMessages.join(u' ').toStdString();
             EXPECT_EQ(item.operation, u"CREATE"_s);
         }
     }
@@ -109,9 +114,10 @@ TEST_F(SenderTest, AMonthOfMoreThanAHundredGoesInRequestsOfAHundredAndEndsDone) 
     EXPECT_EQ(authority.requests(u"tokenExchange"_s), 2);
     EXPECT_EQ(states(), u"done"_s);
     // The authority's transaction and index are kept per invoice.
-    EXPECT_EQ(scalar(u"SELECT CONCAT(transaction_id, '/', op_index) FROM nav_outbox WHERE bizszam = ?",
-                     {numbers.at(100)}),
-              held.at(1).id + u"/1"_s);
+    EXPECT_EQ(
+        scalar(u"SELECT CONCAT(transaction_id, '/', op_index) FROM nav_outbox WHERE bizszam = ?",
+               {numbers.at(100)}),
+        held.at(1).id + u"/1"_s);
     // A second run has nothing to send.
     const auto again = send();
     ASSERT_TRUE(again);
@@ -127,13 +133,18 @@ TEST_F(SenderTest, AnAbortedInvoiceKeepsTheAuthoritysMessagesAndRaisesAnAlert) {
     ASSERT_TRUE(r) << r.error().message.toStdString();
     EXPECT_EQ(r->done, 2);
     EXPECT_EQ(r->aborted, 1);
-    EXPECT_EQ(scalar(u"SELECT CONCAT(state, '|', messages) FROM nav_outbox WHERE bizszam = ?", {numbers.at(1)}),
-              u"aborted|ERROR INVOICE_NUMBER_NOT_UNIQUE: A számla sorszáma már szerepel a rendszerben."_s);
-    EXPECT_EQ(scalar(u"SELECT CONCAT(sub_id, '|', modul, '|', `type`, '|', msg) FROM system_events"),
-              u"2|NAV|alert|A(z) "_s + numbers.at(1) +
-                  u" számú számla adatszolgáltatását az adóhatóság elutasította: ERROR INVOICE_NUMBER_NOT_UNIQUE: A "
-                  u"számla sorszáma már szerepel a rendszerben."_s);
-    EXPECT_EQ(authority.requests(u"queryTransactionStatus"_s), 3);  // twice processing, then the verdict
+    EXPECT_EQ(
+        scalar(u"SELECT CONCAT(state, '|', messages) FROM nav_outbox WHERE bizszam = ?",
+               {numbers.at(1)}),
+        u"aborted|ERROR INVOICE_NUMBER_NOT_UNIQUE: A számla sorszáma már szerepel a rendszerben."_s);
+    EXPECT_EQ(
+        scalar(u"SELECT CONCAT(sub_id, '|', modul, '|', `type`, '|', msg) FROM system_events"),
+        u"2|NAV|alert|A(z) "_s + numbers.at(1) +
+            u" számú számla adatszolgáltatását az adóhatóság elutasította: ERROR "
+            u"INVOICE_NUMBER_NOT_UNIQUE: A "
+            u"számla sorszáma már szerepel a rendszerben."_s);
+    EXPECT_EQ(authority.requests(u"queryTransactionStatus"_s),
+              3);  // twice processing, then the verdict
 
     // Corrected and put back, it goes again and is taken.
     authority.refuse.clear();
@@ -177,7 +188,9 @@ TEST_F(SenderTest, AnAnswerThatCannotBeLookedUpWaitsForTheNextRunInsteadOfAResen
     authority.listDown = true;
     const auto first = send();
     ASSERT_FALSE(first);
-    EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM nav_outbox WHERE state = 'queued' AND request_id <> ''"), u"2"_s);
+    EXPECT_EQ(
+        scalar(u"SELECT COUNT(*) FROM nav_outbox WHERE state = 'queued' AND request_id <> ''"),
+        u"2"_s);
 
     authority.listDown = false;
     const auto second = send();
@@ -193,7 +206,8 @@ TEST_F(SenderTest, AWrongPasswordStopsTheRunAndLeavesTheQueue) {
     settings.passwordHash = onlinereport::passwordHash(u"rossz"_s);
     const auto r = send();
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message, u"Az adóhatóság hibát jelzett: INVALID_SECURITY_USER – INVALID_SECURITY_USER"_s);
+    EXPECT_EQ(r.error().message,
+              u"Az adóhatóság hibát jelzett: INVALID_SECURITY_USER – INVALID_SECURITY_USER"_s);
     EXPECT_EQ(states(), u"queued"_s);
     EXPECT_EQ(scalar(u"SELECT COUNT(*) FROM nav_outbox WHERE request_id <> ''"), u"0"_s);
     EXPECT_EQ(authority.requests(u"manageInvoice"_s), 0);
@@ -209,13 +223,17 @@ TEST_F(SenderTest, TheFakeAuthorityRefusesAWrongSignatureAndSchemaErrors) {
     settings.signKey = u"ce-8f5e-215119fa7dd621DLMRHRLH2X"_s;
     const auto r = send();
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message,
-              u"Az adóhatóság hibát jelzett: INVALID_REQUEST_SIGNATURE – INVALID_REQUEST_SIGNATURE"_s);
+    EXPECT_EQ(
+        r.error().message,
+        u"Az adóhatóság hibát jelzett: INVALID_REQUEST_SIGNATURE – INVALID_REQUEST_SIGNATURE"_s);
 
-    const QByteArray valid = "<?xml version=\"1.0\"?><QueryTaxpayerRequest "
-                             "xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"/>";
-    const QHash<int, QString> errors = schemaErrorsOf({valid, "<InvoiceData xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\">"
-                                                              "<invoiceNumber>1</invoiceNumber></InvoiceData>"});
+    const QByteArray valid =
+        "<?xml version=\"1.0\"?><QueryTaxpayerRequest "
+        "xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/api\"/>";
+    const QHash<int, QString> errors =
+        schemaErrorsOf({valid,
+                        "<InvoiceData xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\">"
+                        "<invoiceNumber>1</invoiceNumber></InvoiceData>"});
     EXPECT_TRUE(errors.contains(0));  // the header is missing
     EXPECT_TRUE(errors.contains(1));
     EXPECT_TRUE(errors.value(1).contains(u"invoiceIssueDate"_s)) << errors.value(1).toStdString();
