@@ -182,26 +182,37 @@ QByteArray tokenExchangeRequest(const Settings& s, const RequestHead& head) {
 
 QByteArray manageInvoiceRequest(const Settings& s, const RequestHead& head,
                                 const QByteArray& exchangeToken, const QList<InvoiceItem>& items) {
+    // Built as bytes: a hundred invoices' Base64 is most of the request.
     QList<SignedItem> signedItems;
-    QString operations;
+    signedItems.reserve(items.size());
+    QByteArray operations;
+    qsizetype size = 0;
+    for (const InvoiceItem& item : items) {
+        size += item.xml.size() * 4 / 3 + 128;
+    }
+    operations.reserve(size);
     int index = 0;
     for (const InvoiceItem& item : items) {
         const QByteArray data = item.xml.toBase64();
         signedItems.append({item.operation, data});
-        operations += QStringLiteral("<invoiceOperation><index>") + QString::number(++index) +
-                      QStringLiteral("</index><invoiceOperation>") + item.operation +
-                      QStringLiteral("</invoiceOperation><invoiceData>") +
-                      QString::fromLatin1(data) +
-                      QStringLiteral("</invoiceData></invoiceOperation>");
+        operations.append("<invoiceOperation><index>")
+            .append(QByteArray::number(++index))
+            .append("</index><invoiceOperation>")
+            .append(item.operation.toLatin1())
+            .append("</invoiceOperation><invoiceData>")
+            .append(data)
+            .append("</invoiceData></invoiceOperation>");
     }
     const QString signature =
         requestSignature(head.requestId, head.timestamp, s.signKey, signedItems);
-    return (opening("ManageInvoiceRequest") + common(s, head, signature) +
-            QStringLiteral("<exchangeToken>") + esc(QString::fromUtf8(exchangeToken)) +
-            QStringLiteral(
-                "</exchangeToken><invoiceOperations><compressedContent>false</compressedContent>") +
-            operations + QStringLiteral("</invoiceOperations></ManageInvoiceRequest>"))
-        .toUtf8();
+    QByteArray out = (opening("ManageInvoiceRequest") + common(s, head, signature) +
+                      QStringLiteral("<exchangeToken>") + esc(QString::fromUtf8(exchangeToken)) +
+                      QStringLiteral("</exchangeToken><invoiceOperations><compressedContent>false"
+                                     "</compressedContent>"))
+                         .toUtf8();
+    out.reserve(out.size() + operations.size() + 64);
+    out.append(operations).append("</invoiceOperations></ManageInvoiceRequest>");
+    return out;
 }
 
 QByteArray queryTransactionStatusRequest(const Settings& s, const RequestHead& head,

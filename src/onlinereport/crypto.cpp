@@ -62,11 +62,14 @@ QString signatureTime(const QDateTime& timestamp) {
 
 QString requestSignature(const QString& requestId, const QDateTime& timestamp,
                          const QString& signKey, const QList<SignedItem>& items) {
-    QString base = requestId + signatureTime(timestamp) + signKey;
+    QByteArray base = (requestId + signatureTime(timestamp) + signKey).toUtf8();
+    QByteArray one;
     for (const SignedItem& item : items) {
-        base += sha3_512Hex(item.operation.toUtf8() + item.base64Data);
+        one = item.operation.toUtf8();
+        one.append(item.base64Data);
+        base.append(sha3_512Hex(one).toLatin1());
     }
-    return sha3_512Hex(base.toUtf8());
+    return sha3_512Hex(base);
 }
 
 core::Result<QByteArray> decodeExchangeToken(const QByteArray& base64Token,

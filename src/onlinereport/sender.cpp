@@ -402,52 +402,71 @@ core::Result<void> Sender::pollOnce(SendSummary& summary, bool& waiting) {
             return std::unexpected(items.error());
         }
         const QHash<int, Pending>& rows = byTransaction[transactionId];
+        // Taken without a word: one statement for all of them; those with
+        // messages (warnings, refusals) one by one.
+        QList<qint64> plainDone;
+        QList<std::pair<const Pending*, const ItemStatus*>> withMessages;
+        for (const ItemStatus& item : *items) {
+            const auto it = rows.constFind(item.index);
+            if (it == rows.cend()) {
+                continue;
+            }
+            const bool done = item.status == u"DONE";
+            if (!done && item.status != u"ABORTED") {
+                waiting = true;
+            } else if (done && item.messages.isEmpty()) {
+                plainDone.append(it->id);
+            } else {
+                withMessages.append({&*it, &item});
+            }
+        }
+        const QString now = stamp(clock_.now());
         const auto stored = db::withTransaction(
             db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
-                for (const ItemStatus& item : *items) {
-                    const auto it = rows.constFind(item.index);
-                    if (it == rows.cend()) {
-                        continue;
+                if (!plainDone.isEmpty()) {
+                    db::Params params{stateText(State::Done), now, stateText(State::Sent)};
+                    for (qint64 id : plainDone) {
+                        params << id;
                     }
-                    const bool done = item.status == u"DONE";
-                    const bool aborted = item.status == u"ABORTED";
-                    if (!done && !aborted) {
-                        waiting = true;
-                        continue;
+                    if (auto u = exec(db_,
+                                      QStringLiteral("UPDATE nav_outbox SET state = ?, messages = NULL, "
+                                                     "finished_at = ? WHERE state = ? AND id IN (") +
+                                          placeholders(plainDone.size()) + QStringLiteral(")"),
+                                      params);
+                        !u) {
+                        return u;
                     }
-                    const QString messages = item.messages.join(u'\n');
-                    if (auto u = exec(
-                            db_,
-                            QStringLiteral(
-                                "UPDATE nav_outbox SET state = ?, messages = ?, finished_at = ? "
-                                "WHERE id = ? AND state = ?"),
-                            {stateText(done ? State::Done : State::Aborted),
-                             messages.isEmpty() ? core::Value() : core::Value(messages),
-                             stamp(clock_.now()), it->id, stateText(State::Sent)});
+                }
+                for (const auto& [row, item] : withMessages) {
+                    const bool aborted = item->status == u"ABORTED";
+                    if (auto u = exec(db_,
+                                      QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, "
+                                                     "finished_at = ? WHERE id = ? AND state = ?"),
+                                      {stateText(aborted ? State::Aborted : State::Done),
+                                       item->messages.join(u'\n'), now, row->id, stateText(State::Sent)});
                         !u) {
                         return u;
                     }
                     if (aborted) {
-                        if (auto a =
-                                exec(db_,
-                                     QStringLiteral("INSERT INTO system_events (`date`, modul, "
-                                                    "msg, `user`, sub_id, "
-                                                    "`type`) VALUES (?, ?, ?, ?, ?, ?)"),
-                                     {stamp(clock_.now()), QStringLiteral("NAV"),
-                                      abortedAlert(it->number, item.messages), db_.userName(),
-                                      QString::number(it->subscriber), QStringLiteral("alert")});
+                        if (auto a = exec(db_,
+                                          QStringLiteral("INSERT INTO system_events (`date`, modul, msg, `user`, "
+                                                         "sub_id, `type`) VALUES (?, ?, ?, ?, ?, ?)"),
+                                          {now, QStringLiteral("NAV"), abortedAlert(row->number, item->messages),
+                                           db_.userName(), QString::number(row->subscriber),
+                                           QStringLiteral("alert")});
                             !a) {
                             return a;
                         }
-                        ++summary.aborted;
-                    } else {
-                        ++summary.done;
                     }
                 }
                 return {};
             }));
         if (!stored) {
             return stored;
+        }
+        summary.done += static_cast<int>(plainDone.size());
+        for (const auto& entry : withMessages) {
+            ++(entry.second->status == u"ABORTED" ? summary.aborted : summary.done);
         }
     }
     return {};
