@@ -1,6 +1,7 @@
 #include "onlinereport/sender.h"
 #include "invoicing/fixture.h"
 #include "invoicing/invoice.h"
+#include "db/lease_lock.h"
 #include "net/http.h"
 #include "onlinereport/fake_authority.h"
 #include "onlinereport/outbox.h"
@@ -216,6 +217,28 @@ TEST_F(SenderTest, AWrongPasswordStopsTheRunAndLeavesTheQueue) {
     const auto unset = send();
     ASSERT_FALSE(unset);
     EXPECT_EQ(unset.error().message, u"Hiányzó adatszolgáltatási beállítás: a jelszó."_s);
+}
+
+TEST_F(SenderTest, TwoSendersAreKeptApartByTheLease) {
+    invoices(1);
+    const auto other = db::LeaseLock::acquire(db().params(), QString::fromLatin1(onlinereport::kSenderLock),
+                                              u"Az online számla adatszolgáltatás küldése"_s,
+                                              db::LockOwner{u"kata"_s, u"PENZTAR2"_s, 4242});
+    ASSERT_TRUE(other);
+    net::CurlTransport transport;
+    const auto refused =
+        onlinereport::sendUnderLease(db(), transport, settings, supplier, clock_, u"teszt"_s, false, options);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().message.startsWith(
+        u"Az online számla adatszolgáltatás küldése most nem indítható, mert kata már dolgozik vele a(z) PENZTAR2"_s))
+        << refused.error().message.toStdString();
+    EXPECT_EQ(authority.requests(u"tokenExchange"_s), 0);
+
+    (*other)->release();
+    const auto sent =
+        onlinereport::sendUnderLease(db(), transport, settings, supplier, clock_, u"teszt"_s, false, options);
+    ASSERT_TRUE(sent) << sent.error().message.toStdString();
+    EXPECT_EQ(sent->done, 1);
 }
 
 TEST_F(SenderTest, TheFakeAuthorityRefusesAWrongSignatureAndSchemaErrors) {
