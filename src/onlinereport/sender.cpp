@@ -29,6 +29,15 @@ QString stamp(const QDateTime& when) {
     return core::dateTimeText(when);
 }
 
+// " AND id IN (?, ...)" with the ids appended to the values: the rows of a
+// request are found by their keys.
+QString byIds(const QList<qint64>& ids, db::Params& params) {
+    for (qint64 id : ids) {
+        params << id;
+    }
+    return QStringLiteral(" AND id IN (") + placeholders(ids.size()) + QStringLiteral(")");
+}
+
 struct Pending {
     qint64 id = 0;
     QString number;
@@ -211,17 +220,20 @@ core::Result<void> Sender::recover(SendSummary& summary) {
             }
             statement += QStringLiteral(" END WHERE request_id = ?");
             params << requestId;
+            statement += byIds(l.ids, params);
             if (auto done = exec(db_, statement, params); !done) {
                 return done;
             }
             summary.recovered += static_cast<int>(l.ids.size());
         } else {
             // Never arrived: back in the queue.
+            db::Params params{requestId};
+            const QString keys = byIds(l.ids, params);
             if (auto done =
                     exec(db_,
                          QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL "
-                                        "WHERE request_id = ? AND transaction_id = ''"),
-                         {requestId});
+                                        "WHERE request_id = ? AND transaction_id = ''") + keys,
+                         params);
                 !done) {
                 return done;
             }
@@ -306,12 +318,14 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
             const auto id = parseManageInvoice(*answer);
             if (!id) {
                 // A refusal of the whole request: nothing was received.
+                db::Params params{id.error().message, request.requestId};
+                const QString keys = byIds(ids, params);
                 (void)exec(
                     db_,
                     QStringLiteral(
                         "UPDATE nav_outbox SET request_id = '', request_at = NULL, messages = ? "
-                        "WHERE request_id = ?"),
-                    {id.error().message, request.requestId});
+                        "WHERE request_id = ?") + keys,
+                    params);
                 return std::unexpected(id.error());
             }
             transactionId = *id;
@@ -328,11 +342,13 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
                     found.error().detail, 0});
             }
             if (!*found) {
+                db::Params params{answer.error().message, request.requestId};
+                const QString keys = byIds(ids, params);
                 if (auto done = exec(
                         db_,
                         QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL, "
-                                       "messages = ? WHERE request_id = ?"),
-                        {answer.error().message, request.requestId});
+                                       "messages = ? WHERE request_id = ?") + keys,
+                        params);
                     !done) {
                     return done;
                 }
@@ -355,6 +371,7 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
         }
         statement += QStringLiteral(" END WHERE request_id = ?");
         done << request.requestId;
+        statement += byIds(ids, done);
         if (auto stored = exec(db_, statement, done); !stored) {
             return stored;
         }

@@ -26,8 +26,8 @@ CREATE TABLE nav_outbox (
   next_try DATETIME NULL DEFAULT NULL,
   PRIMARY KEY (id),
   UNIQUE KEY ux_nav_outbox_bizszam (bizszam),
-  KEY ix_nav_outbox_state (state, next_try),
+  -- The sender takes the queue in order; a request's rows are found by id.
+  KEY ix_nav_outbox_state (state, id),
   KEY ix_nav_outbox_base (base_bizszam),
-  KEY ix_nav_outbox_request (request_id),
   KEY ix_nav_outbox_created (created)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_hungarian_ci;
