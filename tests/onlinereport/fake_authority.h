@@ -14,8 +14,8 @@
 
 namespace tarvo::test {
 
-// The tax authority's online invoice service as its interface
-// specification describes it, on a local port: token exchange, manageInvoice
+// The tax authority's online invoice service as its published interface
+// describes it, on a local port: token exchange, manageInvoice
 // (checking the password hash, the request signature, the exchange token
 // and every request and invoice data document against the schemas),
 // queryTransactionStatus and queryTransactionList.
