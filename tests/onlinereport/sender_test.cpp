@@ -3,8 +3,11 @@
 #include "invoicing/invoice.h"
 #include "db/lease_lock.h"
 #include "net/http.h"
+#include "onlinereport/background.h"
 #include "onlinereport/fake_authority.h"
 #include "onlinereport/outbox.h"
+
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -239,6 +242,28 @@ TEST_F(SenderTest, TwoSendersAreKeptApartByTheLease) {
         onlinereport::sendUnderLease(db(), transport, settings, supplier, clock_, u"teszt"_s, false, options);
     ASSERT_TRUE(sent) << sent.error().message.toStdString();
     EXPECT_EQ(sent->done, 1);
+}
+
+TEST_F(SenderTest, TheProgramsWorkerSendsOnItsOwnConnection) {
+    exec(u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'CegNev', 'Tarvó Kft.', ''), "
+         u"(1, 'CegAdoSzam', '12345678-2-03', '')");
+    const QStringList numbers = invoices(3);
+    {
+        onlinereport::BackgroundSender worker(db().params(), settings,
+                                              {u"6000"_s, u"Kecskemét"_s, u"Fő"_s, u"utca"_s, u"1."_s}, clock_,
+                                              logFolder(), u"teszt"_s, 3600000);
+        for (int i = 0; i < 200 && scalar(u"SELECT COUNT(*) FROM nav_outbox WHERE state = 'done'") != u"3"_s; ++i) {
+            QThread::msleep(50);
+        }
+    }
+    EXPECT_EQ(states(), u"done"_s);
+    EXPECT_EQ(authority.receivedNumbers(), numbers);
+
+    // Without the settings it does not start at all.
+    onlinereport::Settings none;
+    onlinereport::BackgroundSender idle(db().params(), none, {}, clock_, logFolder(), u"teszt"_s, 10);
+    QThread::msleep(100);
+    EXPECT_EQ(authority.requests(u"tokenExchange"_s), 1);
 }
 
 TEST_F(SenderTest, TheFakeAuthorityRefusesAWrongSignatureAndSchemaErrors) {
