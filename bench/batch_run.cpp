@@ -23,6 +23,7 @@
 #include "db/transaction.h"
 #include "invoicing/collect.h"
 #include "invoicing/invoice.h"
+#include "onlinereport/outbox.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +83,7 @@ void run(db::Database& db, QStringView sql, const db::Params& params = {}) {
 
 // What a mode leaves behind is removed by the ids it grew.
 struct Marks {
-    qint64 lines, headers, jobs, events, counter;
+    qint64 lines, headers, jobs, events, counter, outbox;
 };
 Marks marks(db::Database& db) {
     return {scalar(db, u"SELECT IFNULL(MAX(id), 0) FROM invoices"),
@@ -91,7 +92,8 @@ Marks marks(db::Database& db) {
             scalar(db, u"SELECT IFNULL(MAX(id), 0) FROM system_events"),
             scalar(db,
                    u"SELECT Ertek + 0 FROM rendszer WHERE Azonositonev = 'SzamlaSzam' ORDER BY Id "
-                   u"DESC LIMIT 1")};
+                   u"DESC LIMIT 1"),
+            scalar(db, u"SELECT IFNULL(MAX(id), 0) FROM nav_outbox")};
 }
 void undo(db::Database& db, const Marks& m) {
     run(db,
@@ -103,6 +105,7 @@ void undo(db::Database& db, const Marks& m) {
     run(db, u"DELETE FROM cities_for_invoices WHERE id > ?", {m.jobs});
     run(db, u"DELETE FROM system_events WHERE id > ?", {m.events});
     run(db, u"DELETE FROM named_locks");
+    run(db, u"DELETE FROM nav_outbox WHERE id > ?", {m.outbox});
     run(db, u"UPDATE rendszer SET Ertek = ? WHERE Azonositonev = 'SzamlaSzam'",
         {QString::number(m.counter)});
 }
@@ -382,6 +385,10 @@ int main(int argc, char** argv) {
         return 3;
     }
     const QDate today = clock.today();
+    // TARVO_BENCH_REPORTING=1: every invoice also queued for the tax authority.
+    if (!onlinereport::setReportingOn(db, qEnvironmentVariable("TARVO_BENCH_REPORTING") == u"1")) {
+        return 3;
+    }
     const Marks before = marks(db);
     const batch::Worker worker{QStringLiteral("bench"), QString(), clock.now()};
     batch::RunSettings settings;

@@ -14,6 +14,8 @@
 #include "app/windows/registry_window.h"
 #include "app/windows/rendszer_window.h"
 #include "audit/windows/nav_window.h"
+#include "onlinereport/background.h"
+#include "onlinereport/windows/outbox_window.h"
 #include "banking/windows/csop_befiz_new.h"
 #include "banking/windows/report_windows.h"
 #include "banking/windows/w_ugiro.h"
@@ -244,6 +246,7 @@ int main(int argc, char** argv) {
     invoicing::registerInvoiceEntries(services);
     invoicing::registerPrintEntries(services);
     audit::registerAuditEntries(services);
+    onlinereport::registerOnlineReportEntries(services);
     // The debt recovery register, its account window and discount list.
     recovery::registerRecoveryEntries(services);
     // The list reports of the report menu and the desk's reminder.
@@ -280,6 +283,19 @@ int main(int argc, char** argv) {
         pult->open();
     };
 
+    // The online invoice reporting's sender, on the machine that holds the
+    // sending settings; the others only queue.
+    std::unique_ptr<onlinereport::BackgroundSender> navSender;
+    const auto startNavSender = [&] {
+        QSettings ini(QDir(session.programFolder).filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
+        const onlinereport::Settings navSettings = onlinereport::Settings::fromIni(ini);
+        if (navSettings.ready()) {
+            navSender = std::make_unique<onlinereport::BackgroundSender>(
+                database.params(), navSettings, session.ACEG,
+                clock, session.programFolder, session.AUSER.userName);
+        }
+    };
+
     app::MainWindow::Hooks hooks;
     hooks.login = [&] {
         if (const auto ready = registry.ensure(); !ready) {
@@ -307,8 +323,12 @@ int main(int argc, char** argv) {
             return;  // the server went away meanwhile: the login comes again
         }
         openDesk();
+        startNavSender();
     };
-    hooks.logout = [&] { app::LOGOUT(database, session); };
+    hooks.logout = [&] {
+        navSender.reset();
+        app::LOGOUT(database, session);
+    };
     window.setHooks(hooks);
     // A lost server logs the user out; before a login there is nobody to log out.
     database.setLogoutHandler([&] {

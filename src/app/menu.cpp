@@ -70,7 +70,8 @@ QList<MenuPopup> build() {
                   item("WorkGroup és a számítógép neve", "GEPNEV"), separator(),
                   item("Esemény (alert)", "WINEVENTSALERT")}});
     menu.append({QStringLiteral("Adóhatósági ellenorzési adatszolgáltatás"),
-                 {item("Adóhatósági ellenorzési adatszolgáltatás", "NAVNEW")}});
+                 {item("Adóhatósági ellenorzési adatszolgáltatás", "NAVNEW"),
+                  item("Online számla adatszolgáltatás", "NAVONLINE")}});
     menu.append({QStringLiteral("&ADMIN"),
                  {item("Felhasználók", "USERS", Gate::Administrator), separator(),
                   item("Cégadatok, paraméterek...", "RENDSZERADATOKSUDO", Gate::Administrator, "1"),

@@ -7,6 +7,7 @@
 #include "banking/commands/commands.h"
 #include "cli/command_line.h"
 #include "invoicing/commands/commands.h"
+#include "onlinereport/commands/commands.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     cli::Registry registry;
     app::registerCommands(registry);
     invoicing::registerCommands(registry);
+    onlinereport::registerCommands(registry);
     audit::registerCommands(registry);
     banking::registerCommands(registry);
 

@@ -1,5 +1,7 @@
 #include "desk/pages.h"
 
+#include "onlinereport/outbox.h"
+
 #include "core/codes.h"
 
 #include "core/formats.h"
@@ -425,12 +427,22 @@ core::Result<QList<PaymentRow>> paymentRows(db::Database& db, core::SubscriberId
     return rows;
 }
 
+namespace {
+
+QString reportCaption(const QString& state) {
+    const auto known = onlinereport::stateOf(state);
+    return known ? onlinereport::stateCaption(*known) : QString();
+}
+
+}  // namespace
+
 core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, core::SubscriberId subscriberId, bool archive) {
     const QString one = QStringLiteral(
         "SELECT MIN(i.datum) AS datum, i.biz, SUM(i.db * i.ft) AS osszeg,"
         " MAX(i.nyomtatva) AS nyomtatva, MAX(i.storno) AS storno,"
-        " MAX(h.szla_kezbesites) AS kezbesites FROM %1 i"
+        " MAX(h.szla_kezbesites) AS kezbesites, MAX(o.state) AS nav_state FROM %1 i"
         " LEFT JOIN invoiceheaders h ON h.bizszam = i.biz"
+        " LEFT JOIN nav_outbox o ON o.bizszam = i.biz"
         " WHERE i.sub_id = ? AND i.jel = ? GROUP BY i.biz");
     const QString invoiceLine = core::codeText(core::RowKind::InvoiceLine);
     QString text;
@@ -455,7 +467,8 @@ core::Result<QList<InvoiceRow>> invoiceRows(db::Database& db, core::SubscriberId
                      core::formatAmount(row[u"osszeg"].toMoney()), row.text(u"nyomtatva"),
                      core::cancellationOf(row.text(u"storno")) == core::Cancellation::Cancelled,
                      row.text(u"kezbesites") == u"SargaCsekk" ? QStringLiteral("Sárga csekk")
-                                                             : QStringLiteral("Csekk")});
+                                                             : QStringLiteral("Csekk"),
+                     reportCaption(row.text(u"nav_state"))});
     }
     return rows;
 }

@@ -133,6 +133,7 @@ struct InvoiceRow {
     QString date, number, amount, printed;
     bool cancelled = false;
     QString slip;
+    QString report;  // the online reporting state's caption; empty when not reported
 };
 inline constexpr int kRecentInvoices = 40;
 core::Result<QList<PaymentRow>> paymentRows(db::Database& db, core::SubscriberId subscriberId, bool archive);

@@ -4,6 +4,7 @@
 #include "core/vat.h"
 #include "db/transaction.h"
 #include "ledger/counters.h"
+#include "onlinereport/outbox.h"
 
 namespace tarvo::invoicing {
 
@@ -337,6 +338,9 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
         if (!finished) {
             return std::unexpected(failed(QStringLiteral("A számla végösszege nem menthető."), finished.error()));
         }
+        if (auto queued = onlinereport::enqueue(db, {onlinereport::Entry{*number, subscriberId}}); !queued) {
+            return std::unexpected(queued.error());
+        }
         return WrittenInvoice{*number, headerId};
     });
 }
@@ -438,7 +442,12 @@ core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<
         for (WrittenInvoice& w : out) {
             w.headerId = byNumber.value(w.number);
         }
-        return {};
+        QList<onlinereport::Entry> reports;
+        reports.reserve(out.size());
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            reports.append(onlinereport::Entry{out.at(i).number, invoices.at(i).subscriberId});
+        }
+        return onlinereport::enqueue(db, reports);
     }));
     if (!done) {
         return std::unexpected(done.error());
@@ -506,6 +515,17 @@ core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(db::Database& db, co
     if (found->archived || found->date.year() != today.year()) {
         return core::refuse(kArchive, {});
     }
+    // A live invoice the tax authority holds cannot be withdrawn; with
+    // reporting off the outbox is empty and nothing changes.
+    if (found->state == core::Cancellation::Live) {
+        const auto report = onlinereport::find(db, number);
+        if (!report) {
+            return core::refuse(report.error());
+        }
+        if (*report && onlinereport::heldByAuthority(**report)) {
+            return core::refuse(onlinereport::cancelRefusal(number), QStringLiteral("Hiba"));
+        }
+    }
     if (!prompter.question(QStringLiteral("Biztosan javít?"), QStringLiteral("?"))) {
         return core::Outcome<std::optional<core::Cancellation>>{};
     }
@@ -525,6 +545,23 @@ core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(db::Database& db, co
         }
         const core::Cancellation target = now->state == core::Cancellation::Live ? core::Cancellation::Cancelled
                                                                                  : core::Cancellation::Live;
+        if (target == core::Cancellation::Cancelled) {
+            // Under the row's lock: the sender takes the same lock before it
+            // sends, so the invoice cannot go out while it is withdrawn.
+            const auto held = db.query(u"SELECT state, request_id FROM nav_outbox WHERE bizszam = ? FOR UPDATE",
+                                       {number});
+            if (!held) {
+                return std::unexpected(held.error());
+            }
+            if (held->size() > 0) {
+                onlinereport::Row row;
+                row.state = onlinereport::stateOf(held->value(1, 1).toString()).value_or(onlinereport::State::Queued);
+                row.requestId = held->value(1, 2).toString();
+                if (onlinereport::heldByAuthority(row)) {
+                    return core::fail(onlinereport::cancelRefusal(number));
+                }
+            }
+        }
         const auto lines = db.query(u"UPDATE invoices SET storno = ? WHERE jel = ? AND biz = ? AND sub_id = ?",
                                     {cancelledText(target), codeText(core::RowKind::InvoiceLine), number,
                                      now->subscriberId});
@@ -689,6 +726,11 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
         }
         if (header->affectedRows() != 1) {
             return core::fail(QStringLiteral("A jóváírandó számla fejléce nem található: ") + number);
+        }
+        if (auto queued = onlinereport::enqueue(
+                db, {onlinereport::Entry{*fresh, subscriber, onlinereport::Operation::Modify, number}});
+            !queued) {
+            return std::unexpected(queued.error());
         }
         return *fresh;
     });

@@ -102,8 +102,11 @@ core::Result<Response> CurlTransport::send(const Request& request) {
     Exchange log;
     log.method = QString::fromLatin1(request.method);
     log.url = maskSecrets(request.url, secrets);
-    log.requestText =
-        maskSecrets(headersText(request.headers) + u'\n' + QString::fromUtf8(request.body), secrets);
+    // Masking a large body costs: only for a log that keeps it.
+    if (state_->logger) {
+        log.requestText =
+            maskSecrets(headersText(request.headers) + u'\n' + QString::fromUtf8(request.body), secrets);
+    }
 
     const QUrl url(request.url);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
@@ -175,9 +178,11 @@ core::Result<Response> CurlTransport::send(const Request& request) {
     }
     response.status = static_cast<int>(status);
     log.status = response.status;
-    log.responseText = maskSecrets(
-        headersText(response.headers) + u'\n' + QString::fromUtf8(response.body), secrets);
-    if (state_->logger) state_->logger(log);
+    if (state_->logger) {
+        log.responseText = maskSecrets(
+            headersText(response.headers) + u'\n' + QString::fromUtf8(response.body), secrets);
+        state_->logger(log);
+    }
     return response;
 }
 

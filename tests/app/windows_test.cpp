@@ -134,7 +134,8 @@ TEST(MainWindow, MenuBarCarriesEveryPopupAndItem) {
                            QStringLiteral("Greenwich-i ido"),
                            QStringLiteral("WorkGroup és a számítógép neve"), QStringLiteral("-"),
                            QStringLiteral("Esemény (alert)")}));
-    EXPECT_EQ(captions(menus[5]), QStringList{QStringLiteral("Adóhatósági ellenorzési adatszolgáltatás")});
+    EXPECT_EQ(captions(menus[5]), (QStringList{QStringLiteral("Adóhatósági ellenorzési adatszolgáltatás"),
+                                               QStringLiteral("Online számla adatszolgáltatás")}));
     EXPECT_EQ(captions(menus[6]),
               (QStringList{QStringLiteral("Felhasználók"), QStringLiteral("-"),
                            QStringLiteral("Cégadatok, paraméterek..."), QStringLiteral("Információs adatok..."),

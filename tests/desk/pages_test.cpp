@@ -237,6 +237,11 @@ TEST_F(DeskPages, TheAccountListsDocumentsWithTheirStateAndAtMostFortyInvoices) 
     EXPECT_EQ(billed->at(0).slip, QStringLiteral("Csekk"));
     EXPECT_EQ(billed->at(1).slip, QStringLiteral("Sárga csekk"));
     EXPECT_EQ(billed->at(1).amount, QStringLiteral("      3 000"));
+    // The online reporting state beside each invoice; none when not reported.
+    EXPECT_EQ(billed->at(0).report, QString());
+    exec("INSERT INTO nav_outbox (bizszam, sub_id, state) VALUES ('SZ1', 1, 'aborted')");
+    billed = invoiceRows(db(), 1, false);
+    EXPECT_EQ(billed->at(1).report, QStringLiteral("Elutasítva"));
 
     exec("INSERT INTO invoices (sub_id, biz, datum, db, ft, jel)"
          " WITH RECURSIVE q(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM q WHERE n < 45)"

@@ -14,6 +14,7 @@ TEST_F(SchemaTables, EveryTableTakesAnInsertThatNamesOnlyItsRequiredColumns) {
     // event log, which always gets its message.
     const QMap<QString, QString> required = {
         {QStringLiteral("invoiceheaders"), QStringLiteral("(bizszam) VALUES ('1')")},
+        {QStringLiteral("nav_outbox"), QStringLiteral("(bizszam) VALUES ('1')")},
         {QStringLiteral("phones"), QStringLiteral("(telszam) VALUES ('76123456')")},
         {QStringLiteral("users"), QStringLiteral("(usernev) VALUES ('kiss')")},
         {QStringLiteral("system_events"), QStringLiteral("(msg) VALUES ('x')")},

@@ -410,7 +410,8 @@ void Pult::buildAccount(QWidget* page) {
     invoicesLabel_ = new QLabel(QStringLiteral("Számlák"), page);
     invoices_ = makeGrid("Grid_Szamla",
                          {QStringLiteral("Dátum"), QStringLiteral("Szlasz."), QStringLiteral("Összeg"),
-                          QStringLiteral("Nyomtatva"), QStringLiteral("Rontott"), QStringLiteral("Csekk")},
+                          QStringLiteral("Nyomtatva"), QStringLiteral("Rontott"), QStringLiteral("Csekk"),
+                          QStringLiteral("NAV")},
                          page);
     invoices_->setToolTip(QStringLiteral("Dupla kattintással megtekinthető a számla tartalma!"));
     connect(invoices_, &QTableWidget::cellDoubleClicked, this,
@@ -1337,7 +1338,7 @@ void Pult::FOLYOSZLA() {
         invoices_->setRowCount(int(billed->size()));
         for (int i = 0; i < billed->size(); ++i) {
             const InvoiceRow& r = billed->at(i);
-            setRow(invoices_, i, {r.date, r.number, r.amount, r.printed, QString(), r.slip},
+            setRow(invoices_, i, {r.date, r.number, r.amount, r.printed, QString(), r.slip, r.report},
                    r.cancelled ? red : kWhite);
             invoices_->item(i, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             invoices_->item(i, 4)->setCheckState(r.cancelled ? Qt::Checked : Qt::Unchecked);
