@@ -63,8 +63,7 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                 return unavailable(written.error(), written.errorCode());
             }
             return taken;
-        },
-        5);
+        });
 }
 
 core::Result<QString> nextNumber(db::Database& db, const Counter& counter) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 using namespace tarvo;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -91,10 +92,10 @@ TEST_F(ClusterTest, TheFirstNodeThatAnswersIsUsedAndTheClerkIsToldOfEachSwitch) 
     auto none = connectTo(p, asks);
     EXPECT_FALSE(none->SQL_CONNECT());
     ASSERT_EQ(asks.messages().size(), 1);
-    EXPECT_TRUE(asks.messages()[0].startsWith(u"Nem tudok kapcsolódni az SQL szerverhez: " + primary +
-                                              u": "))
+    EXPECT_TRUE(asks.messages()[0].startsWith(u"Nem tudok kapcsolódni az SQL szerverhez: "_s + primary +
+                                              u": "_s))
         << asks.messages()[0].toStdString();
-    EXPECT_TRUE(asks.messages()[0].contains(u"; " + dir.filePath(QStringLiteral("standby.sock")) + u": "));
+    EXPECT_TRUE(asks.messages()[0].contains(u"; "_s + dir.filePath(QStringLiteral("standby.sock")) + u": "_s));
 
     // The primary is down: the standby takes over.
     asks.clear();
@@ -105,9 +106,9 @@ TEST_F(ClusterTest, TheFirstNodeThatAnswersIsUsedAndTheClerkIsToldOfEachSwitch) 
     EXPECT_EQ(clerk->currentNode(), 1);
     ASSERT_EQ(asks.seen().size(), 1);
     EXPECT_EQ(asks.seen()[0].text,
-              u"Az elsődleges adatbázis szerver (" + primary +
-                  u") nem érhető el; a program a tartalék szerverrel (" + standby +
-                  u") dolgozik tovább.");
+              u"Az elsődleges adatbázis szerver ("_s + primary +
+                  u") nem érhető el; a program a tartalék szerverrel ("_s + standby +
+                  u") dolgozik tovább."_s);
     EXPECT_EQ(asks.seen()[0].title, QStringLiteral("Átkapcsolás"));
     EXPECT_EQ(asks.seen()[0].kind, core::MessageKind::Warning);
     clerk->SQL(u"INSERT INTO runs (i) VALUES (1)");
@@ -120,8 +121,8 @@ TEST_F(ClusterTest, TheFirstNodeThatAnswersIsUsedAndTheClerkIsToldOfEachSwitch) 
     EXPECT_EQ(count(*clerk, 1), 1);
     EXPECT_EQ(clerk->currentNode(), 0);
     ASSERT_EQ(asks.messages().size(), 1);
-    EXPECT_EQ(asks.messages()[0], u"Az elsődleges adatbázis szerver (" + primary +
-                                      u") újra elérhető; a program ismét azzal dolgozik.");
+    EXPECT_EQ(asks.messages()[0], u"Az elsődleges adatbázis szerver ("_s + primary +
+                                      u") újra elérhető; a program ismét azzal dolgozik."_s);
     // Staying on the same node is not news.
     kill(*clerk);
     asks.clear();
