@@ -6,8 +6,9 @@
 //       subscribers in turn, as a clerk at the desk writes them; prints the
 //       count written and failed, the transactions run again after a
 //       conflict, the time and how often the link moved to another node
-//   bench_galera batch SERVER DATABASE
-//       the batch run of every town of the demo month (queued first)
+//   bench_galera batch SERVER DATABASE [PAUSE_MS]
+//       the batch run of every town of the demo month (queued first),
+//       optionally slowed down by a pause after each subscriber
 //   bench_galera unbatch SERVER DATABASE
 //       removes what the batch runs of the demo month made (the numbers
 //       stay used)
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 
 using namespace tarvo;
@@ -38,6 +40,20 @@ namespace batch = invoicing::batch;
 namespace {
 
 const batch::Period kMonth{2030, 1, QStringLiteral("Havi")};
+
+// Slows the batch run down so that a node can be killed in the middle.
+class Pausing : public core::NoProgress {
+public:
+    explicit Pausing(int ms) : ms_(ms) {}
+    void advance(qint64, qint64) override {
+        if (ms_ > 0) {
+            QThread::msleep(static_cast<unsigned long>(ms_));
+        }
+    }
+
+private:
+    int ms_;
+};
 
 db::ConnectParams server(const QString& nodes, const QString& database) {
     db::ConnectParams p;
@@ -148,7 +164,7 @@ int main(int argc, char** argv) {
         batch::RunSettings settings;
         settings.fulfilment = settings.issue = settings.due = clock.today();
         settings.remark = QStringLiteral("Január");
-        core::NoProgress quiet;
+        Pausing quiet(n);
         const auto towns = batch::GRID_FILL_CITIESSRC(db, kMonth, {}, clock.today());
         if (towns && !towns->isEmpty()) {
             (void)batch::ONCLICK_ALLCITIESTOCURRENTCITIESGRID(db, worker, kMonth, *towns);
