@@ -118,8 +118,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     if (mode == u"invoices") {
-        const auto subs = db.query(
-            u"SELECT id FROM subs WHERE aktiv = 'A' ORDER BY id LIMIT 500");
+        const auto subs = db.query(u"SELECT id FROM subs WHERE aktiv = 'A' ORDER BY id LIMIT 500");
         if (!subs || subs->size() == 0) {
             std::fprintf(stderr, "no subscribers\n");
             return 1;
@@ -151,8 +150,8 @@ int main(int argc, char** argv) {
             }
         }
         const qint64 ms = t.elapsed();
-        std::printf("invoices %d failed %d retries %d ms %lld per_s %.1f node_changes %d\n", written,
-                    failed, db.conflictRetries(), qlonglong(ms),
+        std::printf("invoices %d failed %d retries %d ms %lld per_s %.1f node_changes %d\n",
+                    written, failed, db.conflictRetries(), qlonglong(ms),
                     written * 1000.0 / std::max<qint64>(ms, 1), nodeChanges);
         if (!firstError.isEmpty()) {
             std::printf("  first failure: %s\n", qPrintable(firstError));
@@ -176,10 +175,10 @@ int main(int argc, char** argv) {
                         qPrintable(counts.error().message));
             return 5;
         }
-        std::printf("batch invoices %d skipped %d failed %d retries %d ms %lld per_s %.1f node %d\n",
-                    counts->invoices, counts->skipped, counts->failed, db.conflictRetries(),
-                    qlonglong(ms), counts->invoices * 1000.0 / std::max<qint64>(ms, 1),
-                    db.currentNode() + 1);
+        std::printf(
+            "batch invoices %d skipped %d failed %d retries %d ms %lld per_s %.1f node %d\n",
+            counts->invoices, counts->skipped, counts->failed, db.conflictRetries(), qlonglong(ms),
+            counts->invoices * 1000.0 / std::max<qint64>(ms, 1), db.currentNode() + 1);
         return 0;
     }
     if (mode == u"unbatch") {
@@ -187,9 +186,11 @@ int main(int argc, char** argv) {
             "(SELECT id FROM cities_for_invoices WHERE `year` = 2030 AND `month` = 1)");
         const QStringList steps = {
             u"UPDATE nf_invoices n JOIN invoiceheaders h ON h.bizszam = n.invoice_biz SET "
-            u"n.szlazva = NULL, n.invoice_biz = NULL WHERE h.cities_for_invoices_id IN "_s + jobs,
+            u"n.szlazva = NULL, n.invoice_biz = NULL WHERE h.cities_for_invoices_id IN "_s +
+                jobs,
             u"DELETE i FROM invoices i JOIN invoiceheaders h ON h.bizszam = i.biz WHERE "
-            u"h.cities_for_invoices_id IN "_s + jobs,
+            u"h.cities_for_invoices_id IN "_s +
+                jobs,
             u"DELETE FROM invoiceheaders WHERE cities_for_invoices_id IN "_s + jobs,
             u"DELETE FROM cities_for_invoices WHERE `year` = 2030 AND `month` = 1"_s,
             u"DELETE FROM named_locks"_s};
@@ -225,11 +226,12 @@ int main(int argc, char** argv) {
         const qint64 count = r->value(1, 1).toInt(), distinct = r->value(1, 2).toInt();
         const qint64 low = r->value(1, 3).toInt(), high = r->value(1, 4).toInt();
         const qint64 gaps = count == 0 ? 0 : (high - low + 1) - distinct;
-        std::printf("numbers %lld duplicates %lld gaps %lld unfinished %lld first %lld last %lld "
-                    "counter %lld\n",
-                    qlonglong(count), qlonglong(count - distinct), qlonglong(gaps),
-                    qlonglong(r->value(1, 5).toInt()), qlonglong(low), qlonglong(high),
-                    qlonglong(counter->value(1, 1).toInt()));
+        std::printf(
+            "numbers %lld duplicates %lld gaps %lld unfinished %lld first %lld last %lld "
+            "counter %lld\n",
+            qlonglong(count), qlonglong(count - distinct), qlonglong(gaps),
+            qlonglong(r->value(1, 5).toInt()), qlonglong(low), qlonglong(high),
+            qlonglong(counter->value(1, 1).toInt()));
         return 0;
     }
     return 2;

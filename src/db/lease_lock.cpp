@@ -59,12 +59,13 @@ core::Result<std::unique_ptr<LeaseLock>> LeaseLock::acquire(const ConnectParams&
     if (auto linked = openLink(*conn, params); !linked) {
         // Open but refused: the database could not be selected.
         if (conn->isOpen()) {
-            return core::fail(what + QStringLiteral(" most nem indítható: ") +
-                                  linked.error().message,
-                              linked.error().detail, linked.error().code);
+            return core::fail(
+                what + QStringLiteral(" most nem indítható: ") + linked.error().message,
+                linked.error().detail, linked.error().code);
         }
-        return core::fail(what + QStringLiteral(" most nem indítható: nincs kapcsolat az "
-                                                "adatbázissal (") +
+        return core::fail(what +
+                              QStringLiteral(" most nem indítható: nincs kapcsolat az "
+                                             "adatbázissal (") +
                               linked.error().message + u')',
                           linked.error().detail, linked.error().code);
     }

@@ -47,7 +47,8 @@ QString nodeName(const ConnectParams& node) {
 }
 
 bool isClusterNode(Connection& connection) {
-    return shown(connection, "SHOW VARIABLES LIKE 'wsrep_on'").compare(u"ON", Qt::CaseInsensitive) == 0;
+    return shown(connection, "SHOW VARIABLES LIKE 'wsrep_on'")
+               .compare(u"ON", Qt::CaseInsensitive) == 0;
 }
 
 core::Result<int> openFirstNode(Connection& connection, const ConnectParams& params) {
@@ -70,8 +71,8 @@ core::Result<int> openFirstNode(Connection& connection, const ConnectParams& par
         }
         // A node cut off from the others, or still catching up, refuses
         // work until it has joined again.
-        if (isClusterNode(connection) &&
-            shown(connection, "SHOW STATUS LIKE 'wsrep_ready'").compare(u"ON", Qt::CaseInsensitive) != 0) {
+        if (isClusterNode(connection) && shown(connection, "SHOW STATUS LIKE 'wsrep_ready'")
+                                                 .compare(u"ON", Qt::CaseInsensitive) != 0) {
             connection.close();
             reasons.append(nodeName(nodes[i]) +
                            QStringLiteral(": a fürt csomópontja nem kész a munkára"));

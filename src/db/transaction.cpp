@@ -1,8 +1,8 @@
 #include "db/transaction.h"
 
 #include <QRandomGenerator>
-#include <algorithm>
 #include <QThread>
+#include <algorithm>
 
 namespace tarvo::db {
 
@@ -125,11 +125,15 @@ core::Result<void> withTransaction(Database& db, const std::function<core::Resul
         }
         // A lock wait timeout has already waited long; a few runs are enough.
         const int budget = fault == 1205 ? std::min(attempts, 3) : attempts;
+        if (attempt >= budget && budget <= 1) {
+            return outcome;  // the caller runs it once and handles the conflict itself
+        }
         if (attempt >= budget) {
             return core::fail(
-                QStringLiteral("A művelet %1 próbálkozás után sem sikerült, mert más munkaállomások "
-                               "ugyanazokat az adatokat módosították; semmi sem került mentésre. "
-                               "Kérem, próbálja újra később.")
+                QStringLiteral(
+                    "A művelet %1 próbálkozás után sem sikerült, mert más munkaállomások "
+                    "ugyanazokat az adatokat módosították; semmi sem került mentésre. "
+                    "Kérem, próbálja újra később.")
                     .arg(attempt),
                 outcome.error().message, fault);
         }

@@ -29,7 +29,8 @@ protected:
 
     // A Database of the test's database reached through the given server
     // text (a node list).
-    std::unique_ptr<db::Database> connectTo(const db::ConnectParams& p, test::ScriptedPrompter& asks) {
+    std::unique_ptr<db::Database> connectTo(const db::ConnectParams& p,
+                                            test::ScriptedPrompter& asks) {
         auto other = std::make_unique<db::Database>(db::createMariaDbConnection(), asks, log());
         db::ConnectParams params = p;
         params.database = databaseName();
@@ -92,10 +93,11 @@ TEST_F(ClusterTest, TheFirstNodeThatAnswersIsUsedAndTheClerkIsToldOfEachSwitch) 
     auto none = connectTo(p, asks);
     EXPECT_FALSE(none->SQL_CONNECT());
     ASSERT_EQ(asks.messages().size(), 1);
-    EXPECT_TRUE(asks.messages()[0].startsWith(u"Nem tudok kapcsolódni az SQL szerverhez: "_s + primary +
-                                              u": "_s))
+    EXPECT_TRUE(asks.messages()[0].startsWith(u"Nem tudok kapcsolódni az SQL szerverhez: "_s +
+                                              primary + u": "_s))
         << asks.messages()[0].toStdString();
-    EXPECT_TRUE(asks.messages()[0].contains(u"; "_s + dir.filePath(QStringLiteral("standby.sock")) + u": "_s));
+    EXPECT_TRUE(asks.messages()[0].contains(u"; "_s + dir.filePath(QStringLiteral("standby.sock")) +
+                                            u": "_s));
 
     // The primary is down: the standby takes over.
     asks.clear();
@@ -105,10 +107,9 @@ TEST_F(ClusterTest, TheFirstNodeThatAnswersIsUsedAndTheClerkIsToldOfEachSwitch) 
     ASSERT_TRUE(clerk->SQL_DATABASE_CONNECT());
     EXPECT_EQ(clerk->currentNode(), 1);
     ASSERT_EQ(asks.seen().size(), 1);
-    EXPECT_EQ(asks.seen()[0].text,
-              u"Az elsődleges adatbázis szerver ("_s + primary +
-                  u") nem érhető el; a program a tartalék szerverrel ("_s + standby +
-                  u") dolgozik tovább."_s);
+    EXPECT_EQ(asks.seen()[0].text, u"Az elsődleges adatbázis szerver ("_s + primary +
+                                       u") nem érhető el; a program a tartalék szerverrel ("_s +
+                                       standby + u") dolgozik tovább."_s);
     EXPECT_EQ(asks.seen()[0].title, QStringLiteral("Átkapcsolás"));
     EXPECT_EQ(asks.seen()[0].kind, core::MessageKind::Warning);
     clerk->SQL(u"INSERT INTO runs (i) VALUES (1)");
@@ -169,7 +170,8 @@ TEST_F(ClusterTest, ConflictsReplayTheWholeWorkWithinABudget) {
         EXPECT_EQ(db().SQL(u"SELECT GROUP_CONCAT(i) FROM runs").value(1, 1).toString(),
                   c.saved ? QString::number(runs) : QString())
             << c.error;
-        EXPECT_EQ(db().conflictRetries() - retriesBefore, c.error == 1644 ? 0 : runs - 1) << c.error;
+        EXPECT_EQ(db().conflictRetries() - retriesBefore, c.error == 1644 ? 0 : runs - 1)
+            << c.error;
         if (!c.saved && c.error == 1213) {
             EXPECT_EQ(done.error().message,
                       QStringLiteral("A művelet 12 próbálkozás után sem sikerült, mert más "
@@ -196,12 +198,12 @@ TEST_F(ClusterTest, CausalReadsSeeWhatAnotherNodeHasJustCommitted) {
     {
         db::CausalReads outer(*reader);
         EXPECT_EQ(waiting(), causal);
-        {
-            db::CausalReads inner(*reader);
-        }
+        { db::CausalReads inner(*reader); }
         EXPECT_EQ(waiting(), causal);  // the outer one still holds
         for (int i = 1; i <= 50; ++i) {
-            ASSERT_TRUE(writer->execute(QStringLiteral("INSERT INTO runs (i) VALUES (%1)").arg(i).toUtf8()).ok());
+            ASSERT_TRUE(
+                writer->execute(QStringLiteral("INSERT INTO runs (i) VALUES (%1)").arg(i).toUtf8())
+                    .ok());
             ASSERT_EQ(count(*reader, i), 1) << i;
         }
         // A new link keeps waiting.

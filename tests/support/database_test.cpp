@@ -10,7 +10,8 @@ namespace tarvo::test {
 
 QStringList testNodeSockets() {
     QStringList sockets;
-    for (const QString& s : qEnvironmentVariable("TARVO_TEST_DB_NODES").split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& s :
+         qEnvironmentVariable("TARVO_TEST_DB_NODES").split(u',', Qt::SkipEmptyParts)) {
         sockets.append(s.trimmed());
     }
     if (sockets.isEmpty()) {
@@ -19,7 +20,9 @@ QStringList testNodeSockets() {
     return sockets;
 }
 
-bool testOnCluster() { return testNodeSockets().size() > 1; }
+bool testOnCluster() {
+    return testNodeSockets().size() > 1;
+}
 
 db::ConnectParams testServer() {
     db::ConnectParams p;
