@@ -198,6 +198,9 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
     QHash<QString, qint64> idOfLine;  // hash + '/' + occurrence
     QSet<QString> storedTransactions;
     {
+        // A file imported a moment ago through another node of a cluster
+        // must be seen here, or it would be stored twice.
+        db::CausalReads fresh(context.db);
         QStringList hashes;
         QSet<QString> uniqueHashes;
         QStringList transactions;

@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/nodes.h"
 #include "db/transaction.h"
 
 #include <QThread>
@@ -27,7 +28,8 @@ void Database::setInteractive(bool interactive, int reconnectAttempts, int pause
 bool Database::SQL_CONNECT() {
     ConnectParams p = params_;
     p.database.clear();
-    if (auto opened = connection_->open(p); !opened) {
+    const auto opened = openFirstNode(*connection_, p);
+    if (!opened) {
         notify(QStringLiteral("Nem tudok kapcsolódni az SQL szerverhez: ") + opened.error().message,
                QStringLiteral("1."), core::MessageKind::Stop);
         if (!recovering_) {
@@ -37,6 +39,22 @@ bool Database::SQL_CONNECT() {
     }
     idle_.start();
     loggedOut_ = false;
+    const int previous = currentNode_;
+    currentNode_ = *opened;
+    if (currentNode_ != previous && (currentNode_ > 0 || previous > 0)) {
+        const QList<ConnectParams> nodes = serverNodes(p);
+        if (currentNode_ > 0) {
+            notify(QStringLiteral("Az elsődleges adatbázis szerver (%1) nem érhető el; a program a "
+                                  "tartalék szerverrel (%2) dolgozik tovább.")
+                       .arg(nodeName(nodes.first()), nodeName(nodes[currentNode_])),
+                   QStringLiteral("Átkapcsolás"), core::MessageKind::Warning);
+        } else {
+            notify(QStringLiteral("Az elsődleges adatbázis szerver (%1) újra elérhető; a program "
+                                  "ismét azzal dolgozik.")
+                       .arg(nodeName(nodes.first())),
+                   QStringLiteral("Átkapcsolás"), core::MessageKind::Info);
+        }
+    }
     return setUpSession();
 }
 
@@ -64,6 +82,10 @@ bool Database::setUpSession() {
         return r.ok();
     };
     bool ok = true;
+    cluster_ = isClusterNode(*connection_);
+    if (cluster_ && causalDepth_ > 0) {
+        ok = restore(u"SET SESSION wsrep_sync_wait = ?", 1) && ok;
+    }
     if (!userName_.isEmpty()) {
         ok = restore(u"SET @username = ?", userName_) && ok;
     }
@@ -345,6 +367,21 @@ ResultSet Database::recover(QStringView statement, const Params& params, const R
         runLogout();
     }
     return last;
+}
+
+CausalReads::CausalReads(Database& db) : db_(db) {
+    if (db_.causalDepth_++ == 0 && db_.cluster_) {
+        // A failure is logged; the read then goes out without the wait.
+        (void)db_.SQL(u"SET SESSION wsrep_sync_wait = 1");
+    }
+}
+
+CausalReads::~CausalReads() {
+    if (--db_.causalDepth_ == 0 && db_.cluster_ && db_.connection().isOpen()) {
+        // Straight to the link: a failed transaction refuses statements, and
+        // this one touches no data.
+        (void)db_.connection().execute("SET SESSION wsrep_sync_wait = 0");
+    }
 }
 
 }  // namespace tarvo::db

@@ -39,7 +39,9 @@ public:
     const ConnectParams& params() const { return params_; }
 
     // Opens the link to the server and sets the session up (character set,
-    // sql_mode, session variables).
+    // sql_mode, session variables). A server given as a list of nodes
+    // (nodes.h) is reached through the first that answers; the clerk is told
+    // when that is no longer the node of the last link.
     bool SQL_CONNECT();
     // Checks that the chosen database exists and selects it.
     bool SQL_DATABASE_CONNECT();
@@ -87,6 +89,15 @@ public:
     core::Prompter& prompter() { return prompter_; }
     core::TextLog& log() { return log_; }
 
+    // True when the link is to a node of a Galera cluster.
+    bool isCluster() const { return cluster_; }
+    // The position of the node of the link in the server's node list (0: the
+    // primary; -1: not connected yet).
+    int currentNode() const { return currentNode_; }
+    // Transactions run again whole after a conflict since the link was made
+    // (withTransaction).
+    int conflictRetries() const { return conflictRetries_; }
+
     // True while a Transaction (transaction.h) is open on this connection.
     bool inTransaction() const { return transactionDepth_ > 0; }
     int transactionDepth() const { return transactionDepth_; }
@@ -110,6 +121,9 @@ private:
                 core::MessageKind kind = core::MessageKind::Info);
 
     friend class Transaction;
+    friend class CausalReads;
+    friend core::Result<void> withTransaction(Database&, const std::function<core::Result<void>()>&,
+                                              int);
 
     std::unique_ptr<Connection> connection_;
     core::Prompter& prompter_;
@@ -128,9 +142,31 @@ private:
     int reconnectAttempts_ = 3;
     int reconnectPauseMs_ = 1000;
     bool loggedOut_ = false;
+    bool cluster_ = false;
+    int currentNode_ = -1;
+    int conflictRetries_ = 0;
+    int causalDepth_ = 0;
     int transactionDepth_ = 0;
     int transactionFault_ = 0;
     QString transactionFaultText_;
+};
+
+// Reads that must see what another workstation has just committed, maybe
+// through another node of a cluster (a job's state checked again, a
+// subscriber just saved elsewhere, a duplicate look-up). While one is alive a
+// cluster node first applies every commit the cluster had made when a read
+// began, then answers it; on a single server there is nothing to wait for
+// and nothing is sent. They nest; the session returns to ordinary reads when
+// the outermost ends.
+class CausalReads {
+public:
+    explicit CausalReads(Database& db);
+    ~CausalReads();
+    CausalReads(const CausalReads&) = delete;
+    CausalReads& operator=(const CausalReads&) = delete;
+
+private:
+    Database& db_;
 };
 
 }  // namespace tarvo::db

@@ -1,5 +1,6 @@
 #include "db/lease_lock.h"
 
+#include "db/nodes.h"
 #include "db/statement.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,22 @@ core::Error lockError(const QString& what, const ResultSet& r) {
                        r.error(), r.errorCode()};
 }
 
+// The lease's own link. On a cluster its reads wait for the other nodes'
+// commits: a lease taken through another node a moment ago must be seen.
+core::Result<void> openLink(Connection& conn, const ConnectParams& params) {
+    if (auto opened = openFirstNode(conn, params); !opened) {
+        return std::unexpected(opened.error());
+    }
+    if (auto selected = conn.selectDatabase(params.database); !selected) {
+        return selected;
+    }
+    (void)conn.execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
+    if (isClusterNode(conn)) {
+        (void)conn.execute("SET SESSION wsrep_sync_wait = 1");
+    }
+    return {};
+}
+
 }  // namespace
 
 LockOwner currentOwner(const QString& userName) {
@@ -39,17 +56,19 @@ core::Result<std::unique_ptr<LeaseLock>> LeaseLock::acquire(const ConnectParams&
                                                             const LockOwner& owner,
                                                             LeaseTimes times) {
     auto conn = createMariaDbConnection();
-    if (auto opened = conn->open(params); !opened) {
-        return core::fail(what + QStringLiteral(" most nem indítható: nincs kapcsolat az "
-                                                "adatbázissal (") +
-                              opened.error().message + u')',
-                          opened.error().detail, opened.error().code);
+    if (auto linked = openLink(*conn, params); !linked) {
+        // Open but refused: the database could not be selected.
+        if (conn->isOpen()) {
+            return core::fail(
+                what + QStringLiteral(" most nem indítható: ") + linked.error().message,
+                linked.error().detail, linked.error().code);
+        }
+        return core::fail(what +
+                              QStringLiteral(" most nem indítható: nincs kapcsolat az "
+                                             "adatbázissal (") +
+                              linked.error().message + u')',
+                          linked.error().detail, linked.error().code);
     }
-    if (auto selected = conn->selectDatabase(params.database); !selected) {
-        return core::fail(what + QStringLiteral(" most nem indítható: ") + selected.error().message,
-                          selected.error().detail, selected.error().code);
-    }
-    (void)conn->execute("SET NAMES utf8mb4 COLLATE utf8mb4_hungarian_ci");
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
     // Two takers may meet (a duplicate key, or a certification failure on a
     // cluster): the loser reads the row again and is told who won.
@@ -64,6 +83,9 @@ core::Result<std::unique_ptr<LeaseLock>> LeaseLock::acquire(const ConnectParams&
                                    u"expires_at <= NOW(6) AS lapsed FROM named_locks "
                                    u"WHERE name = ? FOR UPDATE",
                                    {name});
+        if (held.netErr() && held.errorCode() == 1213) {
+            continue;  // another taker's commit came first; read again
+        }
         if (held.netErr()) {
             (void)conn->execute("ROLLBACK");
             return std::unexpected(lockError(what, held));
@@ -124,7 +146,8 @@ LeaseLock::~LeaseLock() { release(); }
 bool LeaseLock::renew() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!conn_->isOpen()) {
-            if (!conn_->open(params_) || !conn_->selectDatabase(params_.database)) {
+            if (!openLink(*conn_, params_)) {
+                conn_->close();
                 continue;
             }
         }
@@ -179,8 +202,7 @@ void LeaseLock::release() {
         thread_.join();
     }
     if (!conn_->isOpen()) {
-        (void)conn_->open(params_);
-        (void)conn_->selectDatabase(params_.database);
+        (void)openLink(*conn_, params_);
     }
     // Only our own lease: a lapsed one may be another's by now.
     (void)run(*conn_, u"DELETE FROM named_locks WHERE name = ? AND token = ?", {name_, token_});

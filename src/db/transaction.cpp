@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 
 namespace tarvo::db {
 
@@ -92,6 +93,11 @@ core::Result<void> Transaction::commit() {
     return {};
 }
 
+int conflictPauseMs(int attempt) {
+    const int ceiling = std::min(500, 5 << std::clamp(attempt - 1, 0, 7));
+    return ceiling / 2 + static_cast<int>(QRandomGenerator::global()->bounded(ceiling / 2 + 1));
+}
+
 core::Result<void> withTransaction(Database& db, const std::function<core::Result<void>()>& work,
                                    int attempts) {
     const bool nested = db.inTransaction();
@@ -114,11 +120,26 @@ core::Result<void> withTransaction(Database& db, const std::function<core::Resul
         if (outcome) {
             return outcome;
         }
-        if (nested || !isRetryableConflict(fault) || attempt >= attempts) {
+        if (nested || !isRetryableConflict(fault)) {
             return outcome;
         }
+        // A lock wait timeout has already waited long; a few runs are enough.
+        const int budget = fault == 1205 ? std::min(attempts, 3) : attempts;
+        if (attempt >= budget && budget <= 1) {
+            return outcome;  // the caller runs it once and handles the conflict itself
+        }
+        if (attempt >= budget) {
+            return core::fail(
+                QStringLiteral(
+                    "A művelet %1 próbálkozás után sem sikerült, mert más munkaállomások "
+                    "ugyanazokat az adatokat módosították; semmi sem került mentésre. "
+                    "Kérem, próbálja újra később.")
+                    .arg(attempt),
+                outcome.error().message, fault);
+        }
         // Let the other party finish before trying again.
-        QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(20));
+        ++db.conflictRetries_;
+        QThread::msleep(static_cast<unsigned long>(conflictPauseMs(attempt)));
     }
 }
 

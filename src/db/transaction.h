@@ -45,17 +45,32 @@ private:
     core::Error startError_;
 };
 
+// How many times the outermost level runs work that keeps meeting conflicts.
+// On a cluster whose nodes all take writes, two workstations writing the same
+// row through two nodes see about four in ten of their transactions refused
+// at commit; with five runs one in eight still gave up, with twelve and a
+// growing pause none did (bench/README.md, "Galera"). A lock wait timeout,
+// which has already waited long, gets three runs at most.
+inline constexpr int kConflictAttempts = 12;
+
+// The pause before run `attempt` + 1: doubling from a few milliseconds up to
+// half a second, drawn at random from its upper half so that the parties of
+// a conflict do not meet again in step.
+int conflictPauseMs(int attempt);
+
 // Runs work inside a transaction and commits when it succeeds. At the
 // outermost level a deadlock, lock wait timeout or certification failure
-// runs the whole work again (at most attempts times); inside another
-// transaction the work runs once as a savepoint and a conflict is left to
-// the outermost level, which alone can retry.
+// (at any statement or at the commit) runs the whole work again, at most
+// attempts times, pausing in between; when the last run fails too the error
+// says so in plain words. Inside another transaction the work runs once as a
+// savepoint and a conflict is left to the outermost level, which alone can
+// retry.
 core::Result<void> withTransaction(Database& db, const std::function<core::Result<void>()>& work,
-                                   int attempts = 3);
+                                   int attempts = kConflictAttempts);
 
 template <typename T>
 core::Result<T> withTransaction(Database& db, const std::function<core::Result<T>()>& work,
-                                int attempts = 3) {
+                                int attempts = kConflictAttempts) {
     std::optional<T> value;
     auto done = withTransaction(
         db,
@@ -75,7 +90,8 @@ core::Result<T> withTransaction(Database& db, const std::function<core::Result<T
 }
 
 // The same for work that reports only success (false rolls back).
-bool runInTransaction(Database& db, const std::function<bool()>& work, int attempts = 3);
+bool runInTransaction(Database& db, const std::function<bool()>& work,
+                      int attempts = kConflictAttempts);
 
 bool isRetryableConflict(int errorCode);
 

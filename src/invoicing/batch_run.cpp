@@ -225,6 +225,9 @@ private:
         const RunProgress reportBefore = report_;
         bool jobGone = false;
         const InvoiceOptions options = optionsFor(jobId);
+        // The job may have been closed, and the group billed, a moment ago
+        // through another node of a cluster.
+        db::CausalReads fresh(db_);
         auto together = db::withTransaction(
             db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
                 db::Params params{jobId, codeText(core::Cancellation::Cancelled)};

@@ -26,8 +26,7 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
         return core::fail(QStringLiteral("A sorszám nem kérhető le: ") + counter.key, detail, code);
     };
     return db::withTransaction<Taken>(
-        db,
-        [&]() -> core::Result<Taken> {
+        db, [&]() -> core::Result<Taken> {
             // Locking the counter's row (and the gap where it would be) makes a
             // second workstation wait here until this transaction ends, so a
             // number is never given twice and one rolled back comes back.
@@ -63,8 +62,7 @@ core::Result<Taken> takeCounter(db::Database& db, const Counter& counter,
                 return unavailable(written.error(), written.errorCode());
             }
             return taken;
-        },
-        5);
+        });
 }
 
 core::Result<QString> nextNumber(db::Database& db, const Counter& counter) {

@@ -361,10 +361,10 @@ TEST_F(WorkListTest, TwoWorkstationsSavingTheSameListBookEachDepositOnce) {
     }
     const auto rows = identified();
     ASSERT_EQ(rows.size(), 30);
-    const auto run = [&](banking::SaveReport* out) {
+    const auto run = [&](banking::SaveReport* out, int node) {
         test::ScriptedPrompter prompter;
         db::Database other(db::createMariaDbConnection(), prompter, log());
-        db::ConnectParams p = test::testServer();
+        db::ConnectParams p = test::testNode(node);
         p.database = databaseName();
         other.setParams(p);
         other.setInteractive(false);
@@ -375,7 +375,7 @@ TEST_F(WorkListTest, TwoWorkstationsSavingTheSameListBookEachDepositOnce) {
         *out = banking::SAVENEWBANKDEPOSITS(c, rows, progress);
     };
     banking::SaveReport first, second;
-    std::thread t1(run, &first), t2(run, &second);
+    std::thread t1(run, &first, 1), t2(run, &second, 2);
     t1.join();
     t2.join();
     EXPECT_EQ(first.count(banking::SaveOutcome::Kind::Booked) + second.count(banking::SaveOutcome::Kind::Booked), 30);

@@ -318,8 +318,11 @@ TEST_F(BankImport, AFileImportedTwiceBooksNothingTwice) {
                   "2026.12.13 09:31:00: duplikáció: 20261213_093100_otp_K0302.STM - OTP - #ID: ") +
                   QString::number(first) + QStringLiteral(" - HASH: ") + banking::lineHash(line2) +
                   QStringLiteral(" CSV: ") + line2);
-    // The repeated line's second occurrence is its own stored row.
-    EXPECT_TRUE(log[5].contains(QStringLiteral("#ID: ") + QString::number(first + 3) +
+    // The repeated line's second occurrence is its own stored row, the
+    // fourth (ids need not be consecutive: a cluster interleaves them).
+    const qint64 fourth =
+        db().SQL(u"SELECT id FROM bank_deposits ORDER BY id LIMIT 1 OFFSET 3").value(1, 1).toInt();
+    EXPECT_TRUE(log[5].contains(QStringLiteral("#ID: ") + QString::number(fourth) +
                                 QStringLiteral(" - HASH: ")));
     // The unique key stands behind the look-up.
     const auto doubled = db().query(

@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<QProcess> holder(const QString& name, double seconds, const QString& user) {
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral(TARVO_LOCK_HOLDER),
-                 {test::testServer().socket, databaseName(), name, QString::number(seconds), user});
+                 {test::testNode(1).socket, databaseName(), name, QString::number(seconds), user});
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }

@@ -509,9 +509,10 @@ protected:
         }
         queue(4);
     }
-    void start(QProcess& p, int pauseMs) {
+    // node: the cluster node the run goes through, when there is a cluster.
+    void start(QProcess& p, int pauseMs, int node = 1) {
         p.start(QStringLiteral(TARVO_BATCH_RUNNER),
-                {test::testServer().socket, databaseName(), QString::number(period.year),
+                {test::testNode(node).socket, databaseName(), QString::number(period.year),
                  QString::number(period.month), QString::number(pauseMs)});
         ASSERT_TRUE(p.waitForStarted());
     }
@@ -535,8 +536,8 @@ protected:
 
 TEST_F(BatchProcesses, TwoRunsStartedAtOnceBillEverySubscriberOnce) {
     QProcess a, b;
-    start(a, 5);
-    start(b, 5);
+    start(a, 5, 1);
+    start(b, 5, 2);
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));
     const QString outputs =

@@ -386,8 +386,10 @@ TEST_F(Saving, ConcurrentWorkstationsNeverShareOrSkipANumber) {
          u"IF NEW.cikk = 'HIBA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tétel elutasítva'; END IF");
     QProcess a, b;
     // Each writes 25 invoices; every fifth has a line the database refuses.
-    a.start(QStringLiteral(TARVO_INVOICE_MAKER), {test::testServer().socket, databaseName(), u"1"_s, u"25"_s});
-    b.start(QStringLiteral(TARVO_INVOICE_MAKER), {test::testServer().socket, databaseName(), u"2"_s, u"25"_s});
+    a.start(QStringLiteral(TARVO_INVOICE_MAKER),
+            {test::testNode(1).socket, databaseName(), u"1"_s, u"25"_s});
+    b.start(QStringLiteral(TARVO_INVOICE_MAKER),
+            {test::testNode(2).socket, databaseName(), u"2"_s, u"25"_s});
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();

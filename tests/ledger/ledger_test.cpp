@@ -102,9 +102,11 @@ TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
         u"INSERT INTO rendszer (Csoport, Azonositonev, Ertek, Leiras) VALUES (1, 'SzamlaSzam', '', "
         u"'')");
     QProcess a, b;
-    const QStringList args{test::testServer().socket, databaseName(), QStringLiteral("500")};
-    a.start(QStringLiteral(TARVO_COUNTER_TAKER), args);
-    b.start(QStringLiteral(TARVO_COUNTER_TAKER), args);
+    // Through two nodes when the tests run on a cluster.
+    a.start(QStringLiteral(TARVO_COUNTER_TAKER),
+            {test::testNode(1).socket, databaseName(), QStringLiteral("500")});
+    b.start(QStringLiteral(TARVO_COUNTER_TAKER),
+            {test::testNode(2).socket, databaseName(), QStringLiteral("500")});
     ASSERT_TRUE(a.waitForFinished(300000));
     ASSERT_TRUE(b.waitForFinished(300000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();

@@ -8,10 +8,42 @@
 
 namespace tarvo::test {
 
+QStringList testNodeSockets() {
+    QStringList sockets;
+    for (const QString& s :
+         qEnvironmentVariable("TARVO_TEST_DB_NODES").split(u',', Qt::SkipEmptyParts)) {
+        sockets.append(s.trimmed());
+    }
+    if (sockets.isEmpty()) {
+        sockets.append(qEnvironmentVariable("TARVO_TEST_DB_SOCKET"));
+    }
+    return sockets;
+}
+
+bool testOnCluster() {
+    return testNodeSockets().size() > 1;
+}
+
 db::ConnectParams testServer() {
     db::ConnectParams p;
-    p.socket = qEnvironmentVariable("TARVO_TEST_DB_SOCKET");
+    p.socket = testNodeSockets().first();
     p.user = QStringLiteral("root");
+    return p;
+}
+
+db::ConnectParams testNode(int n) {
+    const QStringList sockets = testNodeSockets();
+    db::ConnectParams p = testServer();
+    p.socket = sockets[n % sockets.size()];
+    if (testOnCluster()) {
+        // A causal read waits until the node has applied what the cluster
+        // had committed when it began.
+        auto conn = db::createMariaDbConnection();
+        const bool caughtUp = conn->open(p) &&
+                              conn->execute("SET SESSION wsrep_sync_wait = 1").ok() &&
+                              conn->execute("SELECT 1").ok();
+        EXPECT_TRUE(caughtUp) << "node " << p.socket.toStdString() << " did not catch up";
+    }
     return p;
 }
 
@@ -22,6 +54,9 @@ std::unique_ptr<db::Connection> DatabaseTest::rawConnection() {
     EXPECT_TRUE(opened.has_value()) << (opened ? "" : opened.error().message.toStdString());
     if (opened && !name_.isEmpty()) {
         conn->selectDatabase(name_);
+    }
+    if (opened && testOnCluster()) {
+        conn->execute("SET SESSION wsrep_sync_wait = 1");
     }
     return conn;
 }
@@ -52,9 +87,14 @@ void DatabaseTest::SetUp() {
     db_->setParams(p);
     ASSERT_TRUE(db_->SQL_CONNECT());
     ASSERT_TRUE(db_->SQL_DATABASE_CONNECT());
+    if (testOnCluster()) {
+        ASSERT_TRUE(db_->isCluster()) << "TARVO_TEST_DB_NODES names no Galera node";
+        causal_ = std::make_unique<db::CausalReads>(*db_);
+    }
 }
 
 void DatabaseTest::TearDown() {
+    causal_.reset();
     db_.reset();
     if (!name_.isEmpty()) {
         auto admin = db::createMariaDbConnection();

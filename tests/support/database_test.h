@@ -14,6 +14,17 @@ namespace tarvo::test {
 // The private server of the test run (its socket comes from ctest).
 db::ConnectParams testServer();
 
+// The servers the tests run against: the private server, or the nodes of a
+// running Galera cluster when ctest names their sockets in
+// TARVO_TEST_DB_NODES (comma-separated; the first is testServer()).
+QStringList testNodeSockets();
+bool testOnCluster();
+// The node that another workstation of a test works through: node n of the
+// cluster (counted round), first caught up with every commit made so far so
+// that it sees the test's fixture; the private server when there is no
+// cluster.
+db::ConnectParams testNode(int n);
+
 // A clock that says what the test tells it.
 class FixedClock : public core::Clock {
 public:
@@ -52,6 +63,9 @@ private:
     QTemporaryDir logDir_;
     std::unique_ptr<core::TextLog> log_;
     std::unique_ptr<db::Database> db_;
+    // On a cluster the test's own reads see what other workstations wrote
+    // through other nodes.
+    std::unique_ptr<db::CausalReads> causal_;
     QString name_;
 };
 

@@ -738,7 +738,12 @@ void Pult::jumpToSubscriber(core::SubscriberId subscriberId, bool clearSearch) {
             }
         });
     }
-    setSubscriberCode(subscriberId.toString());
+    {
+        // The subscriber may have been saved a moment ago through another
+        // node of a cluster.
+        db::CausalReads fresh(ctx_.db);
+        setSubscriberCode(subscriberId.toString());
+    }
     if (grid_->rowCount() > 0) {
         grid_->setCurrentCell(0, 0);
         PULTGRID_CHANGED();

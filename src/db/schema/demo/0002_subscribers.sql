@@ -342,8 +342,11 @@ SELECT x.sub_id, x.d, LEAST(DATE_ADD(x.d, INTERVAL 4 DAY), @today)
          WHERE IF(r.eft <> 0, r.eft, p.ft) <> 0) x
  ORDER BY x.d, x.sub_id;
 -- Numbers are set here, not compared as expressions: the connection's
--- collation may differ from the columns'.
-UPDATE demo_inv SET biz = CAST(@biz + id AS CHAR);
+-- collation may differ from the columns'. They follow the row order, not the
+-- ids: a cluster hands out ids in steps of its size.
+UPDATE demo_inv i
+  JOIN (SELECT id, ROW_NUMBER() OVER (ORDER BY id) AS n FROM demo_inv) o ON o.id = i.id
+   SET i.biz = CAST(@biz + o.n AS CHAR);
 
 INSERT INTO cities_for_invoices (city_id, `year`, `month`, billing_cycle, status, count_subs,
                                  count_status_A, count_status_M, count_status_S, count_status_L,
@@ -457,7 +460,7 @@ SELECT x.sub_id, x.datum,
  ORDER BY x.datum, x.id;
 
 INSERT INTO invoices (sub_id, biz, datum, db, ft, megj, jel, tipus, storno, kerekites, db_time)
-SELECT p.sub_id, CAST(@pbiz + p.id AS CHAR), p.datum, 1, p.amount, p.megj, 'B', p.tipus, p.storno,
+SELECT p.sub_id, CAST(@pbiz + ROW_NUMBER() OVER (ORDER BY p.id) AS CHAR), p.datum, 1, p.amount, p.megj, 'B', p.tipus, p.storno,
        IF(p.tipus = 'PTAR', TRUNCATE(ROUND(p.amount / 5) * 5 - p.amount, 0), 0),
        TIMESTAMP(p.datum, '11:00:00')
   FROM demo_pay p;
