@@ -228,8 +228,13 @@ private:
         // The job may have been closed, and the group billed, a moment ago
         // through another node of a cluster.
         db::CausalReads fresh(db_);
+        // A conflict with another workstation replays the whole group, so
+        // each run starts from the counts before it.
         auto together = db::withTransaction(
             db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                counts_ = before;
+                report_ = reportBefore;
+                jobGone = false;
                 db::Params params{jobId, codeText(core::Cancellation::Cancelled)};
                 for (const core::SubscriberId& s : group) {
                     params.append(s);
@@ -309,8 +314,7 @@ private:
                     counts_.numbers += numbers;
                 }
                 return {};
-            }),
-            1);
+            }));
         if (together) {
             return {};
         }
@@ -353,8 +357,11 @@ private:
     core::Result<void> oneByOne(qint64 jobId, bool townJob, const QList<core::SubscriberId>& group,
                                 const QHash<qint64, QList<Line>>& bySubscriber) {
         const RunCounts before = counts_;
+        const RunProgress reportBefore = report_;
         auto each = db::withTransaction(
             db_, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+                counts_ = before;
+                report_ = reportBefore;
                 for (const core::SubscriberId& subscriber : group) {
                     if (progress_.cancelRequested()) {
                         counts_.cancelled = true;
@@ -373,10 +380,10 @@ private:
                     step();
                 }
                 return {};
-            }),
-            1);
+            }));
         if (!each) {
             counts_ = before;
+            report_ = reportBefore;
         }
         return each;
     }
