@@ -82,6 +82,7 @@ function(tarvo_add_library name)
     tarvo_use_pch(tarvo_${name} tarvo_pch_core)
     set_property(GLOBAL APPEND PROPERTY TARVO_LOGIC_LIBRARIES "tarvo_${name}=${CMAKE_CURRENT_SOURCE_DIR}")
   endif()
+  tarvo_unity(tarvo_${name})
 endfunction()
 
 # tarvo_add_windows_library(<name> SOURCES ... [DEPENDS ...])  ->  tarvo_<name>_windows
@@ -93,6 +94,7 @@ function(tarvo_add_windows_library name)
   target_link_libraries(tarvo_${name}_windows PUBLIC Qt6::Widgets Qt6::PrintSupport ${ARG_DEPENDS})
   set_target_properties(tarvo_${name}_windows PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
   tarvo_use_pch(tarvo_${name}_windows tarvo_pch_widgets)
+  tarvo_unity(tarvo_${name}_windows)
 endfunction()
 
 # tarvo_add_test(<name> SOURCES ... [DEPENDS ...] [DATABASE] [WIDGETS])
@@ -121,6 +123,7 @@ function(tarvo_add_test name)
     tarvo_use_pch(test_${name} tarvo_pch_test_core)
   endif()
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  tarvo_unity(test_${name})
   add_test(NAME ${name} COMMAND test_${name})
   set(env "QT_QPA_PLATFORM=offscreen" "TARVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
           "TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -1,5 +1,7 @@
 #include "banking/direct_debit.h"
 
+#include "banking/records.h"
+
 #include "core/codecs.h"
 #include "core/formats.h"
 #include "db/transaction.h"
@@ -24,20 +26,8 @@ QString failedFile(const QString& path, const QString& reason) {
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-bool allDigits(QStringView text) {
-    if (text.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The subscribers of the selection with what the file needs of them.
-struct Candidate {
+struct DebitCandidate {
     core::SubscriberId id;
     QString name;
     QString account;
@@ -71,7 +61,7 @@ QString selection(bool withLedger) {
                "ORDER BY s.name, s.id");
 }
 
-core::Result<QList<Candidate>> candidates(db::Database& db, const DirectDebitBank& bank,
+core::Result<QList<DebitCandidate>> candidates(db::Database& db, const DirectDebitBank& bank,
                                           BalanceMethod method) {
     const bool grouped = method == BalanceMethod::Grouped;
     const QString active = core::codeText(core::SubscriberStatus::Active);
@@ -90,11 +80,11 @@ core::Result<QList<Candidate>> candidates(db::Database& db, const DirectDebitBan
             QStringLiteral("Az előfizetők egyenlege nem olvasható: ") + rows.error().message,
             rows.error().detail);
     }
-    QList<Candidate> out;
+    QList<DebitCandidate> out;
     out.reserve(rows->size());
     for (qsizetype r = 1; r <= rows->size(); ++r) {
         const db::Row row = rows->row(r);
-        Candidate c;
+        DebitCandidate c;
         c.id = core::SubscriberId(row[u"id"].toInt());
         c.name = row.text(u"name").trimmed();
         c.account = row.text(u"bankszla");
@@ -209,7 +199,7 @@ core::Result<Debtors> selectDebtors(db::Database& db, const DirectDebitBank& ban
     Debtors out;
     out.selected = static_cast<int>(found->size());
     qint64 done = 0;
-    for (Candidate& c : *found) {
+    for (DebitCandidate& c : *found) {
         if (method == BalanceMethod::PerSubscriber) {
             const auto b = ledger::EGYENLEG(db, c.id);
             if (!b) {

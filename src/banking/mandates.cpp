@@ -20,15 +20,6 @@ constexpr int kOtpMandateBankId = 11;
 // The last byte the record's fields reach.
 constexpr int kRecordLength = 141;
 
-bool allDigits(QStringView text) {
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return !text.isEmpty();
-}
-
 QString dashed(const QDate& d) {
     return core::sqlDateText(d);
 }

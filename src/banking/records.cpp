@@ -252,6 +252,15 @@ std::optional<qint64> parseForint(const QString& text) {
     return negative ? -value : value;
 }
 
+bool allDigits(QStringView text) {
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            return false;
+        }
+    }
+    return !text.isEmpty();
+}
+
 QDate parseCompactDate(const QString& text) {
     if (text.size() != 8) {
         return {};

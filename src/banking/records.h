@@ -127,6 +127,8 @@ QString kindTitle(RecordKind kind);
 std::optional<qint64> parseForint(const QString& text);
 // A real date from yyyymmdd; anything else is the empty date.
 QDate parseCompactDate(const QString& text);
+// A non-empty run of the digits 0-9 and nothing else.
+bool allDigits(QStringView text);
 // STMDATE2C: yyyymmdd as yyyy-mm-dd (no check).
 QString STMDATE2C(const QString& yyyymmdd);
 

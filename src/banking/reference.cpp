@@ -1,5 +1,7 @@
 #include "banking/reference.h"
 
+#include "banking/records.h"
+
 namespace tarvo::banking {
 
 namespace {
@@ -10,15 +12,6 @@ int weightedSum(QStringView digits) {
         s += (digits[i].unicode() - u'0') * (i % 2 == 0 ? 1 : 7);
     }
     return s;
-}
-
-bool allDigits(QStringView text) {
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return !text.isEmpty();
 }
 
 }  // namespace

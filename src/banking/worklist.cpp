@@ -19,18 +19,6 @@ QString status(DepositStatus s) {
     return statusText(s);
 }
 
-bool isDigits(QStringView t) {
-    if (t.isEmpty()) {
-        return false;
-    }
-    for (const QChar c : t) {
-        if (c < u'0' || c > u'9') {
-            return false;
-        }
-    }
-    return true;
-}
-
 // yyyymmdd as yyyy.mm.dd. (with the closing dot); empty when not a date.
 QString dottedDate(const QString& yyyymmdd) {
     if (!parseCompactDate(yyyymmdd).isValid()) {
@@ -85,12 +73,12 @@ qint64 chequeNumber(const QString& line) {
         ++i;
     }
     const QString digits = field(t.mid(i), FieldId::ChqSubscriberNumber).trimmed();
-    return isDigits(digits) ? digits.toLongLong() : 0;
+    return allDigits(digits) ? digits.toLongLong() : 0;
 }
 
 qint64 directDebitNumber(const QString& line) {
     const QString digits = field(line, FieldId::DdCustomerNumber).trimmed();
-    return isDigits(digits) ? digits.toLongLong() : 0;
+    return allDigits(digits) ? digits.toLongLong() : 0;
 }
 
 const SourceInfo* sourceOf(const WorkRow& row) {

@@ -11,6 +11,9 @@ struct Error {
     QString message;
     QString detail;
     int code = 0;
+
+    // The same error behind a sentence that says what was being done.
+    Error after(const QString& doing) const { return Error{doing + QStringLiteral(" ") + message, detail, code}; }
 };
 
 template <typename T>

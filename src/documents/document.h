@@ -23,8 +23,8 @@ struct Font {
     bool italic = false;
     bool underline = false;
 
-    static Font arial(double size, bool bold = false) {
-        return Font{QStringLiteral("Arial"), size, bold, false};
+    static Font arial(double size, bool bold = false, bool italic = false) {
+        return Font{QStringLiteral("Arial"), size, bold, italic};
     }
 };
 

@@ -4,16 +4,6 @@
 
 namespace tarvo::editing {
 
-namespace {
-
-const QString kStopTitle = QStringLiteral("!");
-
-core::Value idValue(const QString& id) {
-    return hasId(id) ? core::Value(id.trimmed().toLongLong()) : core::Value(0);
-}
-
-}  // namespace
-
 std::optional<Refusal> mayOpenLocation(EditingContext& ctx, const LocationForm& prefill) {
     if (ctx.session.AKTPARTID.isValid() || !prefill.name.trimmed().isEmpty() ||
         hasId(prefill.cityId)) {

@@ -9,17 +9,6 @@
 
 namespace tarvo::editing {
 
-namespace {
-
-const QString kStopTitle = QStringLiteral("!");
-
-// A number column from a picked id: empty and "0" are no reference.
-core::Value idValue(const QString& id) {
-    return hasId(id) ? core::Value(id.trimmed().toLongLong()) : core::Value(0);
-}
-
-}  // namespace
-
 core::Refusal saveFailure(const db::ResultSet& result) {
     return core::Refusal{QStringLiteral("Nem sikerült a mentés!\n") + result.error(),
                          QStringLiteral("Hiba"), core::MessageKind::Stop, result.error()};
@@ -28,6 +17,10 @@ core::Refusal saveFailure(const db::ResultSet& result) {
 bool hasId(const QString& id) {
     const QString t = id.trimmed();
     return !t.isEmpty() && t != u"0";
+}
+
+core::Value idValue(const QString& id) {
+    return hasId(id) ? core::Value(id.trimmed().toLongLong()) : core::Value(0);
 }
 
 QString townText(const QString& postcode, const QString& name) {

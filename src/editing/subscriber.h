@@ -72,6 +72,11 @@ struct LoadedSubscriber {
 
 // A picked id means something only when it is neither empty nor 0.
 bool hasId(const QString& id);
+// A picked id as a number column's value: no reference is 0.
+core::Value idValue(const QString& id);
+
+// The title of the editors' stop messages.
+inline const QString kStopTitle = QStringLiteral("!");
 
 // The shown town: postcode, a space, the name.
 QString townText(const QString& postcode, const QString& name);

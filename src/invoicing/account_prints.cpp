@@ -11,8 +11,6 @@ namespace {
 using documents::Align;
 using documents::Font;
 
-Font font(double size, bool bold = false, bool italic = false) { return Font{QStringLiteral("Arial"), size, bold, italic}; }
-
 QString stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy.MM.dd. hh:mm:ss")); }
 
 }  // namespace
@@ -81,10 +79,10 @@ documents::Document receiptDocument(const PrintContext& p, const HeaderSubscribe
     d.text(75, 200,
            stamp(receipt.created) + QString(4, u' ') + receipt.remark + QString(5, u' ') +
                core::formatAmount(receipt.amount) + QStringLiteral("  Ft"),
-           font(9), Align::Right);
+           Font::arial(9), Align::Right);
     d.line(80, 5, 80, 200, 0.2);
     const qint64 whole = receipt.amount.roundedForint();
-    d.text(82, 200, QStringLiteral("Azaz, ") + common::FTKI(whole) + QStringLiteral(" Ft"), font(7, false, true),
+    d.text(82, 200, QStringLiteral("Azaz, ") + common::FTKI(whole) + QStringLiteral(" Ft"), Font::arial(7, false, true),
            Align::Right);
     const QString today = core::dateText(p.now.date());
     const std::int64_t balance = receipt.balance.filler() / 100;  // whole part
@@ -98,18 +96,18 @@ documents::Document receiptDocument(const PrintContext& p, const HeaderSubscribe
     } else {
         balanceText += absBalance + QStringLiteral(" Ft TARTOZÁS!");
     }
-    d.text(85, 10, balanceText, font(8, true));
+    d.text(85, 10, balanceText, Font::arial(8, true));
     const core::Money rounded = core::KEREKIT5FORINTRA(receipt.amount);
     if (rounded != receipt.amount) {
         d.text(90, 200,
                QStringLiteral("Befizetve: ") + QString::number(rounded.roundedForint()) +
                    QStringLiteral(" Ft, kerekítés: ") + QString::number((rounded - receipt.amount).roundedForint()) +
                    QStringLiteral(" Ft"),
-               font(8), Align::Right);
+               Font::arial(8), Align::Right);
     }
-    d.text(95, 200, QStringLiteral("KÖSZÖNJÜK A BEFIZETÉST !"), font(9), Align::Right);
+    d.text(95, 200, QStringLiteral("KÖSZÖNJÜK A BEFIZETÉST !"), Font::arial(9), Align::Right);
     d.line(120, 150, 120, 200, 0.1);
-    d.text(122, 175, QStringLiteral("Aláírás"), font(8));
+    d.text(122, 175, QStringLiteral("Aláírás"), Font::arial(8));
     if (!p.picture.isEmpty()) {
         d.image(130, 15, 180, 120, p.picture);
     }
@@ -117,8 +115,8 @@ documents::Document receiptDocument(const PrintContext& p, const HeaderSubscribe
     d.text(280, 10,
            QStringLiteral("Befizetve: ") + stamp(receipt.created) + QStringLiteral(", Nyomtatva: ") + today +
                QStringLiteral(" ") + p.now.toString(QStringLiteral("hh:mm:ss")),
-           font(9, false, true));
-    d.text(280, 170, p.programName, font(9, false, true));
+           Font::arial(9, false, true));
+    d.text(280, 170, p.programName, Font::arial(9, false, true));
     return d;
 }
 

@@ -41,10 +41,6 @@ const QList<std::pair<QString, QString>> kDeliveryModes{
     {QStringLiteral("Plusz2"), QStringLiteral("plusz2")},
     {QStringLiteral("SargaCsekk"), QStringLiteral("sargacsekk")}};
 
-core::Error withContext(const QString& message, const core::Error& e) {
-    return core::Error{message + QStringLiteral(" ") + e.message, e.detail, e.code};
-}
-
 core::Result<std::unique_ptr<db::LeaseLock>> takeLock(db::Database& db, const Worker& worker) {
     return db::LeaseLock::acquire(db.params(), kLockName, kLockWhat, db::currentOwner(worker.user));
 }
@@ -80,7 +76,7 @@ core::Result<void> countInvoice(db::Database& db, qint64 jobId, qint64 headerId,
     const auto r = db.query(statement, params);
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
+            r.error().after(QStringLiteral("A munka számlálói nem írhatók.")));
     }
     if (r->affectedRows() == 0) {
         return core::fail(
@@ -109,7 +105,7 @@ core::Result<void> closeJob(db::Database& db, qint64 jobId, bool setSubscribers)
                              "j.status = 1 WHERE j.id = ?"),
         {jobId});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A munka nem zárható le."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A munka nem zárható le.")));
     }
     return {};
 }
@@ -349,7 +345,7 @@ private:
         const auto r = db_.query(statement, params);
         if (!r) {
             return std::unexpected(
-                withContext(QStringLiteral("A munka számlálói nem írhatók."), r.error()));
+                r.error().after(QStringLiteral("A munka számlálói nem írhatók.")));
         }
         return {};
     }
@@ -478,7 +474,7 @@ core::Result<QList<Job>> readJobs(db::Database& db, const Period& period, int st
         {period.year, period.month, period.cycle, status});
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("A számlázási munkák nem olvashatók."), r.error()));
+            r.error().after(QStringLiteral("A számlázási munkák nem olvashatók.")));
     }
     QList<Job> jobs;
     for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -507,7 +503,7 @@ core::Result<qint64> passJob(db::Database& db, const Worker& worker, const QStri
         {worker.now.date().year(), worker.now.date().month(), cycle,
          core::dateTimeText(worker.now)});
     if (!r) {
-        return std::unexpected(withContext(QStringLiteral("A munka sora nem írható."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A munka sora nem írható.")));
     }
     return static_cast<qint64>(r->insertId());
 }
@@ -607,7 +603,7 @@ core::Result<QList<SourceTown>> GRID_FILL_CITIESSRC(db::Database& db, const Peri
     const auto r = db.query(statement, params);
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("A települések listája nem olvasható."), r.error()));
+            r.error().after(QStringLiteral("A települések listája nem olvasható.")));
     }
     QList<SourceTown> towns;
     towns.reserve(r->size());
@@ -664,7 +660,7 @@ core::Result<qint64> queueOne(db::Database& db, const Worker& worker, const Peri
          t.statusL, core::dateTimeText(worker.now), t.cityId, period.year, period.month, t.cycle});
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("A település nem tehető a sorba."), r.error()));
+            r.error().after(QStringLiteral("A település nem tehető a sorba.")));
     }
     if (r->affectedRows() == 0) {
         return core::fail(QStringLiteral("A(z) ") + t.name +
@@ -717,7 +713,7 @@ core::Result<void> ONDBLCLICK_GRIDSELECTEDCITIES(db::Database& db, const Worker&
         {jobId, jobId});
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("A település nem vehető ki a sorból."), r.error()));
+            r.error().after(QStringLiteral("A település nem vehető ki a sorból.")));
     }
     if (r->affectedRows() == 0) {
         return core::fail(
@@ -757,8 +753,7 @@ core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker
             {codeText(SubscriberStatus::Active), job.cityId, job.cycle, job.id,
              codeText(core::Cancellation::Cancelled)});
         if (!subscribers) {
-            return std::unexpected(withContext(
-                QStringLiteral("A település előfizetői nem olvashatók."), subscribers.error()));
+            return std::unexpected(subscribers.error().after(QStringLiteral("A település előfizetői nem olvashatók.")));
         }
         if (auto billed = biller.bill(job.id, true, job.town, idsOf(*subscribers)); !billed) {
             return std::unexpected(billed.error());
@@ -830,7 +825,7 @@ core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, c
                                 params);
         if (!r) {
             return std::unexpected(
-                withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
+                r.error().after(QStringLiteral("Az előfizetők nem olvashatók.")));
         }
         subscribers = idsOf(*r);
     }
@@ -954,7 +949,7 @@ core::Result<PreChecks> preChecks(db::Database& db, QDate today) {
         {codeText(SubscriberStatus::Active), today, today, codeText(SubscriberStatus::New)});
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("Az előfizetők ellenőrzése nem sikerült."), r.error()));
+            r.error().after(QStringLiteral("Az előfizetők ellenőrzése nem sikerült.")));
     }
     return PreChecks{static_cast<int>(r->value(1, 1).toInt()),
                      static_cast<int>(r->value(1, 2).toInt())};
@@ -993,7 +988,7 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period,
     const auto r = db.query(statement, params);
     if (!r) {
         return std::unexpected(
-            withContext(QStringLiteral("Az előfizetők nem olvashatók."), r.error()));
+            r.error().after(QStringLiteral("Az előfizetők nem olvashatók.")));
     }
     Preview preview;
     preview.total.name = QStringLiteral("Össz.:");

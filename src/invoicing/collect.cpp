@@ -38,10 +38,6 @@ WideInt scaled(const Decimal& d, int scale) {
 
 QString textOf(const core::Value& v) { return v.toString(); }
 
-core::Error readError(const QString& what, const core::Error& e) {
-    return core::Error{what + QStringLiteral(" ") + e.message, e.detail, e.code};
-}
-
 }  // namespace
 
 QString placeholders(qsizetype n) {
@@ -73,7 +69,7 @@ core::Result<QList<Line>> DIJFELGYUJT(db::Database& db, const QList<core::Subscr
         QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY l.sub_id, r.provlocation_id, p.itj, p.nev");
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(readError(QStringLiteral("A díjtételek nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A díjtételek nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
@@ -116,7 +112,7 @@ core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::Subscr
             QStringLiteral(") AND szlazva IS NULL ORDER BY sub_id, provlocation_id, szj_num, id"),
         idParams(subscribers));
     if (!r) {
-        return std::unexpected(readError(QStringLiteral("A telefonos forgalom nem olvasható."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A telefonos forgalom nem olvasható.")));
     }
     struct FeeGroup {
         qint64 subscriber;
@@ -239,7 +235,7 @@ core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>&
             QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY r.provlocation_id, a.focikk, r.id, a.id"),
         params);
     if (!r) {
-        return std::unexpected(readError(QStringLiteral("A kedvezmények nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A kedvezmények nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
@@ -299,7 +295,7 @@ core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core
                                     placeholders(subscribers.size()) + QStringLiteral(") ORDER BY sub_id, id"),
                                 idParams(subscribers));
     if (!found) {
-        return std::unexpected(readError(QStringLiteral("A szolgáltatási helyek nem olvashatók."), found.error()));
+        return std::unexpected(found.error().after(QStringLiteral("A szolgáltatási helyek nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= found->size(); ++i) {
         locations.append(found->value(i, 1).toInt());

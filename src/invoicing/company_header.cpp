@@ -8,10 +8,6 @@ namespace {
 using documents::Align;
 using documents::Font;
 
-Font font(double size, bool bold, bool italic, const QString& family = QStringLiteral("Arial")) {
-    return Font{family, size, bold, italic};
-}
-
 }  // namespace
 
 Company Company::fromList(const QStringList& cegtomb) {
@@ -34,13 +30,13 @@ double CEGFEJLEC(documents::Document& document, const Company& company,
                       Align::Right);
     }
 
-    document.text(5, 30, company.name, font(8, true, true));
-    document.text(10, 30, company.address, font(8, true, true));
-    document.text(15, 30, QStringLiteral("Adószám: ") + company.taxNumber, font(8, false, false));
-    document.text(19, 30, QStringLiteral("Bankszámla: ") + company.bankAccount, font(8, false, false));
-    document.text(23, 30, QStringLiteral("E-mail: ") + company.email, font(8, false, false));
-    document.text(35, 5, QStringLiteral("Ügyfélszolgálat: ") + company.phone, font(8, false, false));
-    document.text(45, 125, QStringLiteral("ID") + subscriber.id.padded(), font(9, true, false));
+    document.text(5, 30, company.name, Font::arial(8, true, true));
+    document.text(10, 30, company.address, Font::arial(8, true, true));
+    document.text(15, 30, QStringLiteral("Adószám: ") + company.taxNumber, Font::arial(8, false, false));
+    document.text(19, 30, QStringLiteral("Bankszámla: ") + company.bankAccount, Font::arial(8, false, false));
+    document.text(23, 30, QStringLiteral("E-mail: ") + company.email, Font::arial(8, false, false));
+    document.text(35, 5, QStringLiteral("Ügyfélszolgálat: ") + company.phone, Font::arial(8, false, false));
+    document.text(45, 125, QStringLiteral("ID") + subscriber.id.padded(), Font::arial(9, true, false));
 
     double row = options.startRow;
     QString customer = QStringLiteral("Ügyfél: ");
@@ -48,20 +44,20 @@ double CEGFEJLEC(documents::Document& document, const Company& company,
         customer += QString(27, QLatin1Char(' ')) + QStringLiteral("( Adószáma: ") +
                     subscriber.taxNumber.trimmed() + QStringLiteral(" )");
     }
-    document.text(row, 110, customer, font(9, true, true));
+    document.text(row, 110, customer, Font::arial(9, true, true));
     row += 4;
-    document.text(row, 110, subscriber.name, font(9, true, true));
+    document.text(row, 110, subscriber.name, Font::arial(9, true, true));
     row += 4;
-    document.text(row, 110, subscriber.name2, font(9, true, true));
+    document.text(row, 110, subscriber.name2, Font::arial(9, true, true));
     row += 4;
     document.text(row, 110, subscriber.postcode + QLatin1Char(' ') + subscriber.town,
-                  font(8, false, true));
+                  Font::arial(8, false, true));
     row += 4;
     document.text(row, 110, subscriber.street + QLatin1Char(' ') + subscriber.houseNumber,
-                  font(8, false, true));
+                  Font::arial(8, false, true));
     row += 4;
     if (options.withPhone) {
-        document.text(row, 110, subscriber.phone, font(7, false, false));
+        document.text(row, 110, subscriber.phone, Font::arial(7, false, false));
         row += 4;
     }
     document.line(row, 5, row, 200, 0.1);

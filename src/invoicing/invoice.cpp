@@ -51,10 +51,6 @@ const QStringList kHeaderColumns{
 // "(?, ?, ?)" for one row of n values.
 QString rowPlaceholders(qsizetype n) { return QStringLiteral("(") + placeholders(n) + QStringLiteral(")"); }
 
-core::Error failed(const QString& message, const core::Error& e) {
-    return core::Error{message + QStringLiteral(" ") + e.message, e.detail, e.code};
-}
-
 struct StoredInvoice {
     bool found = false;
     bool archived = false;
@@ -82,7 +78,7 @@ core::Result<StoredInvoice> findInvoice(db::Database& db, const QString& number,
         }
         const auto r = db.query(statement, params);
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("A számla nem olvasható."), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("A számla nem olvasható.")));
         }
         if (r->size() > 0) {
             StoredInvoice found;
@@ -250,7 +246,7 @@ core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core
                                 QStringLiteral(")"),
                             params);
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
@@ -262,7 +258,7 @@ core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core
 core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId) {
     const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id = ?"), {subscriberId});
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az előfizető adatai nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
     }
     if (r->size() == 0) {
         return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriberId.toString());
@@ -289,7 +285,7 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
         appendHeader(headerParams, subscriberId, *number, *buyer, paymentMode, options, nullptr);
         const auto header = db.query(kHeaderInsert + headerRow(), headerParams);
         if (!header) {
-            return std::unexpected(failed(QStringLiteral("A számla fejléce nem menthető."), header.error()));
+            return std::unexpected(header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
         }
         const qint64 headerId = static_cast<qint64>(header->insertId());
         if (headerId == 0) {
@@ -306,7 +302,7 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
         }
         const auto written = db.query(lineInsert(lines.size()), params);
         if (!written) {
-            return std::unexpected(failed(QStringLiteral("A számla tételei nem menthetők."), written.error()));
+            return std::unexpected(written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
         }
 
         if (!options.chargeIds.isEmpty()) {
@@ -325,7 +321,7 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
             const auto marked = db.query(mark, marks);
             if (!marked) {
                 return std::unexpected(
-                    failed(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak."), marked.error()));
+                    marked.error().after(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
             }
             if (marked->affectedRows() != static_cast<quint64>(options.chargeIds.size())) {
                 return core::fail(kChargesTaken);
@@ -336,7 +332,7 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
             u"UPDATE invoiceheaders SET db = ?, netto = ?, brutto = ?, finished = 1 WHERE id = ?",
             {sums.quantity.toDecimal(), sums.totals.net(), sums.totals.gross(), headerId});
         if (!finished) {
-            return std::unexpected(failed(QStringLiteral("A számla végösszege nem menthető."), finished.error()));
+            return std::unexpected(finished.error().after(QStringLiteral("A számla végösszege nem menthető.")));
         }
         if (auto queued = onlinereport::enqueue(db, {onlinereport::Entry{*number, subscriberId}}); !queued) {
             return std::unexpected(queued.error());
@@ -392,11 +388,11 @@ core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<
         // before their lines.
         const auto header = db.query(headerStatement, headers);
         if (!header) {
-            return std::unexpected(failed(QStringLiteral("A számla fejléce nem menthető."), header.error()));
+            return std::unexpected(header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
         }
         const auto written = db.query(lineInsert(lineCount), lines);
         if (!written) {
-            return std::unexpected(failed(QStringLiteral("A számla tételei nem menthetők."), written.error()));
+            return std::unexpected(written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
         }
         if (!charges.isEmpty()) {
             QString statement = QStringLiteral("UPDATE nf_invoices SET szlazva = 'I'");
@@ -417,7 +413,7 @@ core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<
             const auto marked = db.query(statement, params);
             if (!marked) {
                 return std::unexpected(
-                    failed(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak."), marked.error()));
+                    marked.error().after(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
             }
             if (marked->affectedRows() != static_cast<quint64>(charges.size())) {
                 return core::fail(kChargesTaken);
@@ -686,7 +682,7 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
                                                        "ORDER BY id"),
                                     params);
         if (!lines) {
-            return std::unexpected(failed(QStringLiteral("A jóváíró számla tételei nem menthetők."), lines.error()));
+            return std::unexpected(lines.error().after(QStringLiteral("A jóváíró számla tételei nem menthetők.")));
         }
         QStringList headerSelected;
         db::Params headerParams;
@@ -722,7 +718,7 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
                                          QStringLiteral(" FROM invoiceheaders WHERE bizszam = ? AND sub_id = ?"),
                                      headerParams);
         if (!header) {
-            return std::unexpected(failed(QStringLiteral("A jóváíró számla fejléce nem menthető."), header.error()));
+            return std::unexpected(header.error().after(QStringLiteral("A jóváíró számla fejléce nem menthető.")));
         }
         if (header->affectedRows() != 1) {
             return core::fail(QStringLiteral("A jóváírandó számla fejléce nem található: ") + number);
@@ -798,7 +794,7 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
         statement += QStringLiteral(" ORDER BY i.provlocation_id, i.itj, i.cikk, i.id");
         const auto r = db.query(statement, params);
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("A számla tételei nem olvashatók."), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("A számla tételei nem olvashatók.")));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
             out.append(printLineFrom(r->row(i)));
@@ -817,7 +813,7 @@ core::Result<void> NYOMTATVA(db::Database& db, const QString& number) {
                                     QStringLiteral(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = ?"),
                                 {number, codeText(core::RowKind::InvoiceLine)});
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("A nyomtatás nem jegyezhető fel."), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("A nyomtatás nem jegyezhető fel.")));
         }
         if (r->affectedRows() > 0) {
             return {};

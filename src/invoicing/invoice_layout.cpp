@@ -14,10 +14,6 @@ using documents::Align;
 using documents::Document;
 using documents::Font;
 
-Font font(double size, bool bold = false, bool italic = false) {
-    return Font{QStringLiteral("Arial"), size, bold, italic};
-}
-
 bool present(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isFile();
 }
@@ -87,12 +83,12 @@ private:
 
     void closePage() {
         doc_.text(row_ + 10, 200,
-                  QString::number(pages_) + QStringLiteral(". oldal vége, folytatás a következo lapon"), font(7),
+                  QString::number(pages_) + QStringLiteral(". oldal vége, folytatás a következo lapon"), Font::arial(7),
                   Align::Right);
         SZLAFEJLEC(doc_, record_, stationery_, options_);
         ++pages_;
         row_ = 70;
-        doc_.text(row_, 8, first_.number + QStringLiteral(" sz. számla folytatása"), font(7));
+        doc_.text(row_, 8, first_.number + QStringLiteral(" sz. számla folytatása"), Font::arial(7));
         row_ += 4;
     }
 
@@ -105,13 +101,13 @@ private:
     // The money columns of one printed line, size 7.
     void moneyColumns(const QString& vat, const QString& quantity, const QString& unit, core::Money netUnit,
                       core::Money net, core::Money vatAmount, core::Money gross) {
-        doc_.text(row_, 90, vat, font(7), Align::Right);
-        doc_.text(row_, 105, quantity, font(7), Align::Right);
-        doc_.text(row_, 115, unit, font(7));
-        doc_.text(row_, 140, moneyText(netUnit), font(7), Align::Right);
-        doc_.text(row_, 160, moneyText(net), font(7), Align::Right);
-        doc_.text(row_, 178, moneyText(vatAmount), font(7), Align::Right);
-        doc_.text(row_, 200, forintText(gross), font(7), Align::Right);
+        doc_.text(row_, 90, vat, Font::arial(7), Align::Right);
+        doc_.text(row_, 105, quantity, Font::arial(7), Align::Right);
+        doc_.text(row_, 115, unit, Font::arial(7));
+        doc_.text(row_, 140, moneyText(netUnit), Font::arial(7), Align::Right);
+        doc_.text(row_, 160, moneyText(net), Font::arial(7), Align::Right);
+        doc_.text(row_, 178, moneyText(vatAmount), Font::arial(7), Align::Right);
+        doc_.text(row_, 200, forintText(gross), Font::arial(7), Align::Right);
     }
 
     void lines() {
@@ -143,14 +139,14 @@ private:
                 group.gross += a.gross;
                 continue;
             }
-            doc_.text(row_, 8, code, font(6));
+            doc_.text(row_, 8, code, Font::arial(6));
             if (earlier_ || line.comment.isEmpty()) {
-                doc_.text(row_, 25, line.text, font(6));
+                doc_.text(row_, 25, line.text, Font::arial(6));
             } else if (line.text.size() + line.comment.size() < 50) {
-                doc_.text(row_, 25, line.text + QStringLiteral(" (") + line.comment + QLatin1Char(')'), font(6));
+                doc_.text(row_, 25, line.text + QStringLiteral(" (") + line.comment + QLatin1Char(')'), Font::arial(6));
             } else {
-                doc_.text(row_, 25, line.text, font(6));
-                doc_.text(row_ + 3, 25, QLatin1Char('(') + line.comment + QLatin1Char(')'), font(6));
+                doc_.text(row_, 25, line.text, Font::arial(6));
+                doc_.text(row_ + 3, 25, QLatin1Char('(') + line.comment + QLatin1Char(')'), Font::arial(6));
                 extraRow_ = 3;
             }
             moneyColumns(QString::number(line.vatPercent), line.quantity.toString(), unitOf(line), a.netUnit, a.net,
@@ -163,9 +159,9 @@ private:
 
     void callCharges() {
         for (auto it = callGroups_.cbegin(); it != callGroups_.cend(); ++it) {
-            doc_.text(row_, 8, QStringLiteral("64.20"), font(6));
-            doc_.text(row_, 25, QStringLiteral("Telefon forgalmi díj - ") + it.key(), font(6));
-            doc_.text(row_, 60, it->comment, font(6));
+            doc_.text(row_, 8, QStringLiteral("64.20"), Font::arial(6));
+            doc_.text(row_, 25, QStringLiteral("Telefon forgalmi díj - ") + it.key(), Font::arial(6));
+            doc_.text(row_, 60, it->comment, Font::arial(6));
             moneyColumns(QStringLiteral("27"), QStringLiteral("1"), QStringLiteral("HÓ"), it->net, it->net, it->vat,
                          it->gross);
             row_ += 3;
@@ -182,10 +178,10 @@ private:
         doc_.text(rule + 10, 200,
                   QStringLiteral("Azaz, ") + amountInWords(total_.roundedForint()) + QStringLiteral(" Ft"),
                   Font{QStringLiteral("Arial"), 7, false, true}, Align::Right);
-        doc_.text(rule + 2, 8, QStringLiteral("Számlaösszesítő"), font(7));
-        doc_.text(rule + 2, 40, QStringLiteral("Nettó Ár"), font(7), Align::Right);
-        doc_.text(rule + 2, 55, QStringLiteral("ÁFA Érték"), font(7), Align::Right);
-        doc_.text(rule + 2, 70, QStringLiteral("Bruttó Ár"), font(7), Align::Right);
+        doc_.text(rule + 2, 8, QStringLiteral("Számlaösszesítő"), Font::arial(7));
+        doc_.text(rule + 2, 40, QStringLiteral("Nettó Ár"), Font::arial(7), Align::Right);
+        doc_.text(rule + 2, 55, QStringLiteral("ÁFA Érték"), Font::arial(7), Align::Right);
+        doc_.text(rule + 2, 70, QStringLiteral("Bruttó Ár"), Font::arial(7), Align::Right);
         row_ = rule + 5;
         doc_.line(row_, 8, row_, 70, 0.2);
         row_ += 2;
@@ -193,10 +189,10 @@ private:
         for (auto it = vat_.cbegin(); it != vat_.cend(); ++it) {
             const std::int64_t n = it->net.roundedForint();
             const std::int64_t g = it->gross.roundedForint();
-            doc_.text(row_, 8, QString::number(it.key()) + QStringLiteral("%-os ÁFA:"), font(7));
-            doc_.text(row_, 40, forintText(core::Money::fromForint(n)), font(7), Align::Right);
-            doc_.text(row_, 55, forintText(core::Money::fromForint(g - n)), font(7), Align::Right);
-            doc_.text(row_, 70, forintText(core::Money::fromForint(g)), font(7), Align::Right);
+            doc_.text(row_, 8, QString::number(it.key()) + QStringLiteral("%-os ÁFA:"), Font::arial(7));
+            doc_.text(row_, 40, forintText(core::Money::fromForint(n)), Font::arial(7), Align::Right);
+            doc_.text(row_, 55, forintText(core::Money::fromForint(g - n)), Font::arial(7), Align::Right);
+            doc_.text(row_, 70, forintText(core::Money::fromForint(g)), Font::arial(7), Align::Right);
             net += n;
             vat += g - n;
             gross += g;
@@ -204,9 +200,9 @@ private:
         }
         doc_.line(row_, 8, row_, 70, 0.2);
         row_ += 1;
-        doc_.text(row_, 40, forintText(core::Money::fromForint(net)), font(7, true), Align::Right);
-        doc_.text(row_, 55, forintText(core::Money::fromForint(vat)), font(7, true), Align::Right);
-        doc_.text(row_, 70, forintText(core::Money::fromForint(gross)), font(7, true), Align::Right);
+        doc_.text(row_, 40, forintText(core::Money::fromForint(net)), Font::arial(7, true), Align::Right);
+        doc_.text(row_, 55, forintText(core::Money::fromForint(vat)), Font::arial(7, true), Align::Right);
+        doc_.text(row_, 70, forintText(core::Money::fromForint(gross)), Font::arial(7, true), Align::Right);
         row_ = std::max(row_ + 4, rule + 14);
     }
 
@@ -217,7 +213,7 @@ private:
                       QStringLiteral("Utolsó befizetés dátuma:  ") + core::dateText(record_.lastPayment->date) +
                           QStringLiteral("  Összege: ") + forintText(record_.lastPayment->amount) +
                           QStringLiteral(" Ft  Köszönjük! "),
-                      font(8, true));
+                      Font::arial(8, true));
         }
         if (first_.date == options_.today) {
             const core::Money b = record_.balance;
@@ -225,24 +221,24 @@ private:
                       QStringLiteral("Aktuális egyenleg, ") +
                           (b > core::Money() ? QStringLiteral("túlfizetés:") : QStringLiteral("befizetendo:")) +
                           forintText(b < core::Money() ? -b : b) + QStringLiteral(" Ft"),
-                      font(8, true), Align::Right);
+                      Font::arial(8, true), Align::Right);
         }
         row_ += 4;
     }
 
     void footer() {
         for (const QString& text : stationery_.assets.footer) {
-            doc_.text(row_, 8, text, font(7));
+            doc_.text(row_, 8, text, Font::arial(7));
             row_ += lineStep();
         }
         for (const QString& text : stationery_.assets.footer2) {
-            doc_.text(row_, 8, text, font(earlier_ ? 14 : 12));
+            doc_.text(row_, 8, text, Font::arial(earlier_ ? 14 : 12));
             row_ += lineStep();
         }
     }
 
     void callDetail() {
-        doc_.text(row_, 8, QStringLiteral("Telefon részletező:"), font(8, true));
+        doc_.text(row_, 8, QStringLiteral("Telefon részletező:"), Font::arial(8, true));
         row_ += 4;
         std::stable_sort(calls_.begin(), calls_.end(),
                          [](const PrintLine& a, const PrintLine& b) { return a.text < b.text; });
@@ -275,16 +271,16 @@ private:
             if (line.text.left(10) != number) {
                 number = line.text.left(10);
                 place();
-                Font heading = font(6, true);
+                Font heading = Font::arial(6, true);
                 heading.underline = true;
                 doc_.text(row, column, number, heading);
             }
             place();
             const core::vat::LineAmounts a = core::vat::lineAmounts(line.quantity, line.grossUnit, line.vatPercent);
-            doc_.text(row, column, line.text.mid(11), font(5));
-            doc_.text(row, column + 38, line.quantity.toString(), font(5), Align::Right);
-            doc_.text(row, column + 40, unitOf(line), font(5));
-            doc_.text(row, column + 55, forintText(a.gross), font(5), Align::Right);
+            doc_.text(row, column, line.text.mid(11), Font::arial(5));
+            doc_.text(row, column + 38, line.quantity.toString(), Font::arial(5), Align::Right);
+            doc_.text(row, column + 40, unitOf(line), Font::arial(5));
+            doc_.text(row, column + 55, forintText(a.gross), Font::arial(5), Align::Right);
         }
         row_ = newPage ? row + 3 : std::max(start + 30, row + 3);
     }
@@ -411,15 +407,15 @@ void SZLAFEJLEC(Document& document, const InvoiceRecord& record, const InvoiceSt
 
     const Company& c = stationery.company;
     const double col = pdf ? 37 : 32;
-    document.text(pdf ? 8 : 5, col, c.name, font(8, true, true));
-    document.text(pdf ? 12 : 10, col, c.address, font(8, true, true));
-    document.text(pdf ? 16 : 15, col, QStringLiteral("Adószám: ") + c.taxNumber, font(8));
+    document.text(pdf ? 8 : 5, col, c.name, Font::arial(8, true, true));
+    document.text(pdf ? 12 : 10, col, c.address, Font::arial(8, true, true));
+    document.text(pdf ? 16 : 15, col, QStringLiteral("Adószám: ") + c.taxNumber, Font::arial(8));
     document.text(pdf ? 20 : 19, col, QStringLiteral("Bankszámla: ") + stationery.accounts.forInvoice(first.number),
-                  font(8));
-    document.text(pdf ? 24 : 23, col, QStringLiteral("E-mail: ") + c.email, font(8));
-    document.text(35, 8, QStringLiteral("Ügyfélszolgálat: ") + c.phone, font(8));
+                  Font::arial(8));
+    document.text(pdf ? 24 : 23, col, QStringLiteral("E-mail: ") + c.email, Font::arial(8));
+    document.text(35, 8, QStringLiteral("Ügyfélszolgálat: ") + c.phone, Font::arial(8));
 
-    const Font buyer = font(9, true, true);
+    const Font buyer = Font::arial(9, true, true);
     QString customer = QStringLiteral("Ügyfél: ");
     if (!first.taxNumber.trimmed().isEmpty()) {
         customer += QStringLiteral("( Adószáma: ") + first.taxNumber.trimmed() + QStringLiteral(" )");
@@ -431,27 +427,27 @@ void SZLAFEJLEC(Document& document, const InvoiceRecord& record, const InvoiceSt
     document.text(60, 110, first.street + QLatin1Char(' ') + first.houseNumber, buyer);
 
     const QString id = first.subscriberId.padded();
-    document.text(39, 8, QStringLiteral("Ügyfélszám:"), font(8));
-    document.text(39, 34, QStringLiteral("ID") + id, font(8, true));
+    document.text(39, 8, QStringLiteral("Ügyfélszám:"), Font::arial(8));
+    document.text(39, 34, QStringLiteral("ID") + id, Font::arial(8, true));
     // The bar-code font's "!" start and stop marks are zint's own.
     (void)document.barcode39(pdf ? 48 : 42, 60, 32, 7, QStringLiteral("ID") + id);
-    document.text(43, 8, QStringLiteral("Fizetés módja:"), font(8));
-    document.text(43, 34, first.paymentMode, font(8));
-    document.text(47, 8, QStringLiteral("Teljesítés ideje:"), font(8));
-    document.text(47, 34, core::dateText(first.fulfilment), font(8));
-    document.text(51, 8, QStringLiteral("Számla kelte:"), font(8));
-    document.text(51, 34, core::dateText(first.date), font(8));
-    document.text(55, 8, QStringLiteral("Fizetés határideje:"), font(8));
-    document.text(55, 34, core::dateText(first.due), font(8));
-    document.text(59, 8, QStringLiteral("Megjegyzés: "), font(8));
-    document.text(59, 25, first.remark, font(8, true));
+    document.text(43, 8, QStringLiteral("Fizetés módja:"), Font::arial(8));
+    document.text(43, 34, first.paymentMode, Font::arial(8));
+    document.text(47, 8, QStringLiteral("Teljesítés ideje:"), Font::arial(8));
+    document.text(47, 34, core::dateText(first.fulfilment), Font::arial(8));
+    document.text(51, 8, QStringLiteral("Számla kelte:"), Font::arial(8));
+    document.text(51, 34, core::dateText(first.date), Font::arial(8));
+    document.text(55, 8, QStringLiteral("Fizetés határideje:"), Font::arial(8));
+    document.text(55, 34, core::dateText(first.due), Font::arial(8));
+    document.text(59, 8, QStringLiteral("Megjegyzés: "), Font::arial(8));
+    document.text(59, 25, first.remark, Font::arial(8, true));
 
     const QString headings = padded(QStringLiteral("SzJ."), 22) + padded(QStringLiteral("Megnevezés"), 75) +
                              padded(QStringLiteral("Áfa %"), 16) + padded(QStringLiteral("Mennyiség"), pdf ? 36 : 38) +
                              padded(QStringLiteral("Egységár"), pdf ? 16 : 18) +
                              padded(QStringLiteral("Nettó érték"), 19) + padded(QStringLiteral("Áfa összeg"), 21) +
                              QStringLiteral("Bruttó érték");
-    document.text(64, 8, headings, font(7, true));
+    document.text(64, 8, headings, Font::arial(7, true));
     document.line(pdf ? 66 : 68, 8, pdf ? 66 : 68, 200, 0.2);
 }
 
@@ -491,31 +487,31 @@ void CSEKKNYOMT(Document& document, const Company& company, const SlipData& slip
     }
     const QString amount = QStringLiteral("***") + forintText(core::Money::fromForint(slip.amount)) +
                            QStringLiteral(" Ft***");
-    document.text(212, 37, amount, font(9, true), Align::Right);
-    document.text(212, 100, amount, font(9, true), Align::Right);
+    document.text(212, 37, amount, Font::arial(9, true), Align::Right);
+    document.text(212, 100, amount, Font::arial(9, true), Align::Right);
     const QString words = amountInWords(slip.amount) + QStringLiteral(" Ft");
     document.text(220, 8, words, Font{QStringLiteral("Arial"), 7, false, true});
     document.text(220, 70, words, Font{QStringLiteral("Arial"), 7, false, true});
     document.text(235, 10, dueText(slip.due, today));
     const QString id = slip.payer.id.padded();
     (void)document.barcode39(232, 70, 32, 7, QStringLiteral("ID") + id);
-    document.text(232, 105, QStringLiteral("Ügyfélszám: ID") + id, font(8, true, true));
-    document.text(217, 150, QStringLiteral("Megjegyzés:"), font(8));
-    document.text(222, 150, slip.remark, font(7));
+    document.text(232, 105, QStringLiteral("Ügyfélszám: ID") + id, Font::arial(8, true, true));
+    document.text(217, 150, QStringLiteral("Megjegyzés:"), Font::arial(8));
+    document.text(222, 150, slip.remark, Font::arial(7));
     const HeaderSubscriber& p = slip.payer;
     const QString lines[] = {p.name, p.name2, p.postcode + QLatin1Char(' ') + p.town,
                              p.street + QLatin1Char(' ') + p.houseNumber};
     const double left[] = {250, 254, 258, 262};
     const double right[] = {256, 261, 265, 271};
     for (int i = 0; i < 4; ++i) {
-        const Font f = i < 2 ? font(9, true) : font(8, true);
+        const Font f = i < 2 ? Font::arial(9, true) : Font::arial(8, true);
         document.text(left[i], 8, lines[i], f);
         document.text(right[i], 135, lines[i], f);
     }
-    document.text(251, 70, company.name, font(8, true));
-    document.text(256, 70, company.address, font(8, true));
-    document.text(272, 8, company.name, font(8));
-    document.text(276, 8, company.address, font(8));
+    document.text(251, 70, company.name, Font::arial(8, true));
+    document.text(256, 70, company.address, Font::arial(8, true));
+    document.text(272, 8, company.name, Font::arial(8));
+    document.text(276, 8, company.address, Font::arial(8));
 }
 
 void POSTAICSEKKNYOMT(Document& document, const SlipData& slip, PrintMode mode, const QString& formImage,
@@ -528,31 +524,31 @@ void POSTAICSEKKNYOMT(Document& document, const SlipData& slip, PrintMode mode, 
     }
     const QString amount = QStringLiteral("***") + forintText(core::Money::fromForint(slip.amount)) +
                            QStringLiteral("***");
-    document.text(200.4, 4, amount, font(12));
-    document.text(200.4, 69, amount, font(12));
+    document.text(200.4, 4, amount, Font::arial(12));
+    document.text(200.4, 69, amount, Font::arial(12));
     const auto words = common::FTKICSEKK(slip.amount);
     const QString minus = slip.amount < 0 ? QStringLiteral("MÍNUSZ ") : QString();
     for (const double column : {6.0, 71.0}) {
-        document.text(212, column, QLatin1Char('*') + minus + words[0], font(7, true));
-        document.text(218, column, words[1] + QLatin1Char('*'), font(7, true));
+        document.text(212, column, QLatin1Char('*') + minus + words[0], Font::arial(7, true));
+        document.text(218, column, words[1] + QLatin1Char('*'), Font::arial(7, true));
     }
     const QString due = dueText(slip.due, today);
-    document.text(231, 36, due, font(9, true));
+    document.text(231, 36, due, Font::arial(9, true));
     const QString id = slip.payer.id.padded();
-    document.text(235, 37, QStringLiteral("ID") + id, font(8, true));
-    document.text(234, 69, common::SUBID2LUHN(slip.payer.id), font(12));
+    document.text(235, 37, QStringLiteral("ID") + id, Font::arial(8, true));
+    document.text(234, 69, common::SUBID2LUHN(slip.payer.id), Font::arial(12));
     const HeaderSubscriber& p = slip.payer;
     const QString lines[] = {(p.name + QLatin1Char(' ') + p.name2).trimmed().toUpper(), p.town.toUpper(),
                              (p.street + QLatin1Char(' ') + p.houseNumber).trimmed().toUpper()};
     for (int i = 0; i < 3; ++i) {
-        document.text(248 + 4 * i, 8, lines[i], font(9));
-        document.text(248 + 4 * i, 143, lines[i], font(9));
+        document.text(248 + 4 * i, 8, lines[i], Font::arial(9));
+        document.text(248 + 4 * i, 143, lines[i], Font::arial(9));
     }
-    document.text(260, 10.5, p.postcode, font(9));
-    document.text(264, 143, p.postcode, font(9));
-    document.text(206.3, 157, QStringLiteral("Azon: ID") + id, font(8));
-    document.text(210.3, 157, QStringLiteral("Fiz.hat: ") + due, font(8));
-    document.text(214.3, 157, QStringLiteral("Számlaszám: ") + slip.invoiceNumber, font(8));
+    document.text(260, 10.5, p.postcode, Font::arial(9));
+    document.text(264, 143, p.postcode, Font::arial(9));
+    document.text(206.3, 157, QStringLiteral("Azon: ID") + id, Font::arial(8));
+    document.text(210.3, 157, QStringLiteral("Fiz.hat: ") + due, Font::arial(8));
+    document.text(214.3, 157, QStringLiteral("Számlaszám: ") + slip.invoiceNumber, Font::arial(8));
 }
 
 }  // namespace tarvo::invoicing

@@ -11,10 +11,6 @@
 namespace tarvo::invoicing {
 namespace {
 
-core::Error failed(const QString& text, const core::Error& cause) {
-    return core::Error{text + QStringLiteral(" ") + cause.message, cause.detail, cause.code};
-}
-
 const QString kCreator = QStringLiteral("Velmar Kft.");
 const QString kKeywords = QStringLiteral("Számla, Velmar Kft., KTV, Internet, Telefon");
 
@@ -36,7 +32,7 @@ core::Result<BankAccounts> readBankAccounts(db::Database& db, const QString& com
     const auto r = db.query(u"SELECT Azonositonev, Ertek FROM rendszer WHERE Csoport = 1 AND Azonositonev IN "
                             u"('SzamlaBankSzla', 'SzamlaBankSzlaKorabbi', 'SzamlaBankSzlaValtas') ORDER BY Id");
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("A bankszámlaszámok nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A bankszámlaszámok nem olvashatók.")));
     }
     BankAccounts accounts{companyAccount, {}, 364690};
     bool formerSet = false;
@@ -89,7 +85,7 @@ core::Result<InvoiceRecord> readInvoiceRecord(db::Database& db, const QString& n
                             {first.subscriberId, payment, cancelled, first.date, first.subscriberId, payment,
                              cancelled, first.date});
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("Az utolsó befizetés nem olvasható."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("Az utolsó befizetés nem olvasható.")));
     }
     if (r->size() > 0) {
         record.lastPayment = LastPayment{r->first()[u"datum"].toDate(), r->first()[u"ft"].toMoney()};
@@ -155,7 +151,7 @@ core::Result<void> countPrint(db::Database& db, const QString& number, bool line
             const auto r = db.query(u"UPDATE invoiceheaders SET nyomtatva = nyomtatva + 1 WHERE bizszam = ?",
                                     {number});
             if (!r) {
-                return std::unexpected(failed(QStringLiteral("A nyomtatás nem jegyezhető fel."), r.error()));
+                return std::unexpected(r.error().after(QStringLiteral("A nyomtatás nem jegyezhető fel.")));
             }
         }
         return {};

@@ -21,10 +21,6 @@
 namespace tarvo::invoicing {
 namespace {
 
-core::Error failed(const QString& text, const core::Error& cause) {
-    return core::Error{text + QStringLiteral(" ") + cause.message, cause.detail, cause.code};
-}
-
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -79,7 +75,7 @@ core::Result<TownData> readTown(db::Database& db, const QString& town, const Mon
                                                    "i.itj, i.cikk, i.id"),
                                 {town, line, m.first, m.next});
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("A számlák nem olvashatók:"), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("A számlák nem olvashatók:")));
         }
         QSet<QString> seen;
         for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -120,7 +116,7 @@ core::Result<TownData> readTown(db::Database& db, const QString& town, const Mon
                                "GROUP BY x.sub_id, x.datum"),
             params);
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("Az egyenlegek nem olvashatók:"), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("Az egyenlegek nem olvashatók:")));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
             const db::Row row = r->row(i);
@@ -143,7 +139,7 @@ core::Result<TownData> readTown(db::Database& db, const QString& town, const Mon
                                "WHERE rn = 1"),
             params);
         if (!r) {
-            return std::unexpected(failed(QStringLiteral("A befizetések nem olvashatók:"), r.error()));
+            return std::unexpected(r.error().after(QStringLiteral("A befizetések nem olvashatók:")));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
             const db::Row row = r->row(i);
@@ -222,7 +218,7 @@ core::Result<QList<std::pair<QString, qint64>>> monthlyTowns(db::Database& db, i
                             u") t GROUP BY varos ORDER BY varos",
                             {line, first, next, line, first, next});
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("A települések nem olvashatók:"), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A települések nem olvashatók:")));
     }
     QList<std::pair<QString, qint64>> towns;
     for (qsizetype i = 1; i <= r->size(); ++i) {

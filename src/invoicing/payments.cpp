@@ -12,7 +12,7 @@ namespace {
 
 using core::codeText;
 
-const QString kArchive = QStringLiteral("Az ARCHIVBAN nem javíthat!");
+const QString kArchived = QStringLiteral("Az ARCHIVBAN nem javíthat!");
 const QStringList kDepositStates{QStringLiteral("identified"), QStringLiteral("manual"), QStringLiteral("new"),
                                  QStringLiteral("storno")};
 
@@ -86,7 +86,7 @@ core::Verdict<OpenedPayment> openPayment(db::Database& db, const std::optional<l
         return core::refuse(QStringLiteral("Rontott tételt nem módosíthat!"), QStringLiteral("Hiba"));
     }
     if (p.date.year() != today.year()) {
-        return core::refuse(kArchive, QStringLiteral("Hiba"));
+        return core::refuse(kArchived, QStringLiteral("Hiba"));
     }
     if (p.type.trimmed() == u"UGROTP" || p.type.trimmed() == u"SCSEKK") {
         return core::refuse(QStringLiteral("Nem javítható tétel!"), QStringLiteral("Hiba"));
@@ -175,7 +175,7 @@ core::Verdict<std::optional<core::Cancellation>> BIZSTORNO(const CancelContext& 
     }
     const StoredPayment p = **read;
     if (p.date.year() != c.today.year()) {
-        return core::refuse(kArchive, {});
+        return core::refuse(kArchived, {});
     }
     if (p.remark.startsWith(u"Frozen")) {
         return core::refuse(

@@ -10,7 +10,7 @@ namespace {
 using documents::Align;
 using documents::Font;
 
-Font font(double size, bool underline = false, bool italic = false) {
+Font statementFont(double size, bool underline = false, bool italic = false) {
     Font f = Font::arial(size);
     f.underline = underline;
     f.italic = italic;
@@ -29,21 +29,21 @@ double lists(documents::Document& d, const StatementLists& l, double r, double p
     for (qsizetype i = 0; i < rows; ++i) {
         if (i < l.invoices.size()) {
             const StatementEntry& e = l.invoices.at(i);
-            d.text(r, 10, core::dateText(e.date), font(6));
-            d.text(r, 25, e.number, font(6));
-            d.text(r, 50, money(e.amount) + QStringLiteral(" Ft"), font(6), Align::Right);
+            d.text(r, 10, core::dateText(e.date), statementFont(6));
+            d.text(r, 25, e.number, statementFont(6));
+            d.text(r, 50, money(e.amount) + QStringLiteral(" Ft"), statementFont(6), Align::Right);
         }
         if (i < l.payments.size()) {
             const StatementEntry& e = l.payments.at(i);
-            d.text(r, 70, core::dateText(e.date), font(6));
-            d.text(r, 90, e.number, font(6));
-            d.text(r, 115, money(e.amount) + QStringLiteral(" Ft"), font(6), Align::Right);
+            d.text(r, 70, core::dateText(e.date), statementFont(6));
+            d.text(r, 90, e.number, statementFont(6));
+            d.text(r, 115, money(e.amount) + QStringLiteral(" Ft"), statementFont(6), Align::Right);
         }
         r += kStep;
         if (r >= pageEnd) {
             d.newPage();
             r = kContinueRow;
-            d.text(r, 10, QStringLiteral(" folytatás..."), font(6));
+            d.text(r, 10, QStringLiteral(" folytatás..."), statementFont(6));
             r += kStep;
         }
     }
@@ -117,26 +117,26 @@ void FOLYOSZAMLA(documents::Document& d, const Statement& s, double startRow, do
         d.newPage();
     }
     double r = startRow;
-    d.text(r, 10, QStringLiteral("Számlák:"), font(9, true));
-    d.text(r, 70, QStringLiteral("Befizetések:"), font(9, true));
-    d.text(r, 135, QStringLiteral("Év eleji nyitó:") + core::formatAmount(s.balance.opening), font(9));
+    d.text(r, 10, QStringLiteral("Számlák:"), statementFont(9, true));
+    d.text(r, 70, QStringLiteral("Befizetések:"), statementFont(9, true));
+    d.text(r, 135, QStringLiteral("Év eleji nyitó:") + core::formatAmount(s.balance.opening), statementFont(9));
     const core::Money b = s.balance.balance;
     d.text(r + 10, 135,
            (b > core::Money() ? QStringLiteral("Túlfizetés:") : QStringLiteral("Hátralék:")) +
                core::formatAmount(b < core::Money() ? -b : b),
-           font(9, true));
+           statementFont(9, true));
     d.text(289, 10,
            QStringLiteral("Befizetések bizonylatszámainál a \"Z\" jelű tételek az év végi záráskori egyenleget "
                           "mutatják."),
-           font(7, false, true));
+           statementFont(7, false, true));
     r += 5;
     r = lists(d, s.current, r, pageEnd);
-    d.text(r, 10, QStringLiteral("Számlák összesen:") + core::formatAmount(sum(s.current.invoices)), font(9));
-    d.text(r, 70, QStringLiteral("Befizetések összesen:") + core::formatAmount(sum(s.current.payments)), font(9));
+    d.text(r, 10, QStringLiteral("Számlák összesen:") + core::formatAmount(sum(s.current.invoices)), statementFont(9));
+    d.text(r, 70, QStringLiteral("Befizetések összesen:") + core::formatAmount(sum(s.current.payments)), statementFont(9));
     if (s.withEarlier) {
         r += 10;
-        d.text(r, 10, QStringLiteral("Elozo évek számlái:"), font(8, true));
-        d.text(r, 70, QStringLiteral("Elozo évek befizetései:"), font(8, true));
+        d.text(r, 10, QStringLiteral("Elozo évek számlái:"), statementFont(8, true));
+        d.text(r, 70, QStringLiteral("Elozo évek befizetései:"), statementFont(8, true));
         r += 5;
         lists(d, s.earlier, r, pageEnd);
     }

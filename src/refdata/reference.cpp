@@ -9,7 +9,7 @@ namespace tarvo::refdata {
 
 namespace {
 
-QString text(const db::Row& row, int position) {
+QString fieldText(const db::Row& row, int position) {
     return row.field(position).toString().trimmed();
 }
 
@@ -274,7 +274,7 @@ std::optional<Town> readTown(db::Database& db, const QString& id) {
         return std::nullopt;
     }
     const db::Row row = r.first();
-    return Town{text(row, 1), text(row, 2), text(row, 3), text(row, 4), text(row, 5)};
+    return Town{fieldText(row, 1), fieldText(row, 2), fieldText(row, 3), fieldText(row, 4), fieldText(row, 5)};
 }
 
 core::Result<QString> saveTown(db::Database& db, const Town& town) {
@@ -298,7 +298,7 @@ std::optional<Bank> readBank(db::Database& db, const QString& id) {
         return std::nullopt;
     }
     const db::Row row = r.first();
-    return Bank{text(row, 1), text(row, 2), text(row, 3), text(row, 4)};
+    return Bank{fieldText(row, 1), fieldText(row, 2), fieldText(row, 3), fieldText(row, 4)};
 }
 
 core::Result<QString> saveBank(db::Database& db, const Bank& bank) {
@@ -318,7 +318,7 @@ std::optional<Street> readStreet(db::Database& db, const QString& id) {
         return std::nullopt;
     }
     const db::Row row = r.first();
-    return Street{text(row, 1), text(row, 2), text(row, 3)};
+    return Street{fieldText(row, 1), fieldText(row, 2), fieldText(row, 3)};
 }
 
 core::Result<QString> saveStreet(db::Database& db, const Street& street) {
@@ -373,9 +373,9 @@ std::optional<BoxType> readBoxType(db::Database& db, const QString& id) {
         return std::nullopt;
     }
     const db::Row row = r.first();
-    BoxType box{text(row, 1), text(row, 2), text(row, 3), {}};
+    BoxType box{fieldText(row, 1), fieldText(row, 2), fieldText(row, 3), {}};
     for (int i = 0; i < 7; ++i) {
-        box.connectors[i] = text(row, 4 + i) == u"1";
+        box.connectors[i] = fieldText(row, 4 + i) == u"1";
     }
     return box;
 }
@@ -410,15 +410,15 @@ std::optional<Device> readDevice(db::Database& db, const QString& id) {
     }
     const db::Row row = r.first();
     Device d;
-    d.id = text(row, 1);
-    d.typeId = text(row, 2);
-    d.typeName = text(row, 3);
-    d.serial = text(row, 4);
-    d.lMac = text(row, 5);
-    d.dMac = text(row, 6);
-    d.placed = text(row, 7);
+    d.id = fieldText(row, 1);
+    d.typeId = fieldText(row, 2);
+    d.typeName = fieldText(row, 3);
+    d.serial = fieldText(row, 4);
+    d.lMac = fieldText(row, 5);
+    d.dMac = fieldText(row, 6);
+    d.placed = fieldText(row, 7);
     d.bought = core::dateText(row.field(8).toDate());
-    d.location = text(row, 9);
+    d.location = fieldText(row, 9);
     return d;
 }
 
@@ -455,7 +455,7 @@ std::optional<Phone> readPhone(db::Database& db, const QString& id) {
         return std::nullopt;
     }
     const db::Row row = r.first();
-    return Phone{text(row, 1), text(row, 2), text(row, 3) == u"I"};
+    return Phone{fieldText(row, 1), fieldText(row, 2), fieldText(row, 3) == u"I"};
 }
 
 core::Result<QString> savePhone(db::Database& db, const Phone& phone) {

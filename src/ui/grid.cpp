@@ -55,4 +55,10 @@ void SQLDELETE_RECORD(db::Database& db, const QString& table, QTableWidget* grid
               QStringLiteral("?"));
 }
 
+QTableWidgetItem* readOnlyCell(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
 }  // namespace tarvo::ui

@@ -3,6 +3,7 @@
 #include "db/database.h"
 
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace tarvo::ui {
 
@@ -17,5 +18,8 @@ void DELETE_RECORD(db::Database& db, const QString& table, QTableWidget* grid,
 // and a named key column; the question ends with one question mark.
 void SQLDELETE_RECORD(db::Database& db, const QString& table, QTableWidget* grid,
                       int descriptionColumn, const QString& keyColumn);
+
+// A grid cell the clerk reads but cannot edit.
+QTableWidgetItem* readOnlyCell(const QString& text);
 
 }  // namespace tarvo::ui

@@ -26,7 +26,7 @@ void copyLookupLists(const QString& to) {
     }
 }
 
-const QString kSalt = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QString kAppSalt = QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
 
 void writeSalt(const QString& folder, const QString& salt) {
     QSettings ini(folder + QStringLiteral("/Tarvo.Ini"), QSettings::IniFormat);
@@ -38,7 +38,7 @@ TEST(Startup, ReadsTheShippedListsAndReportsAMissingOne) {
     QTemporaryDir dir;
     copyLookupLists(dir.path());
     QFile::remove(dir.path() + QStringLiteral("/Rendszer/DigitType.dat"));
-    writeSalt(dir.path(), kSalt);
+    writeSalt(dir.path(), kAppSalt);
     app::Session session;
     test::ScriptedPrompter prompter;
     EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QString()), app::StartupEnd::OpenWindows);
@@ -66,7 +66,7 @@ TEST(Startup, InstallationSecretsComeFromTheIniFile) {
     copyLookupLists(dir.path());
     {
         QSettings ini(dir.filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Telepites/CSALT"), kSalt);
+        ini.setValue(QStringLiteral("Telepites/CSALT"), kAppSalt);
         ini.setValue(QStringLiteral("Telepites/CTICKETINGPOSTPASSWORD"), QStringLiteral("jelszo16"));
     }
     app::Session session;
@@ -74,7 +74,7 @@ TEST(Startup, InstallationSecretsComeFromTheIniFile) {
     EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
     test::ScriptedPrompter prompter;
     EXPECT_EQ(app::runStartup(session, prompter, dir.path(), QString()), app::StartupEnd::OpenWindows);
-    EXPECT_EQ(session.CSALT, kSalt);
+    EXPECT_EQ(session.CSALT, kAppSalt);
     EXPECT_EQ(session.CTICKETINGPOSTPASSWORD, QStringLiteral("jelszo16"));
     EXPECT_TRUE(session.CHFCSMARTCONNPASSWORD.isEmpty());
 }
@@ -110,12 +110,12 @@ TEST(Startup, ASaltNoLoginCouldMatchIsRefusedAtStart) {
     const struct {
         QString salt;
         app::StartupEnd end;
-    } cases[] = {{kSalt, app::StartupEnd::OpenWindows},
+    } cases[] = {{kAppSalt, app::StartupEnd::OpenWindows},
                  {QString(), app::StartupEnd::Failed},
                  {QStringLiteral("ab12"), app::StartupEnd::Failed},
-                 {kSalt.toUpper(), app::StartupEnd::Failed},
-                 {kSalt + QStringLiteral("0"), app::StartupEnd::Failed},
-                 {kSalt.left(63) + QStringLiteral("g"), app::StartupEnd::Failed}};
+                 {kAppSalt.toUpper(), app::StartupEnd::Failed},
+                 {kAppSalt + QStringLiteral("0"), app::StartupEnd::Failed},
+                 {kAppSalt.left(63) + QStringLiteral("g"), app::StartupEnd::Failed}};
     for (const auto& c : cases) {
         writeSalt(dir.path(), c.salt);
         app::Session session;

@@ -20,13 +20,13 @@
 using namespace tarvo;
 
 namespace {
-const QString kSalt = QStringLiteral("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
+const QString kLoginSalt = QStringLiteral("fedcba9876543210fedcba9876543210fedcba9876543210fedcba9876543210");
 
 class LoginTest : public test::DatabaseTest {
 protected:
     void SetUp() override {
         DatabaseTest::SetUp();
-        session.CSALT = kSalt;
+        session.CSALT = kLoginSalt;
         session.programFolder = dir.path();
         registry = std::make_unique<app::ServerRegistry>(dir.filePath(QStringLiteral("Server.Dbf")), "kulcs");
         const db::ConnectParams server = test::testServer();
@@ -39,7 +39,7 @@ protected:
     int addUser(const QString& name, const QString& password, QDate pwUpdate, int admin = 0) {
         const db::ResultSet r = db().SQL(
             u"INSERT INTO users (usernev, jelszo, gepnev, jog, admin, pw_update) VALUES (?, ?, 'GEP1', '0011', ?, ?)",
-            {name, app::SHA512SALT(password, kSalt), admin, pwUpdate});
+            {name, app::SHA512SALT(password, kLoginSalt), admin, pwUpdate});
         return static_cast<int>(r.insertId());
     }
     app::AccountContext context() { return {session, db(), prompter(), clock_, QStringLiteral("GEP1")}; }
@@ -83,7 +83,7 @@ TEST_F(LoginTest, EmptyUserListIsTold) {
 
 TEST_F(LoginTest, ForcedChangeCannotBeSkipped) {
     const int id = addUser(QStringLiteral("uj"), QStringLiteral("Kezdo123"), QDate());
-    session.AUSER = {id, QStringLiteral("uj"), app::SHA512SALT(QStringLiteral("Kezdo123"), kSalt),
+    session.AUSER = {id, QStringLiteral("uj"), app::SHA512SALT(QStringLiteral("Kezdo123"), kLoginSalt),
                      QStringLiteral("GEP1"), QStringLiteral("0011"), 0};
     int windowsShown = 0;
     // The first window is closed without a change, the second changes it.
@@ -271,7 +271,7 @@ TEST_F(LoginTest, SecondaryLinksCarryTheLoggedInUserAndRefuseAnEmptyServer) {
         },
         prompter(), log(), {QStringLiteral("GEP1"), QStringLiteral("kiss.os")});
     session.OTICKETSERVER = &ticket;
-    session.AUSER = {id, QStringLiteral("kiss"), app::SHA512SALT(QStringLiteral("Jo123456"), kSalt),
+    session.AUSER = {id, QStringLiteral("kiss"), app::SHA512SALT(QStringLiteral("Jo123456"), kLoginSalt),
                      QStringLiteral("GEP1"), QStringLiteral("0011"), 0};
     app::completeLogin(session, db(), prompter(), clock_, {}, {});
     EXPECT_EQ(ticket.SQL(u"SELECT @username").value(1, 1).toString(), QStringLiteral("kiss"));

@@ -2,6 +2,7 @@
 #include "banking/direct_debit_data.h"
 #include "banking/record_builder.h"
 #include "support/database_test.h"
+#include "support/pdf_text.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -16,11 +17,6 @@ namespace bank = tarvo::test::bank;
 namespace dd = tarvo::test::directdebit;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QDate kToday(2026, 12, 13);
 const QDate kDue(2026, 12, 20);
@@ -130,7 +126,7 @@ TEST_F(Collection, OtpFileIsByteExactWithRoundingCutNamesForeignLettersAndSkippe
              QStringLiteral("Fő utca 7")),
         trailer(3, 2569),
     });
-    const QByteArray written = readAll(path);
+    const QByteArray written = test::fileBytes(path);
     EXPECT_EQ(written, expected);
     // 'Ĉ' is outside the code page as well.
     EXPECT_TRUE(written.contains("Z\xf6ld ? ? \xc1gnes"));
@@ -181,7 +177,7 @@ TEST_F(Collection, EmptyFileOtherBankNameAndTheWindowsOtherPlaces) {
     ASSERT_TRUE(report.has_value()) << report.error().message.toStdString();
     const QString path = QDir::toNativeSeparators(folder_ + QStringLiteral("/KU111111.131"));
     EXPECT_EQ(report->path, path);
-    const QByteArray written = readAll(path);
+    const QByteArray written = test::fileBytes(path);
     EXPECT_EQ(written.size(), 174 + 2 + 24 + 2);
     EXPECT_EQ(written.mid(176), trailer(0, 0) + "\r\n");
     EXPECT_EQ(written.left(30), QByteArray("01BESZED0D999         20261213"));
@@ -203,7 +199,7 @@ TEST_F(Collection, SequenceContinuesFromTheIniWrapsAfter98AndTheIniFollows) {
     for (int i = 0; i < 3; ++i) {
         const auto report = generate();
         ASSERT_TRUE(report.has_value()) << report.error().message.toStdString();
-        numbers.append(QString::fromLatin1(readAll(report->path).mid(30, 4)));
+        numbers.append(QString::fromLatin1(test::fileBytes(report->path).mid(30, 4)));
         mirrored.append(iniSequence());
     }
     EXPECT_EQ(numbers, (QStringList{"0098", "0000", "0001"}));
@@ -261,8 +257,8 @@ TEST_F(Collection, RefusalsLeaveNoFileAndUseNoNumber) {
     }
     const auto report = generate();
     ASSERT_TRUE(report.has_value()) << report.error().message.toStdString();
-    EXPECT_EQ(readAll(report->path).mid(30, 4), QByteArray("0000"));
-    EXPECT_EQ(readAll(report->path).size(), 176 + 3 * 251 + 26);
+    EXPECT_EQ(test::fileBytes(report->path).mid(30, 4), QByteArray("0000"));
+    EXPECT_EQ(test::fileBytes(report->path).size(), 176 + 3 * 251 + 26);
     EXPECT_EQ(QDir(folder_).entryList(QDir::Files), QStringList{"KU202612.OTP"});
 }
 
@@ -293,7 +289,7 @@ TEST_F(Collection, TwoWorkstationsAtOnceNeverShareANumber) {
         const QDir out(homes.filePath(QStringLiteral("out") + QString::number(i)));
         const QStringList files = out.entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1);
-        numbers.insert(QString::fromLatin1(readAll(out.filePath(files[0])).mid(30, 4)));
+        numbers.insert(QString::fromLatin1(test::fileBytes(out.filePath(files[0])).mid(30, 4)));
         delete p;
     }
     EXPECT_EQ(numbers,

@@ -5,6 +5,7 @@
 #include "banking/summary.h"
 #include "db/lease_lock.h"
 #include "support/database_test.h"
+#include "support/pdf_text.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -19,11 +20,6 @@ namespace {
 const QString kStamp = QStringLiteral("2026.12.13 09:30:00");
 const QString kPrefix = QStringLiteral("20261213_093000_");
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The committed fixture files are what the builder makes; with
 // TARVO_WRITE_FIXTURES set the test writes them instead.
 TEST(BankFixtures, CommittedFilesAreTheBuildersOutput) {
@@ -36,7 +32,7 @@ TEST(BankFixtures, CommittedFilesAreTheBuildersOutput) {
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(f.bytes);
         }
-        EXPECT_EQ(readAll(path), f.bytes) << f.name.toStdString();
+        EXPECT_EQ(test::fileBytes(path), f.bytes) << f.name.toStdString();
     }
 }
 
@@ -183,7 +179,7 @@ protected:
 
     QStringList errorLog() {
         const QString text =
-            QString::fromUtf8(readAll(banking::errorLogPath(folders_, clock_.today())));
+            QString::fromUtf8(test::fileBytes(banking::errorLogPath(folders_, clock_.today())));
         QStringList lines = text.split(QStringLiteral("\r\n"));
         if (!lines.isEmpty() && lines.last().isEmpty()) {
             lines.removeLast();
@@ -233,7 +229,7 @@ TEST_F(BankImport, OtpStatementColumnsSignDateRepeatsQuotesAndMalformedFields) {
     // Moved whole to its archive; the malformed line logged by field.
     EXPECT_FALSE(
         QFile::exists(folders_.path(core::Folder::OtpExport, QStringLiteral("K0302.STM"))));
-    EXPECT_EQ(readAll(archived(QStringLiteral("otp"), QStringLiteral("K0302.STM"))),
+    EXPECT_EQ(test::fileBytes(archived(QStringLiteral("otp"), QStringLiteral("K0302.STM"))),
               bank::fixture("K0302.STM").bytes);
     const QString bad = bank::storedLineOf(QStringLiteral("K0302.STM"), 6);
     EXPECT_EQ(
@@ -378,7 +374,7 @@ TEST_F(BankImport, AFailureMidFileLeavesTheFileAndNoRowsAndTheRerunImportsItWhol
                        "állomány a helyén maradt: ")));
     EXPECT_TRUE(failed.error().message.contains(QStringLiteral("tilos")));
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_EQ(readAll(folders_.path(core::Folder::OtpExport, QStringLiteral("K0302.STM"))),
+    EXPECT_EQ(test::fileBytes(folders_.path(core::Folder::OtpExport, QStringLiteral("K0302.STM"))),
               bank::fixture("K0302.STM").bytes);
     EXPECT_TRUE(errorLog().isEmpty());
 

@@ -4,6 +4,7 @@
 #include "banking/mandate_fixtures.h"
 #include "db/lease_lock.h"
 #include "support/database_test.h"
+#include "support/pdf_text.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,11 +18,6 @@ namespace dd = tarvo::test::directdebit;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 TEST(MandateFixtures, CommittedFilesAreTheBuildersOutput) {
     const QString dir =
         qEnvironmentVariable("TARVO_SOURCE_DIR") + QStringLiteral("/tests/data/ugiro");
@@ -33,7 +29,7 @@ TEST(MandateFixtures, CommittedFilesAreTheBuildersOutput) {
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(f.bytes);
         }
-        EXPECT_EQ(readAll(path), f.bytes) << f.name.toStdString();
+        EXPECT_EQ(test::fileBytes(path), f.bytes) << f.name.toStdString();
     }
 }
 
@@ -190,9 +186,9 @@ TEST_F(Mandates, UpdatesEventsMissingSubscriberLogAndArchive) {
 
     EXPECT_FALSE(QFile::exists(otpFile));
     EXPECT_FALSE(QFile::exists(other));
-    EXPECT_EQ(readAll(archived(QStringLiteral("FELH0302.FKI"))),
+    EXPECT_EQ(test::fileBytes(archived(QStringLiteral("FELH0302.FKI"))),
               mf::fixture(QStringLiteral("FELH0302.FKI")).bytes);
-    EXPECT_EQ(readAll(archived(QStringLiteral("masik.FKI"))),
+    EXPECT_EQ(test::fileBytes(archived(QStringLiteral("masik.FKI"))),
               mf::fixture(QStringLiteral("masik.fki")).bytes);
 
     // Nothing left: the run says so and changes nothing.
@@ -212,7 +208,7 @@ TEST_F(Mandates, AMalformedFileStaysWithNothingWrittenAndIsNamedWhileTheOthersGo
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(sub(106), before);  // its good first record was rolled back
     EXPECT_EQ(events().size(), 1);
-    EXPECT_EQ(readAll(bad), mf::fixture(QStringLiteral("ROSSZ.FKI")).bytes);
+    EXPECT_EQ(test::fileBytes(bad), mf::fixture(QStringLiteral("ROSSZ.FKI")).bytes);
     EXPECT_TRUE(QFile::exists(archived(QStringLiteral("masik.FKI"))));
     const QString reason = QStringLiteral("3. sor: hibás kezdő nap: „20150231”");
     EXPECT_EQ(report->title, QStringLiteral("---- HIBA! ----"));
@@ -337,7 +333,7 @@ TEST_F(BankCommands, MandatesAloneAndTheCollectionFileFromTheCommandLine) {
                                            QStringLiteral(".OTP"));
     EXPECT_TRUE(out.startsWith(QStringLiteral("3 számla:      2 569 Ft\n") + file + u'\n'))
         << out.toStdString();
-    EXPECT_EQ(readAll(file).size(), 176 + 3 * 251 + 26);
+    EXPECT_EQ(test::fileBytes(file).size(), 176 + 3 * 251 + 26);
 }
 
 }  // namespace

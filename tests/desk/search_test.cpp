@@ -9,7 +9,7 @@ using namespace tarvo::desk;
 
 namespace {
 
-const QDate kToday(2026, 12, 13);
+const QDate kSearchToday(2026, 12, 13);
 
 struct Found {
     QStringList codes;
@@ -23,7 +23,7 @@ protected:
     std::optional<Found> search(int mode, SearchFields fields = {}, int limit = 300,
                                 bool showPayment = false) {
         SearchRequest r{std::move(fields), mode, limit, showPayment};
-        const auto rows = runSearch(db(), r, kToday, &log());
+        const auto rows = runSearch(db(), r, kSearchToday, &log());
         EXPECT_TRUE(rows.has_value()) << (rows ? "" : rows.error().message.toStdString());
         if (!rows || !*rows) {
             return std::nullopt;
@@ -145,8 +145,8 @@ TEST_F(DeskSearch, SearchTextsAreValuesNeverStatementText) {
 }
 
 TEST_F(DeskSearch, ALimitOfZeroOrADashLeavesTheGridAlone) {
-    EXPECT_FALSE(searchStatement({{}, All, 0, false}, kToday));
-    EXPECT_FALSE(searchStatement({{.extra = QStringLiteral("-")}, All, 300, false}, kToday));
+    EXPECT_FALSE(searchStatement({{}, All, 0, false}, kSearchToday));
+    EXPECT_FALSE(searchStatement({{.extra = QStringLiteral("-")}, All, 300, false}, kSearchToday));
     // A limit below the row count: the name bound must keep the exact order,
     // and a location without a subscriber (no name) still comes first.
     EXPECT_EQ(search(All, {}, 2)->codes, (QStringList{"1", "3"}));
@@ -209,7 +209,7 @@ TEST_F(DeskSearch, TheWithoutRateModeLogsItsStatement) {
 
 TEST_F(DeskSearch, AFailedQueryIsReportedWithTheGridsText) {
     exec("DROP TABLE streets");
-    const auto rows = runSearch(db(), {{}, All, 300, false}, kToday);
+    const auto rows = runSearch(db(), {{}, All, 300, false}, kSearchToday);
     ASSERT_FALSE(rows);
     EXPECT_TRUE(rows.error().message.startsWith(u"PultGrid_fill SQL SELECT hiba: "));
 }

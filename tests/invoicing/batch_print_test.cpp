@@ -31,7 +31,7 @@ namespace {
 
 // Records every document handed over: its name, the printer, the invoice
 // numbers on its pages in page order.
-class RecordingPrinting : public documents::PrintService {
+class BatchPrinting : public documents::PrintService {
 public:
     documents::PrinterList printers() override { return {{u"Laser"_s}, u"Laser"_s, 1}; }
     std::optional<QString> choosePrinter(const QString&) override { return u"Laser"_s; }
@@ -143,7 +143,7 @@ protected:
 
     QTemporaryDir root;
     invoicing::PrintEnvironment environment;
-    RecordingPrinting printing;
+    BatchPrinting printing;
     bp::RunOptions options;
     core::NoProgress progress;
 };

@@ -14,15 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString pdfText(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return test::popplerOutput(f.readAll(), u"pdftotext"_s, {u"-raw"_s})
-        .replace(QRegularExpression(u"[ \t]+"_s), u" "_s);
-}
-
 QString pdfInfo(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -114,13 +105,13 @@ TEST_F(MonthlyPdf, OneFilePerTownFromBothLedgersInNumberOrder) {
         EXPECT_EQ(r->files, (QStringList{folder + u"2025_12_Buda_Pest.pdf"_s, folder + u"2025_12_Kecskemét.pdf"_s}));
         EXPECT_EQ(invoicing::monthlyResultMessage(*r), u"         3 db számla került PDF állományba."_s);
 
-        const QString kecskemet = pdfText(folder + u"2025_12_Kecskemét.pdf"_s);
+        const QString kecskemet = test::pdfFileText(folder + u"2025_12_Kecskemét.pdf"_s);
         EXPECT_EQ(numbersIn(kecskemet), (QStringList{a, c}));
         EXPECT_TRUE(kecskemet.contains(u"S z á m l a"_s));
         EXPECT_FALSE(kecskemet.contains(u"Próba"_s));
         EXPECT_TRUE(kecskemet.contains(u"Példányszám: 00. példány/másolat"_s));
         EXPECT_TRUE(kecskemet.contains(u"Utolsó befizetés dátuma: 2025.12.03 Összege: 2 000 Ft"_s)) << kecskemet.toStdString();
-        EXPECT_EQ(numbersIn(pdfText(folder + u"2025_12_Buda_Pest.pdf"_s)), QStringList{b});
+        EXPECT_EQ(numbersIn(test::pdfFileText(folder + u"2025_12_Buda_Pest.pdf"_s)), QStringList{b});
         const QString info = pdfInfo(folder + u"2025_12_Kecskemét.pdf"_s);
         EXPECT_TRUE(info.contains(QRegularExpression(u"Title: +Számlák\n"_s))) << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression(u"Subject: +2025_12_Kecskemét\n"_s)));

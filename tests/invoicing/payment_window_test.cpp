@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingPrinting : public documents::PrintService {
+class SlipPrinting : public documents::PrintService {
 public:
     documents::PrinterList printers() override { return {}; }
     std::optional<QString> choosePrinter(const QString& job) override {
@@ -62,7 +62,7 @@ protected:
     static QLineEdit* box(QWidget* w, const char* name) { return ui::control<QLineEdit>(w, name); }
 
     app::Session session;
-    RecordingPrinting printing;
+    SlipPrinting printing;
     QStringList dialogs;
     std::function<void(QDialog&)> onDialog;
 };

@@ -42,15 +42,6 @@ public:
 };
 
 // pdftotext -raw with blanks collapsed.
-QString pdfText(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return test::popplerOutput(f.readAll(), u"pdftotext"_s, {u"-raw"_s})
-        .replace(QRegularExpression(u"[ \t]+"_s), u" "_s);
-}
-
 class Printing : public test::InvoicingFixture {
 protected:
     void SetUp() override {
@@ -204,7 +195,7 @@ TEST_F(Printing, SinglePdfNameInformationAndTheExistingFileQuestion) {
     EXPECT_TRUE(info.contains(QRegularExpression(u"Creator: +Velmar Kft.\n"_s)));
     EXPECT_TRUE(info.contains(QRegularExpression(u"Keywords: +Számla, Velmar Kft., KTV, Internet, Telefon\n"_s)));
     EXPECT_TRUE(info.contains(QRegularExpression(u"Page size: +595.27[0-9]* x 841.8[0-9]* pts \\(A4\\)"_s)));
-    const QString text = pdfText(file);
+    const QString text = test::pdfFileText(file);
     EXPECT_TRUE(text.contains(u"Próba"_s));
     EXPECT_FALSE(text.contains(u"***"_s)) << "no slip in a PDF";
 
@@ -254,7 +245,7 @@ TEST_F(Printing, TheInvoiceCarriesWhatTheVatActRequires) {
     auto r = invoicing::CREATEPDFINVOICE(db(), prompter(), printing, environment,
                                          ledger::InvoiceRef{number, 1, core::Cancellation::Live, {}});
     ASSERT_TRUE(r) << r.error().text.toStdString();
-    const QString text = pdfText(r->value->pdfPath);
+    const QString text = test::pdfFileText(r->value->pdfPath);
     const QStringList required = {
         u"Számla kelte: "_s + core::dateText(today),           // issue date
         u"Számlaszám: "_s + number,                              // serial number

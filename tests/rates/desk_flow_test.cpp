@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "rates/windows/rate_window.h"
 #include "ui/named.h"
+#include "support/quiet_shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,12 +25,6 @@ using namespace tarvo;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class NoShell : public ui::Shell {
-public:
-    bool openPath(const QString&) override { return true; }
-    bool openUrl(const QString&) override { return true; }
-};
 
 // Acts on the next modal window of that name once its event loop runs.
 void whenModal(const QString& name, std::function<void(QWidget*)> act) {
@@ -84,7 +79,7 @@ TEST_F(DeskFlowTest, NewSubscriberWithALocationAndTwoRatesAppearsOnTheTree) {
     ASSERT_FALSE(town.isEmpty());
     ASSERT_FALSE(street.isEmpty());
     ui::EntryRegistry entries;
-    NoShell shell;
+    test::QuietShell shell;
     QTemporaryDir root;
     ui::Navigation navigation;
 

@@ -16,6 +16,7 @@
 #include "refdata/windows/entries.h"
 #include "ui/named.h"
 #include "ui/screen_fit.h"
+#include "support/quiet_shell.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -161,12 +162,6 @@ QStringList layoutFaults(QWidget* window) {
     return faults;
 }
 
-class NoShell : public ui::Shell {
-public:
-    bool openPath(const QString&) override { return true; }
-    bool openUrl(const QString&) override { return true; }
-};
-
 class NoPrinting : public documents::PrintService {
 public:
     documents::PrinterList printers() override { return {}; }
@@ -220,7 +215,7 @@ protected:
 
     app::Session session;
     ui::EntryRegistry entries;
-    NoShell shell;
+    test::QuietShell shell;
     NoPrinting printing;
     QTemporaryDir root;
 };

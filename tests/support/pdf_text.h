@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,6 +29,18 @@ inline QString popplerOutput(const QByteArray& pdf, const QString& tool,
     p.start(tool, arguments);
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A file's bytes; empty when it cannot be read.
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A PDF file's text as pdftotext -raw gives it, runs of blanks as one.
+inline QString pdfFileText(const QString& path) {
+    return popplerOutput(fileBytes(path), QStringLiteral("pdftotext"), {QStringLiteral("-raw")})
+        .replace(QRegularExpression(QStringLiteral("[ \t]+")), QStringLiteral(" "));
 }
 
 }  // namespace tarvo::test

@@ -8,6 +8,7 @@
 #include "banking/records.h"
 #include "banking/summary.h"
 #include "ui/named.h"
+#include "ui/grid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,12 +46,6 @@ private:
     core::Prompter& prompter_;
     QProgressBar* bar_;
 };
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 }  // namespace
 
@@ -230,7 +225,7 @@ void CsopBefizNew::open() {
 }
 
 void CsopBefizNew::setBankCell(int row, const QString& label) {
-    files_->setItem(row, 1, cell(label));
+    files_->setItem(row, 1, ui::readOnlyCell(label));
     // Direct-debit answers of the co-operative stand out.
     const QBrush background = label == u"UGIRO DORVÁNY" ? QBrush(kLightBlue) : QBrush();
     for (int c = 0; c < 2; ++c) {
@@ -252,11 +247,11 @@ void CsopBefizNew::FILLFILELISTGRID() {
     files_->setRowCount(0);
     files_->setRowCount(static_cast<int>(found.size()));
     for (int r = 0; r < found.size(); ++r) {
-        QTableWidgetItem* name = cell(found[r].name);
+        QTableWidgetItem* name = ui::readOnlyCell(found[r].name);
         name->setData(Qt::UserRole, found[r].path);
         name->setData(Qt::UserRole + 1, found[r].faulty);
         files_->setItem(r, 0, name);
-        files_->setItem(r, 2, cell(found[r].date));
+        files_->setItem(r, 2, ui::readOnlyCell(found[r].date));
         setBankCell(r, found[r].label);
     }
     if (!found.isEmpty()) {
@@ -366,7 +361,7 @@ void CsopBefizNew::GRIDFILL_CHECKBANKDEPOSITS() {
             cells.append(summaryAmount(m));
         }
         for (int c = 0; c < cells.size(); ++c) {
-            QTableWidgetItem* item = cell(cells[c]);
+            QTableWidgetItem* item = ui::readOnlyCell(cells[c]);
             if (c >= 2) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }

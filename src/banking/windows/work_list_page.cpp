@@ -4,6 +4,7 @@
 #include "banking/status.h"
 #include "core/formats.h"
 #include "ui/named.h"
+#include "ui/grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,12 +28,6 @@ using S = DepositStatus;
 
 QString st(S s) {
     return statusText(s);
-}
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
 }
 
 QTableWidget* smallGrid(const char* name, const QStringList& headers) {
@@ -434,8 +429,8 @@ void WorkListPage::ONCHANGE_INPUT_SEARCHCUSRTOMER() {
     const QSignalBlocker block(customers_);
     customers_->setRowCount(static_cast<int>(found->size()));
     for (int i = 0; i < found->size(); ++i) {
-        customers_->setItem(i, 0, cell(QString::number((*found)[i].id)));
-        customers_->setItem(i, 1, cell((*found)[i].text));
+        customers_->setItem(i, 0, ui::readOnlyCell(QString::number((*found)[i].id)));
+        customers_->setItem(i, 1, ui::readOnlyCell((*found)[i].text));
     }
 }
 
@@ -451,8 +446,8 @@ void WorkListPage::ONCHANGE_INPUTBILLID_SEARCH() {
     if (*found) {
         const QSignalBlocker block(customers_);
         customers_->setRowCount(1);
-        customers_->setItem(0, 0, cell(QString::number((*found)->id)));
-        customers_->setItem(0, 1, cell((*found)->text));
+        customers_->setItem(0, 0, ui::readOnlyCell(QString::number((*found)->id)));
+        customers_->setItem(0, 1, ui::readOnlyCell((*found)->text));
     }
 }
 
@@ -480,16 +475,16 @@ void WorkListPage::GRID_FILL_LASTBILLS(qint64 subId) {
     history_->setRowCount(static_cast<int>(payments->size()));
     for (int i = 0; i < payments->size(); ++i) {
         const HistoryRow& h = (*payments)[i];
-        history_->setItem(i, 0, cell(core::dateText(h.date)));
-        history_->setItem(i, 1, cell(core::formatAmount(h.amount).trimmed()));
-        history_->setItem(i, 2, cell(h.remark));
+        history_->setItem(i, 0, ui::readOnlyCell(core::dateText(h.date)));
+        history_->setItem(i, 1, ui::readOnlyCell(core::formatAmount(h.amount).trimmed()));
+        history_->setItem(i, 2, ui::readOnlyCell(h.remark));
     }
     bills_->setRowCount(static_cast<int>(invoices->size()));
     for (int i = 0; i < invoices->size(); ++i) {
         const HistoryRow& h = (*invoices)[i];
-        bills_->setItem(i, 0, cell(core::dateText(h.date)));
-        bills_->setItem(i, 1, cell(h.number));
-        bills_->setItem(i, 2, cell(core::formatAmount(h.amount).trimmed()));
+        bills_->setItem(i, 0, ui::readOnlyCell(core::dateText(h.date)));
+        bills_->setItem(i, 1, ui::readOnlyCell(h.number));
+        bills_->setItem(i, 2, ui::readOnlyCell(core::formatAmount(h.amount).trimmed()));
     }
 }
 

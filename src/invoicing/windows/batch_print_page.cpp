@@ -4,6 +4,7 @@
 #include "invoicing/batch_run.h"
 #include "invoicing/windows/print_windows.h"
 #include "ui/named.h"
+#include "ui/grid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,12 +32,6 @@ const QColor kPink(255, 200, 200);
 const QColor kGreen(220, 255, 220);
 const QColor kYellow(255, 255, 220);
 const QColor kViolet(255, 220, 255);
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
 
 }  // namespace
 
@@ -201,14 +196,14 @@ void BatchPrintPage::GRID_FILL_PRN_SRC() {
     grid_->setRowCount(static_cast<int>(rows_.size()) + 2);
     for (int r = 0; r < rows_.size(); ++r) {
         const batchprint::ListRow& row = rows_.at(r);
-        grid_->setItem(r, 0, cell(QString::number(row.id)));
-        grid_->setItem(r, 1, cell(QString::number(row.cityId)));
-        grid_->setItem(r, 2, cell(row.marked ? QStringLiteral("X") : QString()));
-        grid_->setItem(r, 3, cell(row.town));
-        grid_->setItem(r, 4, cell(row.postcode));
+        grid_->setItem(r, 0, ui::readOnlyCell(QString::number(row.id)));
+        grid_->setItem(r, 1, ui::readOnlyCell(QString::number(row.cityId)));
+        grid_->setItem(r, 2, ui::readOnlyCell(row.marked ? QStringLiteral("X") : QString()));
+        grid_->setItem(r, 3, ui::readOnlyCell(row.town));
+        grid_->setItem(r, 4, ui::readOnlyCell(row.postcode));
         const QList<int> counts = row.counts();
         for (int i = 0; i < counts.size(); ++i) {
-            auto* item = cell(QString::number(counts.at(i)));
+            auto* item = ui::readOnlyCell(QString::number(counts.at(i)));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (counts.at(i) == 0) {
                 item->setForeground(kPale);
@@ -219,7 +214,7 @@ void BatchPrintPage::GRID_FILL_PRN_SRC() {
         if (row.errors != 0) {
             grid_->item(r, 8)->setBackground(kPink);
         }
-        auto* cycle = cell(row.cycle);
+        auto* cycle = ui::readOnlyCell(row.cycle);
         if (row.cycle == u"Kézi") {
             cycle->setBackground(kYellow);
         } else if (row.cycle == u"Időszakos") {
@@ -230,11 +225,11 @@ void BatchPrintPage::GRID_FILL_PRN_SRC() {
     const int lines = static_cast<int>(rows_.size());
     const QList<int> sums = batchprint::listTotals(rows_);
     for (int col = 4; col < 29; ++col) {
-        grid_->setItem(lines, col, cell(QStringLiteral("=====")));
+        grid_->setItem(lines, col, ui::readOnlyCell(QStringLiteral("=====")));
     }
-    grid_->setItem(lines + 1, 4, cell(QStringLiteral("Össz.:")));
+    grid_->setItem(lines + 1, 4, ui::readOnlyCell(QStringLiteral("Össz.:")));
     for (int i = 0; i < sums.size(); ++i) {
-        auto* item = cell(QString::number(sums.at(i)));
+        auto* item = ui::readOnlyCell(QString::number(sums.at(i)));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (sums.at(i) == 0) {
             item->setForeground(kPale);
