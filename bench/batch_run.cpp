@@ -19,6 +19,7 @@
 #include "core/text_log.h"
 #include "core/vat.h"
 #include "db/database.h"
+#include "db/helpers.h"
 #include "db/migrations.h"
 #include "db/transaction.h"
 #include "invoicing/collect.h"
@@ -170,7 +171,7 @@ void headerValues(db::Params& p, core::SubscriberId s, const QString& number,
 }
 
 QString rows(int count, int values) {
-    QString one = QStringLiteral("(") + invoicing::placeholders(values) + QStringLiteral(")");
+    QString one = QStringLiteral("(") + db::placeholders(values) + QStringLiteral(")");
     QStringList all;
     for (int i = 0; i < count; ++i) {
         all.append(one);
@@ -276,7 +277,7 @@ qint64 floorRun(db::Database& db, const QList<Invoice>& invoices, QDate today, q
                         QStringLiteral(
                             "UPDATE nf_invoices SET szlazva = 'I', invoice_biz = CASE id") +
                             cases + QStringLiteral(" END WHERE id IN (") +
-                            invoicing::placeholders(marks.size()) + QStringLiteral(")"),
+                            db::placeholders(marks.size()) + QStringLiteral(")"),
                         params);
                 }
                 return {};

@@ -3,6 +3,7 @@
 #include "app/rendszer.h"
 #include "core/codes.h"
 #include "core/formats.h"
+#include "db/helpers.h"
 
 #include <QDir>
 #include <QHash>
@@ -99,15 +100,6 @@ public:
 private:
     db::Database& db_;
 };
-
-QString placeholders(qsizetype n) {
-    QString s;
-    s.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i) {
-        s += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    }
-    return s;
-}
 
 QString tableName(LedgerTable table) {
     return table == LedgerTable::Current ? QStringLiteral("invoices")
@@ -207,7 +199,7 @@ core::Result<QHash<qint64, InvoiceHeader>> readHeaders(db::Database& db, LedgerT
         QStringLiteral(
             " t LEFT JOIN subs s ON s.id = t.sub_id LEFT JOIN streets st ON st.id = s.street_id"
             " WHERE t.id IN (") +
-        placeholders(ids.size()) + QStringLiteral(")");
+        db::placeholders(ids.size()) + QStringLiteral(")");
     db::Params params;
     params.reserve(ids.size());
     for (const qint64 id : ids) {
@@ -258,7 +250,8 @@ core::Result<QHash<QString, QList<Item>>> readItems(db::Database& db, LedgerTabl
     }
     const QString text = QStringLiteral("SELECT t.biz, t.cikk, t.db, t.me, t.afa, t.ft FROM ") +
                          tableName(table) + QStringLiteral(" t WHERE t.jel = ? AND t.biz IN (") +
-                         placeholders(numbers.size()) + QStringLiteral(") ORDER BY t.biz, t.id");
+                         db::placeholders(numbers.size()) +
+                         QStringLiteral(") ORDER BY t.biz, t.id");
     db::Params params{core::codeText(core::RowKind::InvoiceLine)};
     params.reserve(numbers.size() + 1);
     for (const QString& n : numbers) {

@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/money.h"
 #include "core/text_log.h"
+#include "db/helpers.h"
 #include "db/lease_lock.h"
 #include "db/transaction.h"
 
@@ -56,15 +57,6 @@ QString stmKey(const QString& id) {
         --end;
     }
     return id.left(end).toCaseFolded();
-}
-
-QString placeholders(qsizetype count) {
-    QString out;
-    out.reserve(count * 3);
-    for (qsizetype i = 0; i < count; ++i) {
-        out += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    }
-    return out;
 }
 
 constexpr qsizetype kLookupChunk = 500;
@@ -222,7 +214,7 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             const QStringList chunk = hashes.mid(from, kLookupChunk);
             const QString sql =
                 QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
-                placeholders(chunk.size()) + QStringLiteral(") ORDER BY id");
+                db::placeholders(chunk.size()) + QStringLiteral(") ORDER BY id");
             const auto rows = context.db.query(sql, db::Params(chunk.begin(), chunk.end()));
             if (!rows) {
                 return core::fail(failedMessage(path, rows.error().message), rows.error().detail);
@@ -241,7 +233,7 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
             const QString sql =
                 QStringLiteral(
                     "SELECT DISTINCT stm_record_id FROM bank_deposits WHERE stm_record_id IN (") +
-                placeholders(chunk.size()) + u')';
+                db::placeholders(chunk.size()) + u')';
             const auto rows = context.db.query(sql, db::Params(chunk.begin(), chunk.end()));
             if (!rows) {
                 return core::fail(failedMessage(path, rows.error().message), rows.error().detail);
@@ -436,7 +428,7 @@ core::Result<FileReport> IMPORTCSVTOTABLE(ImportContext& context, const QString&
         const QStringList chunk = ownHashes.mid(from, kLookupChunk);
         const auto own = context.db.query(
             QStringLiteral("SELECT id, hash, occurrence FROM bank_deposits WHERE hash IN (") +
-                placeholders(chunk.size()) + u')',
+                db::placeholders(chunk.size()) + u')',
             db::Params(chunk.begin(), chunk.end()));
         if (!own) {
             return core::fail(failedMessage(path, own.error().message), own.error().detail);

@@ -3,6 +3,7 @@
 #include "banking/records.h"
 #include "core/codes.h"
 #include "core/formats.h"
+#include "db/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +18,6 @@ using documents::Font;
 
 QString dateTimeShown(const QDateTime& when) {
     return core::dateText(when.date()) + u' ' + when.time().toString(QStringLiteral("hh:mm:ss"));
-}
-
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i) {
-        marks.append(QStringLiteral("?"));
-    }
-    return marks.join(QStringLiteral(", "));
 }
 
 // Payment rows of both the live and the archive table that meet the
@@ -43,7 +36,7 @@ PaymentRows paymentRows(const PaymentCondition& c, const QString& columns) {
             QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + table +
             QStringLiteral(" i") +
             QStringLiteral(" WHERE i.jel = ? AND i.datum BETWEEN ? AND ? AND i.tipus IN (") +
-            placeholders(c.types.size()) + u')';
+            db::placeholders(c.types.size()) + u')';
         rows.params += {core::codeText(core::RowKind::Payment), c.from, c.to};
         for (const QString& type : c.types) {
             rows.params.append(type);
@@ -149,7 +142,7 @@ core::Result<QList<UnmatchedDeposit>> unmatchedDeposits(db::Database& db, QDate 
         QStringLiteral("SELECT id, stm_record_id, deposit_date, amount, bank, "
                        "DATE_FORMAT(created, '%Y-%m-%d %H:%i') AS created_at, status "
                        "FROM bank_deposits WHERE deposit_date BETWEEN ? AND ? AND status IN (") +
-            placeholders(statuses.size()) + QStringLiteral(") ORDER BY deposit_date, bank, id"),
+            db::placeholders(statuses.size()) + QStringLiteral(") ORDER BY deposit_date, bank, id"),
         params);
     if (!r) {
         return std::unexpected(r.error());

@@ -4,9 +4,8 @@
 
 namespace tarvo::db {
 
-ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
-                const Assignments& values, const QString& condition,
-                const Params& conditionParams) {
+ResultSet SQLBE(Database& db, const QString& mode, const QString& table, const Assignments& values,
+                const QString& condition, const Params& conditionParams) {
     const bool insert = mode == u"INS";
     if (!isIdentifier(table) || values.isEmpty()) {
         return ResultSet::failure(-1, QStringLiteral("Belső hiba: hibás tábla: ") + table);
@@ -22,7 +21,8 @@ ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
         }
         text += (i ? QStringLiteral(",`") : QStringLiteral("`")) + column + QStringLiteral("`=?");
         const auto columnInfo = columns.constFind(column.toLower());
-        const bool emptyText = value.kind() == core::Value::Kind::Text && value.toString().trimmed().isEmpty();
+        const bool emptyText =
+            value.kind() == core::Value::Kind::Text && value.toString().trimmed().isEmpty();
         if (columnInfo != columns.constEnd() && columnInfo->kind != ColumnInfo::Kind::Text &&
             (emptyText || (value.kind() == core::Value::Kind::Date && !value.toDate().isValid()))) {
             // An empty field: NULL where the column allows it, else its zero.
@@ -33,11 +33,14 @@ ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
             continue;
         }
         switch (value.kind()) {
-            case core::Value::Kind::Text: params.append(value.toString().trimmed()); break;
+            case core::Value::Kind::Text:
+                params.append(value.toString().trimmed());
+                break;
             case core::Value::Kind::Logical:
                 params.append(value.toBool() ? QStringLiteral("I") : QStringLiteral("N"));
                 break;
-            default: params.append(value);
+            default:
+                params.append(value);
         }
     }
     if (!insert) {
@@ -63,16 +66,16 @@ core::Result<bool> SQLKERES(Database& db, const QString& table, const QString& c
 
 void ESEMENYNAPLO(Database& db, const QString& area, const QString& message,
                   const core::Value& subscriberId, const core::Value& type) {
-    const bool emptyId = subscriberId.isNull() ||
-                         (subscriberId.kind() == core::Value::Kind::Text &&
-                          subscriberId.toString().trimmed().isEmpty());
+    const bool emptyId = subscriberId.isNull() || (subscriberId.kind() == core::Value::Kind::Text &&
+                                                   subscriberId.toString().trimmed().isEmpty());
     const QString subId = emptyId ? QString() : core::ANY2STR(subscriberId);
     const QString kind = type.isNull() ? QStringLiteral("default") : core::ANY2STR(type);
     // A failed event row is in the error log already; the action it records
     // stands.
-    (void)db.SQL(u"INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) "
-                 u"VALUES (now(), ?, ?, ?, ?, ?)",
-                 {area, message, db.userName(), subId, kind});
+    (void)db.SQL(
+        u"INSERT INTO system_events (`date`, modul, msg, `user`, sub_id, `type`) "
+        u"VALUES (now(), ?, ?, ?, ?, ?)",
+        {area, message, db.userName(), subId, kind});
 }
 
 bool deleteById(Database& db, const QString& table, const QString& id, const QString& keyColumn) {
@@ -84,6 +87,15 @@ bool deleteById(Database& db, const QString& table, const QString& id, const QSt
                  QStringLiteral("` = ?"),
              {id})
         .ok();
+}
+
+QString placeholders(qsizetype n) {
+    QString out;
+    out.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i) {
+        out += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    }
+    return out;
 }
 
 }  // namespace tarvo::db

@@ -14,8 +14,8 @@ using Assignments = QList<QPair<QString, core::Value>>;
 // dates (the empty date as NULL). The condition of an UPDATE takes its own
 // '?' values. Returns the statement's result (insert id, error).
 [[nodiscard]] ResultSet SQLBE(Database& db, const QString& mode, const QString& table,
-                const Assignments& values, const QString& condition = {},
-                const Params& conditionParams = {});
+                              const Assignments& values, const QString& condition = {},
+                              const Params& conditionParams = {});
 
 // SQLKERES: whether the table has a row meeting the condition. A failed
 // read is an error, never "no such row".
@@ -30,6 +30,10 @@ void ESEMENYNAPLO(Database& db, const QString& area, const QString& message,
 
 // Deletes the row whose key column equals id; true when the delete ran.
 [[nodiscard]] bool deleteById(Database& db, const QString& table, const QString& id,
-                const QString& keyColumn = QStringLiteral("Id"));
+                              const QString& keyColumn = QStringLiteral("Id"));
+
+// "?, ?, ?": the markers of n bound values, for an IN list or a row of a
+// multi-row insert.
+QString placeholders(qsizetype n);
 
 }  // namespace tarvo::db

@@ -75,8 +75,7 @@ core::Result<void> countInvoice(db::Database& db, qint64 jobId, qint64 headerId,
     params.append(jobId);
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(
-            r.error().after(QStringLiteral("A munka számlálói nem írhatók.")));
+        return std::unexpected(r.error().after(QStringLiteral("A munka számlálói nem írhatók.")));
     }
     if (r->affectedRows() == 0) {
         return core::fail(
@@ -250,7 +249,7 @@ private:
                     db_.query(QStringLiteral("SELECT sub_id FROM invoiceheaders WHERE "
                                              "cities_for_invoices_id = ? AND storno <> ? "
                                              "AND sub_id IN (") +
-                                  placeholders(group.size()) + QStringLiteral(")"),
+                                  db::placeholders(group.size()) + QStringLiteral(")"),
                               params);
                 if (!billed) {
                     return std::unexpected(billed.error());
@@ -659,8 +658,7 @@ core::Result<qint64> queueOne(db::Database& db, const Worker& worker, const Peri
         {t.cityId, period.year, period.month, t.cycle, t.active, t.statusA, t.statusM, t.statusS,
          t.statusL, core::dateTimeText(worker.now), t.cityId, period.year, period.month, t.cycle});
     if (!r) {
-        return std::unexpected(
-            r.error().after(QStringLiteral("A település nem tehető a sorba.")));
+        return std::unexpected(r.error().after(QStringLiteral("A település nem tehető a sorba.")));
     }
     if (r->affectedRows() == 0) {
         return core::fail(QStringLiteral("A(z) ") + t.name +
@@ -753,7 +751,8 @@ core::Result<RunCounts> DO_CREATEINVOICES(db::Database& db, const Worker& worker
             {codeText(SubscriberStatus::Active), job.cityId, job.cycle, job.id,
              codeText(core::Cancellation::Cancelled)});
         if (!subscribers) {
-            return std::unexpected(subscribers.error().after(QStringLiteral("A település előfizetői nem olvashatók.")));
+            return std::unexpected(subscribers.error().after(
+                QStringLiteral("A település előfizetői nem olvashatók.")));
         }
         if (auto billed = biller.bill(job.id, true, job.town, idsOf(*subscribers)); !billed) {
             return std::unexpected(billed.error());
@@ -820,7 +819,7 @@ core::Result<RunCounts> correctionPass(db::Database& db, const Worker& worker, c
             params.append(id);
         }
         const auto r = db.query(QStringLiteral("SELECT id FROM subs WHERE aktiv = ? AND id IN (") +
-                                    placeholders(ids.numbers.size()) +
+                                    db::placeholders(ids.numbers.size()) +
                                     QStringLiteral(") ORDER BY city_id, id"),
                                 params);
         if (!r) {
@@ -978,7 +977,7 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period,
         codeText(SubscriberStatus::Active),      period.cycle, period.year, period.month,
         codeText(core::Cancellation::Cancelled), period.year,  period.month};
     if (!towns.isEmpty()) {
-        statement += QStringLiteral(" AND s.city_id IN (") + placeholders(towns.size()) +
+        statement += QStringLiteral(" AND s.city_id IN (") + db::placeholders(towns.size()) +
                      QStringLiteral(")");
         for (qint64 t : towns) {
             params.append(t);
@@ -987,8 +986,7 @@ core::Result<Preview> previewMonth(db::Database& db, const Period& period,
     statement += QStringLiteral(" ORDER BY s.city_id, s.id");
     const auto r = db.query(statement, params);
     if (!r) {
-        return std::unexpected(
-            r.error().after(QStringLiteral("Az előfizetők nem olvashatók.")));
+        return std::unexpected(r.error().after(QStringLiteral("Az előfizetők nem olvashatók.")));
     }
     Preview preview;
     preview.total.name = QStringLiteral("Össz.:");

@@ -3,6 +3,7 @@
 #include "common/lookups.h"
 #include "core/formats.h"
 #include "core/rounding.h"
+#include "db/helpers.h"
 
 #include <algorithm>
 
@@ -36,21 +37,15 @@ WideInt scaled(const Decimal& d, int scale) {
     return units;
 }
 
-QString textOf(const core::Value& v) { return v.toString(); }
+QString textOf(const core::Value& v) {
+    return v.toString();
+}
 
 }  // namespace
 
-QString placeholders(qsizetype n) {
-    QString out;
-    out.reserve(n * 3);
-    for (qsizetype i = 0; i < n; ++i) {
-        out += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    }
-    return out;
-}
-
-core::Result<QList<Line>> DIJFELGYUJT(db::Database& db, const QList<core::SubscriberId>& subscribers,
-                                      QDate today, PackageMode mode) {
+core::Result<QList<Line>> DIJFELGYUJT(db::Database& db,
+                                      const QList<core::SubscriberId>& subscribers, QDate today,
+                                      PackageMode mode) {
     QList<Line> lines;
     if (subscribers.isEmpty()) {
         return lines;
@@ -60,13 +55,16 @@ core::Result<QList<Line>> DIJFELGYUJT(db::Database& db, const QList<core::Subscr
     params.append(today);
     const QString statement =
         QStringLiteral(
-            "SELECT l.sub_id, r.provlocation_id, r.product_id, p.nev, r.db, r.eft, p.ft, p.afa, p.itj, p.me, "
+            "SELECT l.sub_id, r.provlocation_id, r.product_id, p.nev, r.db, r.eft, p.ft, p.afa, "
+            "p.itj, p.me, "
             "p.csoport, r.kezdete, r.lej, r.comment AS rate_comment, p.comment AS product_comment "
             "FROM rates r JOIN provlocations l ON l.id = r.provlocation_id "
             "JOIN products p ON p.id = r.product_id "
             "WHERE l.sub_id IN (") +
-        placeholders(subscribers.size()) +
-        QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY l.sub_id, r.provlocation_id, p.itj, p.nev");
+        db::placeholders(subscribers.size()) +
+        QStringLiteral(
+            ") AND r.kezdete <= ? AND r.lej > ? ORDER BY l.sub_id, r.provlocation_id, p.itj, "
+            "p.nev");
     const auto r = db.query(statement, params);
     if (!r) {
         return std::unexpected(r.error().after(QStringLiteral("A díjtételek nem olvashatók.")));
@@ -93,26 +91,30 @@ core::Result<QList<Line>> DIJFELGYUJT(db::Database& db, const QList<core::Subscr
         line.start = core::dateText(row[u"kezdete"].toDate());
         line.end = core::dateText(row[u"lej"].toDate());
         const QString rateComment = textOf(row[u"rate_comment"]);
-        line.comment = !rateComment.trimmed().isEmpty() ? rateComment : textOf(row[u"product_comment"]);
+        line.comment =
+            !rateComment.trimmed().isEmpty() ? rateComment : textOf(row[u"product_comment"]);
         lines.append(line);
     }
     return lines;
 }
 
-core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::SubscriberId>& subscribers) {
+core::Result<QList<Line>> TELFELGYUJT(db::Database& db,
+                                      const QList<core::SubscriberId>& subscribers) {
     QList<Line> lines;
     if (subscribers.isEmpty()) {
         return lines;
     }
     const auto r = db.query(
-        QStringLiteral("SELECT id, sub_id, provlocation_id, a_number, telszam, description, quantity, "
-                       "unit_price, netto, vat_key, szj_num, DATE_FROM, DATE_TO, INVOICE_GROUP_1, "
-                       "TARIFF_PACKAGE FROM nf_invoices WHERE sub_id IN (") +
-            placeholders(subscribers.size()) +
+        QStringLiteral(
+            "SELECT id, sub_id, provlocation_id, a_number, telszam, description, quantity, "
+            "unit_price, netto, vat_key, szj_num, DATE_FROM, DATE_TO, INVOICE_GROUP_1, "
+            "TARIFF_PACKAGE FROM nf_invoices WHERE sub_id IN (") +
+            db::placeholders(subscribers.size()) +
             QStringLiteral(") AND szlazva IS NULL ORDER BY sub_id, provlocation_id, szj_num, id"),
         idParams(subscribers));
     if (!r) {
-        return std::unexpected(r.error().after(QStringLiteral("A telefonos forgalom nem olvasható.")));
+        return std::unexpected(
+            r.error().after(QStringLiteral("A telefonos forgalom nem olvasható.")));
     }
     struct FeeGroup {
         qint64 subscriber;
@@ -128,8 +130,8 @@ core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::Subscr
         const int vatPercent = vat ? static_cast<int>(vat->rounded()) : 0;
         // Net unit price in 1/10000 forint; the gross one to the fillér.
         const WideInt unit4 = scaled(row[u"unit_price"].toDecimal(), 4);
-        const core::Money gross = core::Money::fromFiller(
-            static_cast<std::int64_t>(core::divRoundHalfAway(unit4 * (100 + vatPercent), 100 * 100)));
+        const core::Money gross = core::Money::fromFiller(static_cast<std::int64_t>(
+            core::divRoundHalfAway(unit4 * (100 + vatPercent), 100 * 100)));
         const QString comment = QStringLiteral("(") + core::dateText(row[u"DATE_FROM"].toDate()) +
                                 QStringLiteral("-") + core::dateText(row[u"DATE_TO"].toDate()) +
                                 QStringLiteral(")");
@@ -172,8 +174,8 @@ core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::Subscr
             line.quantity = core::Quantity::whole(amount.milli() / 60000);
         } else if (unit4 != 0) {
             const WideInt netto4 = scaled(row[u"netto"].toDecimal(), 4);
-            line.quantity = core::Quantity::fromMilli(
-                static_cast<std::int64_t>(core::divRoundHalfAway(netto4 * core::Quantity::kScale, unit4)));
+            line.quantity = core::Quantity::fromMilli(static_cast<std::int64_t>(
+                core::divRoundHalfAway(netto4 * core::Quantity::kScale, unit4)));
         }
         line.productId = 11;
         line.text = textOf(row[u"a_number"]) + QStringLiteral(" ") + textOf(row[u"description"]);
@@ -201,7 +203,8 @@ core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::Subscr
     return lines;
 }
 
-core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>& locationIds, QDate today) {
+core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>& locationIds,
+                                          QDate today) {
     QList<Line> lines;
     if (locationIds.isEmpty()) {
         return lines;
@@ -219,7 +222,8 @@ core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>&
     params << today << today;
     const auto r = db.query(
         QStringLiteral(
-            "SELECT l.sub_id, r.provlocation_id, a.cikk, comp.nev AS component, promo.nev AS promotion, "
+            "SELECT l.sub_id, r.provlocation_id, a.cikk, comp.nev AS component, promo.nev AS "
+            "promotion, "
             "comp.afa, comp.itj, comp.me, t.tier, a.akcios_kedv, a.duo_kedv, a.trio_kedv "
             "FROM rates r JOIN provlocations l ON l.id = r.provlocation_id "
             "JOIN akcios a ON a.cikk = r.product_id "
@@ -227,12 +231,14 @@ core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>&
             "JOIN (SELECT DISTINCT pr.provlocation_id, pr.product_id AS focikk, "
             "F_akcios_csomagok(pr.provlocation_id, pr.product_id) AS tier FROM rates pr "
             "WHERE pr.provlocation_id IN (") +
-            placeholders(locationIds.size()) +
-            QStringLiteral(") AND pr.kezdete <= ? AND pr.lej > ? AND pr.product_id IN (SELECT focikk FROM akcios)) t "
+            db::placeholders(locationIds.size()) +
+            QStringLiteral(") AND pr.kezdete <= ? AND pr.lej > ? AND pr.product_id IN (SELECT "
+                           "focikk FROM akcios)) t "
                            "ON t.provlocation_id = r.provlocation_id AND t.focikk = a.focikk "
                            "WHERE r.provlocation_id IN (") +
-            placeholders(locationIds.size()) +
-            QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY r.provlocation_id, a.focikk, r.id, a.id"),
+            db::placeholders(locationIds.size()) +
+            QStringLiteral(") AND r.kezdete <= ? AND r.lej > ? ORDER BY r.provlocation_id, "
+                           "a.focikk, r.id, a.id"),
         params);
     if (!r) {
         return std::unexpected(r.error().after(QStringLiteral("A kedvezmények nem olvashatók.")));
@@ -247,18 +253,18 @@ core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>&
                     QStringLiteral("}");
         line.quantity = core::Quantity::whole(1);
         switch (row[u"tier"].toInt()) {
-        case 0:
-            line.grossUnit = core::Money();
-            break;
-        case 1:
-            line.grossUnit = row[u"akcios_kedv"].toMoney();
-            break;
-        case 2:
-            line.grossUnit = row[u"duo_kedv"].toMoney();
-            break;
-        default:
-            line.grossUnit = row[u"trio_kedv"].toMoney();
-            break;
+            case 0:
+                line.grossUnit = core::Money();
+                break;
+            case 1:
+                line.grossUnit = row[u"akcios_kedv"].toMoney();
+                break;
+            case 2:
+                line.grossUnit = row[u"duo_kedv"].toMoney();
+                break;
+            default:
+                line.grossUnit = row[u"trio_kedv"].toMoney();
+                break;
         }
         line.vatPercent = static_cast<int>(row[u"afa"].toDecimal().rounded());
         line.serviceCode = textOf(row[u"itj"]);
@@ -278,7 +284,8 @@ void sortInvoiceLines(QList<Line>& lines) {
     });
 }
 
-core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core::SubscriberId>& subscribers,
+core::Result<QList<Line>> collectInvoiceLines(db::Database& db,
+                                              const QList<core::SubscriberId>& subscribers,
                                               QDate today) {
     auto packages = DIJFELGYUJT(db, subscribers, today, PackageMode::Invoicing);
     if (!packages) {
@@ -291,11 +298,13 @@ core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core
     // The locations of all the subscribers in one statement: the batch run
     // collects a few hundred subscribers at a time.
     QList<qint64> locations;
-    const auto found = db.query(QStringLiteral("SELECT id FROM provlocations WHERE sub_id IN (") +
-                                    placeholders(subscribers.size()) + QStringLiteral(") ORDER BY sub_id, id"),
-                                idParams(subscribers));
+    const auto found =
+        db.query(QStringLiteral("SELECT id FROM provlocations WHERE sub_id IN (") +
+                     db::placeholders(subscribers.size()) + QStringLiteral(") ORDER BY sub_id, id"),
+                 idParams(subscribers));
     if (!found) {
-        return std::unexpected(found.error().after(QStringLiteral("A szolgáltatási helyek nem olvashatók.")));
+        return std::unexpected(
+            found.error().after(QStringLiteral("A szolgáltatási helyek nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= found->size(); ++i) {
         locations.append(found->value(i, 1).toInt());

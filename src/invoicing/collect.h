@@ -42,31 +42,32 @@ enum class PackageMode { All, Invoicing };
 // DIJFELGYUJT: the package lines of the subscribers' rates current on the
 // day (start <= day < end; a rate ending that day is not billed), by
 // subscriber, location, service code and product name.
-core::Result<QList<Line>> DIJFELGYUJT(db::Database& db, const QList<core::SubscriberId>& subscribers,
-                                      QDate today, PackageMode mode = PackageMode::All);
+core::Result<QList<Line>> DIJFELGYUJT(db::Database& db,
+                                      const QList<core::SubscriberId>& subscribers, QDate today,
+                                      PackageMode mode = PackageMode::All);
 
 // TELFELGYUJT: the carrier's charges not invoiced yet: one line per call
 // row, connection fees ("KD") grouped by telephone number, tariff package
 // and unit price.
-core::Result<QList<Line>> TELFELGYUJT(db::Database& db, const QList<core::SubscriberId>& subscribers);
+core::Result<QList<Line>> TELFELGYUJT(db::Database& db,
+                                      const QList<core::SubscriberId>& subscribers);
 
 // KEDVEZMENYGYUJT: the promotion discount of every current component rate
 // of a promotion that is itself current at the location, at the tier the
 // database gives for the location (0 none, 1 single, 2 duo, more trio).
-core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>& locationIds, QDate today);
+core::Result<QList<Line>> KEDVEZMENYGYUJT(db::Database& db, const QList<qint64>& locationIds,
+                                          QDate today);
 
 // Everything an invoice of each subscriber bills today: package lines,
 // telephone lines and discounts, each subscriber's lines sorted by the text
 // of location id, service code and line text (the order of the entry grid
 // and of the printed invoice).
-core::Result<QList<Line>> collectInvoiceLines(db::Database& db, const QList<core::SubscriberId>& subscribers,
+core::Result<QList<Line>> collectInvoiceLines(db::Database& db,
+                                              const QList<core::SubscriberId>& subscribers,
                                               QDate today);
 void sortInvoiceLines(QList<Line>& lines);
 
 // The carrier rows the lines bill, in the order collected.
 QList<qint64> chargeIdsOf(const QList<Line>& lines);
-
-// "?, ?, ?" for an IN list of n bound values (n > 0).
-QString placeholders(qsizetype n);
 
 }  // namespace tarvo::invoicing

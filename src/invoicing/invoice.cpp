@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/vat.h"
+#include "db/helpers.h"
 #include "db/transaction.h"
 #include "ledger/counters.h"
 #include "onlinereport/outbox.h"
@@ -12,44 +13,96 @@ namespace {
 
 using core::codeText;
 
-QString cancelledText(core::Cancellation c) { return codeText(c); }
+QString cancelledText(core::Cancellation c) {
+    return codeText(c);
+}
 
 const QString kChooseInvoiceCancel = QStringLiteral("Válassz számlát!");
 const QString kArchive = QStringLiteral("Az ARCHIVBAN nem javíthat!");
 
 // The columns of a ledger row that a credit note copies, the id left out.
-const QStringList kLineColumns{
-    QStringLiteral("sub_id"),   QStringLiteral("provlocation_id"),   QStringLiteral("product_id"),
-    QStringLiteral("cikk"),     QStringLiteral("biz"),               QStringLiteral("datum"),
-    QStringLiteral("db"),       QStringLiteral("ft"),                QStringLiteral("afa"),
-    QStringLiteral("megj"),     QStringLiteral("sztelj"),            QStringLiteral("szhido"),
-    QStringLiteral("fizmod"),   QStringLiteral("jel"),               QStringLiteral("tipus"),
-    QStringLiteral("storno"),   QStringLiteral("itj"),               QStringLiteral("me"),
-    QStringLiteral("forras"),   QStringLiteral("nev"),               QStringLiteral("nev1"),
-    QStringLiteral("irsz"),     QStringLiteral("varos"),             QStringLiteral("kerulet"),
-    QStringLiteral("utca"),     QStringLiteral("hsz"),               QStringLiteral("kozterulet_neve"),
-    QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),  QStringLiteral("epulet"),
-    QStringLiteral("lepcsohaz"), QStringLiteral("szint"),            QStringLiteral("ajto"),
-    QStringLiteral("hrsz"),     QStringLiteral("adoszam"),           QStringLiteral("comment"),
-    QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"),     QStringLiteral("db_time"),
-    QStringLiteral("create_user"), QStringLiteral("kerekites")};
+const QStringList kLineColumns{QStringLiteral("sub_id"),
+                               QStringLiteral("provlocation_id"),
+                               QStringLiteral("product_id"),
+                               QStringLiteral("cikk"),
+                               QStringLiteral("biz"),
+                               QStringLiteral("datum"),
+                               QStringLiteral("db"),
+                               QStringLiteral("ft"),
+                               QStringLiteral("afa"),
+                               QStringLiteral("megj"),
+                               QStringLiteral("sztelj"),
+                               QStringLiteral("szhido"),
+                               QStringLiteral("fizmod"),
+                               QStringLiteral("jel"),
+                               QStringLiteral("tipus"),
+                               QStringLiteral("storno"),
+                               QStringLiteral("itj"),
+                               QStringLiteral("me"),
+                               QStringLiteral("forras"),
+                               QStringLiteral("nev"),
+                               QStringLiteral("nev1"),
+                               QStringLiteral("irsz"),
+                               QStringLiteral("varos"),
+                               QStringLiteral("kerulet"),
+                               QStringLiteral("utca"),
+                               QStringLiteral("hsz"),
+                               QStringLiteral("kozterulet_neve"),
+                               QStringLiteral("kozterulet_tipusa"),
+                               QStringLiteral("hazszam"),
+                               QStringLiteral("epulet"),
+                               QStringLiteral("lepcsohaz"),
+                               QStringLiteral("szint"),
+                               QStringLiteral("ajto"),
+                               QStringLiteral("hrsz"),
+                               QStringLiteral("adoszam"),
+                               QStringLiteral("comment"),
+                               QStringLiteral("ceg_bankszla"),
+                               QStringLiteral("nyomtatva"),
+                               QStringLiteral("db_time"),
+                               QStringLiteral("create_user"),
+                               QStringLiteral("kerekites")};
 
-const QStringList kHeaderColumns{
-    QStringLiteral("sub_id"),  QStringLiteral("bizszam"),   QStringLiteral("megjegyzes"),
-    QStringLiteral("telj"),    QStringLiteral("kelt"),      QStringLiteral("fizhat"),
-    QStringLiteral("nev"),     QStringLiteral("nev1"),      QStringLiteral("irsz"),
-    QStringLiteral("varos"),   QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"),
-    QStringLiteral("hazszam"), QStringLiteral("epulet"),    QStringLiteral("lepcsohaz"),
-    QStringLiteral("szint"),   QStringLiteral("ajto"),      QStringLiteral("hrsz"),
-    QStringLiteral("adoszam"), QStringLiteral("fizmod"),    QStringLiteral("storno"),
-    QStringLiteral("jel"),     QStringLiteral("tipus"),     QStringLiteral("nyomtatva"),
-    QStringLiteral("db"),      QStringLiteral("brutto"),    QStringLiteral("netto"),
-    QStringLiteral("finished"), QStringLiteral("create_user"), QStringLiteral("created"),
-    QStringLiteral("madetype"), QStringLiteral("cities_for_invoices_id"), QStringLiteral("szla_kezbesites"),
-    QStringLiteral("keszites_mod"), QStringLiteral("ceg_bankszla")};
+const QStringList kHeaderColumns{QStringLiteral("sub_id"),
+                                 QStringLiteral("bizszam"),
+                                 QStringLiteral("megjegyzes"),
+                                 QStringLiteral("telj"),
+                                 QStringLiteral("kelt"),
+                                 QStringLiteral("fizhat"),
+                                 QStringLiteral("nev"),
+                                 QStringLiteral("nev1"),
+                                 QStringLiteral("irsz"),
+                                 QStringLiteral("varos"),
+                                 QStringLiteral("kozterulet_neve"),
+                                 QStringLiteral("kozterulet_tipusa"),
+                                 QStringLiteral("hazszam"),
+                                 QStringLiteral("epulet"),
+                                 QStringLiteral("lepcsohaz"),
+                                 QStringLiteral("szint"),
+                                 QStringLiteral("ajto"),
+                                 QStringLiteral("hrsz"),
+                                 QStringLiteral("adoszam"),
+                                 QStringLiteral("fizmod"),
+                                 QStringLiteral("storno"),
+                                 QStringLiteral("jel"),
+                                 QStringLiteral("tipus"),
+                                 QStringLiteral("nyomtatva"),
+                                 QStringLiteral("db"),
+                                 QStringLiteral("brutto"),
+                                 QStringLiteral("netto"),
+                                 QStringLiteral("finished"),
+                                 QStringLiteral("create_user"),
+                                 QStringLiteral("created"),
+                                 QStringLiteral("madetype"),
+                                 QStringLiteral("cities_for_invoices_id"),
+                                 QStringLiteral("szla_kezbesites"),
+                                 QStringLiteral("keszites_mod"),
+                                 QStringLiteral("ceg_bankszla")};
 
 // "(?, ?, ?)" for one row of n values.
-QString rowPlaceholders(qsizetype n) { return QStringLiteral("(") + placeholders(n) + QStringLiteral(")"); }
+QString rowPlaceholders(qsizetype n) {
+    return QStringLiteral("(") + db::placeholders(n) + QStringLiteral(")");
+}
 
 struct StoredInvoice {
     bool found = false;
@@ -61,12 +114,13 @@ struct StoredInvoice {
 
 // The invoice's first line, by number and (when given) subscriber: the
 // current ledger first, then the archive.
-core::Result<StoredInvoice> findInvoice(db::Database& db, const QString& number, core::SubscriberId subscriber,
-                                        bool lock = false) {
+core::Result<StoredInvoice> findInvoice(db::Database& db, const QString& number,
+                                        core::SubscriberId subscriber, bool lock = false) {
     for (const bool archive : {false, true}) {
-        QString statement = QStringLiteral("SELECT sub_id, datum, storno FROM ") +
-                            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
-                            QStringLiteral(" WHERE biz = ? AND jel = ?");
+        QString statement =
+            QStringLiteral("SELECT sub_id, datum, storno FROM ") +
+            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+            QStringLiteral(" WHERE biz = ? AND jel = ?");
         db::Params params{number, codeText(core::RowKind::InvoiceLine)};
         if (subscriber.isValid()) {
             statement += QStringLiteral(" AND sub_id = ?");
@@ -93,7 +147,9 @@ core::Result<StoredInvoice> findInvoice(db::Database& db, const QString& number,
     return StoredInvoice{};
 }
 
-QString notFound(const QString& number) { return QStringLiteral("Nincs ilyen számla: ") + number; }
+QString notFound(const QString& number) {
+    return QStringLiteral("Nincs ilyen számla: ") + number;
+}
 
 }  // namespace
 
@@ -106,13 +162,14 @@ VatCheck SZLAVEGFT(const QList<Line>& lines) {
     check.gross = totals.gross();
     check.vatContent = totals.vatContent();
     check.vatForintsShown = totals.vatContentForintsTruncated();
-    check.overLimit = totals.compareVatContent(core::Money::fromForint(kVatContentLimitForints)) > 0;
+    check.overLimit =
+        totals.compareVatContent(core::Money::fromForint(kVatContentLimitForints)) > 0;
     return check;
 }
 
 QString vatContentMessage(const VatCheck& check) {
-    const QString figure = QStringLiteral("ÁFA tartalom: ") + QString::number(check.vatForintsShown) +
-                           QStringLiteral(" Ft");
+    const QString figure = QStringLiteral("ÁFA tartalom: ") +
+                           QString::number(check.vatForintsShown) + QStringLiteral(" Ft");
     if (check.overLimit) {
         return QStringLiteral(
                    "Az ÁFA tartalom nagyobb mint 100 eFt. Változtass a számlán, hogy 100 eFt alá "
@@ -123,7 +180,9 @@ QString vatContentMessage(const VatCheck& check) {
 }
 
 QString vatContentRefusal(const VatCheck& check) {
-    return QStringLiteral("Nem tudom a számlát menteni, mert az ÁFA tartalma több mint 100 eFt.\r\nÁFA tartalom: ") +
+    return QStringLiteral(
+               "Nem tudom a számlát menteni, mert az ÁFA tartalma több mint 100 eFt.\r\nÁFA "
+               "tartalom: ") +
            QString::number(check.vatForintsShown) + QStringLiteral(" Ft") + QStringLiteral("\r\n") +
            QStringLiteral(" Kérem módosítsa a számla tartalmát.");
 }
@@ -157,20 +216,48 @@ const QString kBuyerSelect = QStringLiteral(
     "SELECT s.id, s.name, s.name2, c.irsz, c.name AS town, s.kerulet, st.name AS street, s.hsz, "
     "st.kozterulet_neve, st.kozterulet_tipusa, s.hazszam, s.epulet, s.lepcsohaz, s.szint, s.ajto, "
     "s.hrsz, s.adoszam, s.fizmod, s.szla_kezbesites "
-    "FROM subs s LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = s.street_id ");
+    "FROM subs s LEFT JOIN cities c ON c.id = s.city_id LEFT JOIN streets st ON st.id = "
+    "s.street_id ");
 
-const QStringList kWrittenLineColumns{
-    QStringLiteral("sub_id"), QStringLiteral("provlocation_id"), QStringLiteral("product_id"),
-    QStringLiteral("cikk"), QStringLiteral("biz"), QStringLiteral("datum"), QStringLiteral("db"),
-    QStringLiteral("ft"), QStringLiteral("afa"), QStringLiteral("megj"), QStringLiteral("sztelj"),
-    QStringLiteral("szhido"), QStringLiteral("fizmod"), QStringLiteral("jel"), QStringLiteral("tipus"),
-    QStringLiteral("storno"), QStringLiteral("itj"), QStringLiteral("me"), QStringLiteral("forras"),
-    QStringLiteral("nev"), QStringLiteral("nev1"), QStringLiteral("irsz"), QStringLiteral("varos"),
-    QStringLiteral("kerulet"), QStringLiteral("utca"), QStringLiteral("hsz"),
-    QStringLiteral("kozterulet_neve"), QStringLiteral("kozterulet_tipusa"), QStringLiteral("hazszam"),
-    QStringLiteral("epulet"), QStringLiteral("lepcsohaz"), QStringLiteral("szint"),
-    QStringLiteral("ajto"), QStringLiteral("hrsz"), QStringLiteral("adoszam"), QStringLiteral("comment"),
-    QStringLiteral("ceg_bankszla"), QStringLiteral("nyomtatva"), QStringLiteral("create_user")};
+const QStringList kWrittenLineColumns{QStringLiteral("sub_id"),
+                                      QStringLiteral("provlocation_id"),
+                                      QStringLiteral("product_id"),
+                                      QStringLiteral("cikk"),
+                                      QStringLiteral("biz"),
+                                      QStringLiteral("datum"),
+                                      QStringLiteral("db"),
+                                      QStringLiteral("ft"),
+                                      QStringLiteral("afa"),
+                                      QStringLiteral("megj"),
+                                      QStringLiteral("sztelj"),
+                                      QStringLiteral("szhido"),
+                                      QStringLiteral("fizmod"),
+                                      QStringLiteral("jel"),
+                                      QStringLiteral("tipus"),
+                                      QStringLiteral("storno"),
+                                      QStringLiteral("itj"),
+                                      QStringLiteral("me"),
+                                      QStringLiteral("forras"),
+                                      QStringLiteral("nev"),
+                                      QStringLiteral("nev1"),
+                                      QStringLiteral("irsz"),
+                                      QStringLiteral("varos"),
+                                      QStringLiteral("kerulet"),
+                                      QStringLiteral("utca"),
+                                      QStringLiteral("hsz"),
+                                      QStringLiteral("kozterulet_neve"),
+                                      QStringLiteral("kozterulet_tipusa"),
+                                      QStringLiteral("hazszam"),
+                                      QStringLiteral("epulet"),
+                                      QStringLiteral("lepcsohaz"),
+                                      QStringLiteral("szint"),
+                                      QStringLiteral("ajto"),
+                                      QStringLiteral("hrsz"),
+                                      QStringLiteral("adoszam"),
+                                      QStringLiteral("comment"),
+                                      QStringLiteral("ceg_bankszla"),
+                                      QStringLiteral("nyomtatva"),
+                                      QStringLiteral("create_user")};
 
 const QString kHeaderInsert = QStringLiteral(
     "INSERT INTO invoiceheaders (sub_id, bizszam, megjegyzes, telj, kelt, fizhat, nev, nev1, "
@@ -180,20 +267,25 @@ const QString kHeaderInsert = QStringLiteral(
     "keszites_mod, ceg_bankszla) VALUES ");
 
 // One header row: 29 values, the creation time, then 5 more.
-QString headerRow() { return rowPlaceholders(29).chopped(1) + QStringLiteral(", COALESCE(?, NOW()), ?, ?, ?, ?, ?)"); }
+QString headerRow() {
+    return rowPlaceholders(29).chopped(1) + QStringLiteral(", COALESCE(?, NOW()), ?, ?, ?, ?, ?)");
+}
 
 struct Sums {
     core::Quantity quantity;
     core::vat::ExactTotals totals;
 };
 
-void appendHeader(db::Params& params, core::SubscriberId subscriberId, const QString& number, const Buyer& buyer,
-                  const QString& paymentMode, const InvoiceOptions& options, const Sums* sums) {
-    const core::Value created = options.now.isValid() ? core::Value(core::dateTimeText(options.now)) : core::Value();
-    params << subscriberId << number << options.remark << options.fulfilment << options.issue << options.due
-           << buyer.name << buyer.name2 << buyer.postcode << buyer.town << buyer.streetName << buyer.streetType
-           << buyer.houseNumber << buyer.building << buyer.staircase << buyer.floor << buyer.door << buyer.parcel
-           << buyer.taxNumber << paymentMode << codeText(core::Cancellation::Live)
+void appendHeader(db::Params& params, core::SubscriberId subscriberId, const QString& number,
+                  const Buyer& buyer, const QString& paymentMode, const InvoiceOptions& options,
+                  const Sums* sums) {
+    const core::Value created =
+        options.now.isValid() ? core::Value(core::dateTimeText(options.now)) : core::Value();
+    params << subscriberId << number << options.remark << options.fulfilment << options.issue
+           << options.due << buyer.name << buyer.name2 << buyer.postcode << buyer.town
+           << buyer.streetName << buyer.streetType << buyer.houseNumber << buyer.building
+           << buyer.staircase << buyer.floor << buyer.door << buyer.parcel << buyer.taxNumber
+           << paymentMode << codeText(core::Cancellation::Live)
            << codeText(core::RowKind::InvoiceLine) << codeText(core::DocumentType::Invoice) << 0;
     if (sums) {
         params << sums->quantity.toDecimal() << sums->totals.gross() << sums->totals.net() << 1;
@@ -204,21 +296,26 @@ void appendHeader(db::Params& params, core::SubscriberId subscriberId, const QSt
            << codeText(options.mode) << options.companyBankAccount;
 }
 
-void appendLine(db::Params& params, core::SubscriberId subscriberId, const Line& l, const QString& number,
-                const Buyer& buyer, const QString& paymentMode, const InvoiceOptions& options) {
+void appendLine(db::Params& params, core::SubscriberId subscriberId, const Line& l,
+                const QString& number, const Buyer& buyer, const QString& paymentMode,
+                const InvoiceOptions& options) {
     params << subscriberId << l.locationId << l.productId << l.text << number << options.issue
-           << l.quantity.toDecimal() << l.grossUnit << l.vatPercent << options.remark << options.fulfilment
-           << options.due << paymentMode << codeText(core::RowKind::InvoiceLine)
-           << codeText(core::DocumentType::Invoice) << codeText(core::Cancellation::Live) << l.serviceCode << l.unit
-           << l.source << buyer.name << buyer.name2 << buyer.postcode << buyer.town << buyer.district << buyer.street
-           << buyer.houseNumberText << buyer.streetName << buyer.streetType << buyer.houseNumber << buyer.building
-           << buyer.staircase << buyer.floor << buyer.door << buyer.parcel << buyer.taxNumber
-           << (l.comment.trimmed().isEmpty() ? core::Value() : core::Value(l.comment)) << options.companyBankAccount
-           << 0 << (options.userOnLines ? core::Value(options.user) : core::Value());
+           << l.quantity.toDecimal() << l.grossUnit << l.vatPercent << options.remark
+           << options.fulfilment << options.due << paymentMode
+           << codeText(core::RowKind::InvoiceLine) << codeText(core::DocumentType::Invoice)
+           << codeText(core::Cancellation::Live) << l.serviceCode << l.unit << l.source
+           << buyer.name << buyer.name2 << buyer.postcode << buyer.town << buyer.district
+           << buyer.street << buyer.houseNumberText << buyer.streetName << buyer.streetType
+           << buyer.houseNumber << buyer.building << buyer.staircase << buyer.floor << buyer.door
+           << buyer.parcel << buyer.taxNumber
+           << (l.comment.trimmed().isEmpty() ? core::Value() : core::Value(l.comment))
+           << options.companyBankAccount << 0
+           << (options.userOnLines ? core::Value(options.user) : core::Value());
 }
 
 QString lineInsert(qsizetype rows) {
-    QString statement = QStringLiteral("INSERT INTO invoices (") + kWrittenLineColumns.join(QStringLiteral(", ")) +
+    QString statement = QStringLiteral("INSERT INTO invoices (") +
+                        kWrittenLineColumns.join(QStringLiteral(", ")) +
                         QStringLiteral(") VALUES ");
     const QString one = rowPlaceholders(kWrittenLineColumns.size());
     for (qsizetype i = 0; i < rows; ++i) {
@@ -228,12 +325,14 @@ QString lineInsert(qsizetype rows) {
 }
 
 const QString kChargesTaken = QStringLiteral(
-    "A telefonos forgalom egy részét közben egy másik számla már kiszámlázta, ezért a számla nem készült el. "
+    "A telefonos forgalom egy részét közben egy másik számla már kiszámlázta, ezért a számla nem "
+    "készült el. "
     "Kérem, nyissa meg újra a számlát.");
 
 }  // namespace
 
-core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core::SubscriberId>& subscribers) {
+core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db,
+                                              const QList<core::SubscriberId>& subscribers) {
     QHash<qint64, Buyer> out;
     if (subscribers.isEmpty()) {
         return out;
@@ -242,11 +341,12 @@ core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core
     for (const core::SubscriberId& s : subscribers) {
         params.append(s);
     }
-    const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id IN (") + placeholders(subscribers.size()) +
-                                QStringLiteral(")"),
+    const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id IN (") +
+                                db::placeholders(subscribers.size()) + QStringLiteral(")"),
                             params);
     if (!r) {
-        return std::unexpected(r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
+        return std::unexpected(
+            r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
     }
     for (qsizetype i = 1; i <= r->size(); ++i) {
         const db::Row row = r->row(i);
@@ -258,7 +358,8 @@ core::Result<QHash<qint64, Buyer>> readBuyers(db::Database& db, const QList<core
 core::Result<Buyer> readBuyer(db::Database& db, core::SubscriberId subscriberId) {
     const auto r = db.query(kBuyerSelect + QStringLiteral("WHERE s.id = ?"), {subscriberId});
     if (!r) {
-        return std::unexpected(r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
+        return std::unexpected(
+            r.error().after(QStringLiteral("Az előfizető adatai nem olvashatók.")));
     }
     if (r->size() == 0) {
         return core::fail(QStringLiteral("Nincs ilyen előfizető: ") + subscriberId.toString());
@@ -285,7 +386,8 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
         appendHeader(headerParams, subscriberId, *number, *buyer, paymentMode, options, nullptr);
         const auto header = db.query(kHeaderInsert + headerRow(), headerParams);
         if (!header) {
-            return std::unexpected(header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
+            return std::unexpected(
+                header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
         }
         const qint64 headerId = static_cast<qint64>(header->insertId());
         if (headerId == 0) {
@@ -302,7 +404,8 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
         }
         const auto written = db.query(lineInsert(lines.size()), params);
         if (!written) {
-            return std::unexpected(written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
+            return std::unexpected(
+                written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
         }
 
         if (!options.chargeIds.isEmpty()) {
@@ -313,15 +416,15 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
                 marks.append(*number);
             }
             mark += QStringLiteral(" WHERE sub_id = ? AND szlazva IS NULL AND id IN (") +
-                    placeholders(options.chargeIds.size()) + QStringLiteral(")");
+                    db::placeholders(options.chargeIds.size()) + QStringLiteral(")");
             marks.append(subscriberId);
             for (qint64 id : options.chargeIds) {
                 marks.append(id);
             }
             const auto marked = db.query(mark, marks);
             if (!marked) {
-                return std::unexpected(
-                    marked.error().after(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
+                return std::unexpected(marked.error().after(
+                    QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
             }
             if (marked->affectedRows() != static_cast<quint64>(options.chargeIds.size())) {
                 return core::fail(kChargesTaken);
@@ -332,16 +435,19 @@ core::Result<WrittenInvoice> writeInvoice(db::Database& db, core::SubscriberId s
             u"UPDATE invoiceheaders SET db = ?, netto = ?, brutto = ?, finished = 1 WHERE id = ?",
             {sums.quantity.toDecimal(), sums.totals.net(), sums.totals.gross(), headerId});
         if (!finished) {
-            return std::unexpected(finished.error().after(QStringLiteral("A számla végösszege nem menthető.")));
+            return std::unexpected(
+                finished.error().after(QStringLiteral("A számla végösszege nem menthető.")));
         }
-        if (auto queued = onlinereport::enqueue(db, {onlinereport::Entry{*number, subscriberId}}); !queued) {
+        if (auto queued = onlinereport::enqueue(db, {onlinereport::Entry{*number, subscriberId}});
+            !queued) {
             return std::unexpected(queued.error());
         }
         return WrittenInvoice{*number, headerId};
     });
 }
 
-core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<InvoiceToWrite>& invoices,
+core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db,
+                                                  const QList<InvoiceToWrite>& invoices,
                                                   const InvoiceOptions& options) {
     QList<WrittenInvoice> out;
     if (invoices.isEmpty()) {
@@ -352,99 +458,104 @@ core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<
             return core::fail(QStringLiteral("A számlának nincs tétele, nem menthető."));
         }
     }
-    const auto done = db::withTransaction(db, std::function<core::Result<void>()>([&]() -> core::Result<void> {
-        out.clear();
-        const qint64 count = invoices.size();
-        const auto taken =
-            ledger::takeCounter(db, ledger::kInvoiceCounter, [count](qint64 stored) { return stored + count; });
-        if (!taken) {
-            return std::unexpected(taken.error());
-        }
-        db::Params headers;
-        QString headerStatement = kHeaderInsert;
-        db::Params lines;
-        qsizetype lineCount = 0;
-        QList<std::pair<qint64, QString>> charges;
-        const QString row = headerRow();
-        for (qsizetype i = 0; i < invoices.size(); ++i) {
-            const InvoiceToWrite& inv = invoices.at(i);
-            const QString number = QString::number(taken->before + 1 + i);
-            const QString paymentMode = options.paymentMode.value_or(inv.buyer.paymentMode);
-            Sums sums;
-            for (const Line& l : inv.lines) {
-                appendLine(lines, inv.subscriberId, l, number, inv.buyer, paymentMode, options);
-                sums.totals.add(l.quantity, l.grossUnit, l.vatPercent);
-                sums.quantity += l.quantity;
-                for (qint64 id : l.chargeIds) {
-                    charges.append({id, number});
+    const auto done = db::withTransaction(
+        db, std::function<core::Result<void>()>([&]() -> core::Result<void> {
+            out.clear();
+            const qint64 count = invoices.size();
+            const auto taken = ledger::takeCounter(
+                db, ledger::kInvoiceCounter, [count](qint64 stored) { return stored + count; });
+            if (!taken) {
+                return std::unexpected(taken.error());
+            }
+            db::Params headers;
+            QString headerStatement = kHeaderInsert;
+            db::Params lines;
+            qsizetype lineCount = 0;
+            QList<std::pair<qint64, QString>> charges;
+            const QString row = headerRow();
+            for (qsizetype i = 0; i < invoices.size(); ++i) {
+                const InvoiceToWrite& inv = invoices.at(i);
+                const QString number = QString::number(taken->before + 1 + i);
+                const QString paymentMode = options.paymentMode.value_or(inv.buyer.paymentMode);
+                Sums sums;
+                for (const Line& l : inv.lines) {
+                    appendLine(lines, inv.subscriberId, l, number, inv.buyer, paymentMode, options);
+                    sums.totals.add(l.quantity, l.grossUnit, l.vatPercent);
+                    sums.quantity += l.quantity;
+                    for (qint64 id : l.chargeIds) {
+                        charges.append({id, number});
+                    }
                 }
+                lineCount += inv.lines.size();
+                appendHeader(headers, inv.subscriberId, number, inv.buyer, paymentMode, options,
+                             &sums);
+                headerStatement += (i == 0 ? QString() : QStringLiteral(", ")) + row;
+                out.append(WrittenInvoice{number, 0});
             }
-            lineCount += inv.lines.size();
-            appendHeader(headers, inv.subscriberId, number, inv.buyer, paymentMode, options, &sums);
-            headerStatement += (i == 0 ? QString() : QStringLiteral(", ")) + row;
-            out.append(WrittenInvoice{number, 0});
-        }
-        // Headers complete at once: inside the transaction nobody sees them
-        // before their lines.
-        const auto header = db.query(headerStatement, headers);
-        if (!header) {
-            return std::unexpected(header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
-        }
-        const auto written = db.query(lineInsert(lineCount), lines);
-        if (!written) {
-            return std::unexpected(written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
-        }
-        if (!charges.isEmpty()) {
-            QString statement = QStringLiteral("UPDATE nf_invoices SET szlazva = 'I'");
-            db::Params params;
-            if (options.numberOnCharges) {
-                statement += QStringLiteral(", invoice_biz = CASE id");
-                for (const auto& [id, number] : charges) {
-                    statement += QStringLiteral(" WHEN ? THEN ?");
-                    params << id << number;
-                }
-                statement += QStringLiteral(" END");
-            }
-            statement += QStringLiteral(" WHERE szlazva IS NULL AND id IN (") + placeholders(charges.size()) +
-                         QStringLiteral(")");
-            for (const auto& charge : charges) {
-                params << charge.first;
-            }
-            const auto marked = db.query(statement, params);
-            if (!marked) {
+            // Headers complete at once: inside the transaction nobody sees them
+            // before their lines.
+            const auto header = db.query(headerStatement, headers);
+            if (!header) {
                 return std::unexpected(
-                    marked.error().after(QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
+                    header.error().after(QStringLiteral("A számla fejléce nem menthető.")));
             }
-            if (marked->affectedRows() != static_cast<quint64>(charges.size())) {
-                return core::fail(kChargesTaken);
+            const auto written = db.query(lineInsert(lineCount), lines);
+            if (!written) {
+                return std::unexpected(
+                    written.error().after(QStringLiteral("A számla tételei nem menthetők.")));
             }
-        }
-        const auto ids = db.query(QStringLiteral("SELECT id, bizszam FROM invoiceheaders WHERE bizszam IN (") +
-                                      placeholders(out.size()) + QStringLiteral(")"),
-                                  [&] {
-                                      db::Params p;
-                                      for (const WrittenInvoice& w : out) {
-                                          p.append(w.number);
-                                      }
-                                      return p;
-                                  }());
-        if (!ids) {
-            return std::unexpected(ids.error());
-        }
-        QHash<QString, qint64> byNumber;
-        for (qsizetype i = 1; i <= ids->size(); ++i) {
-            byNumber.insert(ids->value(i, 2).toString(), ids->value(i, 1).toInt());
-        }
-        for (WrittenInvoice& w : out) {
-            w.headerId = byNumber.value(w.number);
-        }
-        QList<onlinereport::Entry> reports;
-        reports.reserve(out.size());
-        for (qsizetype i = 0; i < out.size(); ++i) {
-            reports.append(onlinereport::Entry{out.at(i).number, invoices.at(i).subscriberId});
-        }
-        return onlinereport::enqueue(db, reports);
-    }));
+            if (!charges.isEmpty()) {
+                QString statement = QStringLiteral("UPDATE nf_invoices SET szlazva = 'I'");
+                db::Params params;
+                if (options.numberOnCharges) {
+                    statement += QStringLiteral(", invoice_biz = CASE id");
+                    for (const auto& [id, number] : charges) {
+                        statement += QStringLiteral(" WHEN ? THEN ?");
+                        params << id << number;
+                    }
+                    statement += QStringLiteral(" END");
+                }
+                statement += QStringLiteral(" WHERE szlazva IS NULL AND id IN (") +
+                             db::placeholders(charges.size()) + QStringLiteral(")");
+                for (const auto& charge : charges) {
+                    params << charge.first;
+                }
+                const auto marked = db.query(statement, params);
+                if (!marked) {
+                    return std::unexpected(marked.error().after(
+                        QStringLiteral("A telefonos forgalom nem jelölhető számlázottnak.")));
+                }
+                if (marked->affectedRows() != static_cast<quint64>(charges.size())) {
+                    return core::fail(kChargesTaken);
+                }
+            }
+            const auto ids = db.query(
+                QStringLiteral("SELECT id, bizszam FROM invoiceheaders WHERE bizszam IN (") +
+                    db::placeholders(out.size()) + QStringLiteral(")"),
+                [&] {
+                    db::Params p;
+                    for (const WrittenInvoice& w : out) {
+                        p.append(w.number);
+                    }
+                    return p;
+                }());
+            if (!ids) {
+                return std::unexpected(ids.error());
+            }
+            QHash<QString, qint64> byNumber;
+            for (qsizetype i = 1; i <= ids->size(); ++i) {
+                byNumber.insert(ids->value(i, 2).toString(), ids->value(i, 1).toInt());
+            }
+            for (WrittenInvoice& w : out) {
+                w.headerId = byNumber.value(w.number);
+            }
+            QList<onlinereport::Entry> reports;
+            reports.reserve(out.size());
+            for (qsizetype i = 0; i < out.size(); ++i) {
+                reports.append(onlinereport::Entry{out.at(i).number, invoices.at(i).subscriberId});
+            }
+            return onlinereport::enqueue(db, reports);
+        }));
     if (!done) {
         return std::unexpected(done.error());
     }
@@ -452,24 +563,28 @@ core::Result<QList<WrittenInvoice>> writeInvoices(db::Database& db, const QList<
 }
 
 core::Verdict<std::optional<WrittenInvoice>> SZLAMENT(db::Database& db, core::Prompter& prompter,
-                                                      const SingleInvoice& invoice, const QDateTime& now) {
+                                                      const SingleInvoice& invoice,
+                                                      const QDateTime& now) {
     const VatCheck check = SZLAVEGFT(invoice.lines);
     if (check.overLimit) {
         return core::refuse(vatContentRefusal(check), {});
     }
     if (invoice.lines.isEmpty()) {
-        return core::refuse(QStringLiteral("A számlának nincs tétele, nem menthető."), QStringLiteral("Hiba"));
+        return core::refuse(QStringLiteral("A számlának nincs tétele, nem menthető."),
+                            QStringLiteral("Hiba"));
     }
     if (invoice.fulfilment.daysTo(invoice.issue) > 15 &&
-        !prompter.question(QStringLiteral("A teljesítés és a számla kelte dátumok közötti különbség\rmeghaladja a "
-                                          "megengedett maximális 15 napot\r\n\r\nBiztos, hogy folytatja a számla "
-                                          "kiállítását?"),
-                           QStringLiteral("Hiba"))) {
+        !prompter.question(
+            QStringLiteral("A teljesítés és a számla kelte dátumok közötti különbség\rmeghaladja a "
+                           "megengedett maximális 15 napot\r\n\r\nBiztos, hogy folytatja a számla "
+                           "kiállítását?"),
+            QStringLiteral("Hiba"))) {
         return core::Outcome<std::optional<WrittenInvoice>>{};
     }
     if (invoice.issue != now.date()) {
-        return core::refuse(QStringLiteral("Visszadátumozva nem készíthet számlát, csak a mai napra!"),
-                            QStringLiteral("Hiba"));
+        return core::refuse(
+            QStringLiteral("Visszadátumozva nem készíthet számlát, csak a mai napra!"),
+            QStringLiteral("Hiba"));
     }
     if (!prompter.question(QStringLiteral("Mehet a számla mentése ?"), QStringLiteral("!"))) {
         return core::Outcome<std::optional<WrittenInvoice>>{};
@@ -494,9 +609,9 @@ core::Verdict<std::optional<WrittenInvoice>> SZLAMENT(db::Database& db, core::Pr
     return core::Outcome<std::optional<WrittenInvoice>>{*written, {}};
 }
 
-core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(db::Database& db, core::Prompter& prompter,
-                                                            const std::optional<SelectedInvoice>& selected,
-                                                            QDate today) {
+core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(
+    db::Database& db, core::Prompter& prompter, const std::optional<SelectedInvoice>& selected,
+    QDate today) {
     if (!selected || selected->number.trimmed().isEmpty()) {
         return core::refuse(kChooseInvoiceCancel, QStringLiteral("!"), core::MessageKind::Warning);
     }
@@ -525,52 +640,59 @@ core::Verdict<std::optional<core::Cancellation>> SZLASTORNO(db::Database& db, co
     if (!prompter.question(QStringLiteral("Biztosan javít?"), QStringLiteral("?"))) {
         return core::Outcome<std::optional<core::Cancellation>>{};
     }
-    const auto toggled = db::withTransaction<core::Cancellation>(db, [&]() -> core::Result<core::Cancellation> {
-        const auto now = findInvoice(db, number, selected->subscriberId, true);
-        if (!now) {
-            return std::unexpected(now.error());
-        }
-        if (!now->found || now->archived) {
-            return core::fail(notFound(number));
-        }
-        // The toggle acts on the state the clerk saw: changed meanwhile by
-        // someone else, it does nothing.
-        if (selected->seen && *selected->seen != now->state) {
-            return core::fail(QStringLiteral("A számla állapotát közben valaki megváltoztatta, ezért nem "
-                                             "javítottam. Kérem, nézze meg újra a számlát."));
-        }
-        const core::Cancellation target = now->state == core::Cancellation::Live ? core::Cancellation::Cancelled
-                                                                                 : core::Cancellation::Live;
-        if (target == core::Cancellation::Cancelled) {
-            // Under the row's lock: the sender takes the same lock before it
-            // sends, so the invoice cannot go out while it is withdrawn.
-            const auto held = db.query(u"SELECT state, request_id FROM nav_outbox WHERE bizszam = ? FOR UPDATE",
-                                       {number});
-            if (!held) {
-                return std::unexpected(held.error());
+    const auto toggled =
+        db::withTransaction<core::Cancellation>(db, [&]() -> core::Result<core::Cancellation> {
+            const auto now = findInvoice(db, number, selected->subscriberId, true);
+            if (!now) {
+                return std::unexpected(now.error());
             }
-            if (held->size() > 0) {
-                onlinereport::Row row;
-                row.state = onlinereport::stateOf(held->value(1, 1).toString()).value_or(onlinereport::State::Queued);
-                row.requestId = held->value(1, 2).toString();
-                if (onlinereport::heldByAuthority(row)) {
-                    return core::fail(onlinereport::cancelRefusal(number));
+            if (!now->found || now->archived) {
+                return core::fail(notFound(number));
+            }
+            // The toggle acts on the state the clerk saw: changed meanwhile by
+            // someone else, it does nothing.
+            if (selected->seen && *selected->seen != now->state) {
+                return core::fail(
+                    QStringLiteral("A számla állapotát közben valaki megváltoztatta, ezért nem "
+                                   "javítottam. Kérem, nézze meg újra a számlát."));
+            }
+            const core::Cancellation target = now->state == core::Cancellation::Live
+                                                  ? core::Cancellation::Cancelled
+                                                  : core::Cancellation::Live;
+            if (target == core::Cancellation::Cancelled) {
+                // Under the row's lock: the sender takes the same lock before it
+                // sends, so the invoice cannot go out while it is withdrawn.
+                const auto held = db.query(
+                    u"SELECT state, request_id FROM nav_outbox WHERE bizszam = ? FOR UPDATE",
+                    {number});
+                if (!held) {
+                    return std::unexpected(held.error());
+                }
+                if (held->size() > 0) {
+                    onlinereport::Row row;
+                    row.state = onlinereport::stateOf(held->value(1, 1).toString())
+                                    .value_or(onlinereport::State::Queued);
+                    row.requestId = held->value(1, 2).toString();
+                    if (onlinereport::heldByAuthority(row)) {
+                        return core::fail(onlinereport::cancelRefusal(number));
+                    }
                 }
             }
-        }
-        const auto lines = db.query(u"UPDATE invoices SET storno = ? WHERE jel = ? AND biz = ? AND sub_id = ?",
-                                    {cancelledText(target), codeText(core::RowKind::InvoiceLine), number,
-                                     now->subscriberId});
-        if (!lines) {
-            return std::unexpected(lines.error());
-        }
-        const auto header = db.query(u"UPDATE invoiceheaders SET storno = ? WHERE bizszam = ? AND sub_id = ?",
-                                     {cancelledText(target), number, now->subscriberId});
-        if (!header) {
-            return std::unexpected(header.error());
-        }
-        return target;
-    });
+            const auto lines =
+                db.query(u"UPDATE invoices SET storno = ? WHERE jel = ? AND biz = ? AND sub_id = ?",
+                         {cancelledText(target), codeText(core::RowKind::InvoiceLine), number,
+                          now->subscriberId});
+            if (!lines) {
+                return std::unexpected(lines.error());
+            }
+            const auto header =
+                db.query(u"UPDATE invoiceheaders SET storno = ? WHERE bizszam = ? AND sub_id = ?",
+                         {cancelledText(target), number, now->subscriberId});
+            if (!header) {
+                return std::unexpected(header.error());
+            }
+            return target;
+        });
     if (!toggled) {
         return core::refuse(toggled.error());
     }
@@ -608,14 +730,17 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
     const core::SubscriberId subscriber = found->subscriberId;
     const QString remark = number + QStringLiteral(" sz. számla jóváírása");
     const auto earlier = db.query(
-        u"SELECT bizszam FROM invoiceheaders WHERE sub_id = ? AND tipus = ? AND storno <> ? AND megjegyzes = ? "
+        u"SELECT bizszam FROM invoiceheaders WHERE sub_id = ? AND tipus = ? AND storno <> ? AND "
+        u"megjegyzes = ? "
         u"ORDER BY id",
-        {subscriber, codeText(core::DocumentType::CreditNote), codeText(core::Cancellation::Cancelled), remark});
+        {subscriber, codeText(core::DocumentType::CreditNote),
+         codeText(core::Cancellation::Cancelled), remark});
     if (!earlier) {
         return core::refuse(earlier.error());
     }
     if (request->interactive) {
-        if (!prompter.question(QStringLiteral("A jelenlegi alapján jóváíró számla készítése"), QStringLiteral("?"))) {
+        if (!prompter.question(QStringLiteral("A jelenlegi alapján jóváíró számla készítése"),
+                               QStringLiteral("?"))) {
             return Made{};
         }
         if (earlier->size() > 0) {
@@ -623,11 +748,12 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
             for (qsizetype i = 1; i <= earlier->size(); ++i) {
                 numbers.append(earlier->value(i, 1).toString());
             }
-            if (!prompter.question(QStringLiteral("Figyelem! A(z) ") + number +
-                                       QStringLiteral(" számú számlához már készült jóváíró számla (") +
-                                       numbers.join(QStringLiteral(", ")) +
-                                       QStringLiteral("). Biztosan készít még egyet?"),
-                                   QStringLiteral("Figyelem"))) {
+            if (!prompter.question(
+                    QStringLiteral("Figyelem! A(z) ") + number +
+                        QStringLiteral(" számú számlához már készült jóváíró számla (") +
+                        numbers.join(QStringLiteral(", ")) +
+                        QStringLiteral("). Biztosan készít még egyet?"),
+                    QStringLiteral("Figyelem"))) {
                 return Made{};
             }
         }
@@ -636,8 +762,9 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
     }
 
     const auto made = db::withTransaction<QString>(db, [&]() -> core::Result<QString> {
-        const auto count = db.query(u"SELECT COUNT(*) FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ?",
-                                    {codeText(core::RowKind::InvoiceLine), number, subscriber});
+        const auto count =
+            db.query(u"SELECT COUNT(*) FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ?",
+                     {codeText(core::RowKind::InvoiceLine), number, subscriber});
         if (!count) {
             return std::unexpected(count.error());
         }
@@ -670,19 +797,21 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
             } else if (column == u"db_time") {
                 selected.append(QStringLiteral("COALESCE(?, NOW())"));
                 params.append(request->now.isValid() ? core::Value(core::dateTimeText(request->now))
-                                                      : core::Value());
+                                                     : core::Value());
             } else {
                 selected.append(column);
             }
         }
         params << codeText(core::RowKind::InvoiceLine) << number << subscriber;
-        const auto lines = db.query(QStringLiteral("INSERT INTO invoices (") + kLineColumns.join(QStringLiteral(", ")) +
-                                        QStringLiteral(") SELECT ") + selected.join(QStringLiteral(", ")) +
-                                        QStringLiteral(" FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ? "
-                                                       "ORDER BY id"),
-                                    params);
+        const auto lines = db.query(
+            QStringLiteral("INSERT INTO invoices (") + kLineColumns.join(QStringLiteral(", ")) +
+                QStringLiteral(") SELECT ") + selected.join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM invoices WHERE jel = ? AND biz = ? AND sub_id = ? "
+                               "ORDER BY id"),
+            params);
         if (!lines) {
-            return std::unexpected(lines.error().after(QStringLiteral("A jóváíró számla tételei nem menthetők.")));
+            return std::unexpected(
+                lines.error().after(QStringLiteral("A jóváíró számla tételei nem menthetők.")));
         }
         QStringList headerSelected;
         db::Params headerParams;
@@ -702,8 +831,9 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
                 headerSelected.append(QStringLiteral("0"));
             } else if (column == u"created") {
                 headerSelected.append(QStringLiteral("COALESCE(?, NOW())"));
-                headerParams.append(request->now.isValid() ? core::Value(core::dateTimeText(request->now))
-                                                           : core::Value());
+                headerParams.append(request->now.isValid()
+                                        ? core::Value(core::dateTimeText(request->now))
+                                        : core::Value());
             } else if (column == u"create_user" && !request->user.isEmpty()) {
                 headerSelected.append(QStringLiteral("?"));
                 headerParams.append(request->user);
@@ -712,19 +842,23 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
             }
         }
         headerParams << number << subscriber;
-        const auto header = db.query(QStringLiteral("INSERT INTO invoiceheaders (") +
-                                         kHeaderColumns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
-                                         headerSelected.join(QStringLiteral(", ")) +
-                                         QStringLiteral(" FROM invoiceheaders WHERE bizszam = ? AND sub_id = ?"),
-                                     headerParams);
+        const auto header =
+            db.query(QStringLiteral("INSERT INTO invoiceheaders (") +
+                         kHeaderColumns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ") +
+                         headerSelected.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM invoiceheaders WHERE bizszam = ? AND sub_id = ?"),
+                     headerParams);
         if (!header) {
-            return std::unexpected(header.error().after(QStringLiteral("A jóváíró számla fejléce nem menthető.")));
+            return std::unexpected(
+                header.error().after(QStringLiteral("A jóváíró számla fejléce nem menthető.")));
         }
         if (header->affectedRows() != 1) {
-            return core::fail(QStringLiteral("A jóváírandó számla fejléce nem található: ") + number);
+            return core::fail(QStringLiteral("A jóváírandó számla fejléce nem található: ") +
+                              number);
         }
         if (auto queued = onlinereport::enqueue(
-                db, {onlinereport::Entry{*fresh, subscriber, onlinereport::Operation::Modify, number}});
+                db,
+                {onlinereport::Entry{*fresh, subscriber, onlinereport::Operation::Modify, number}});
             !queued) {
             return std::unexpected(queued.error());
         }
@@ -737,13 +871,19 @@ core::Verdict<std::optional<QString>> JOVAIR(db::Database& db, core::Prompter& p
 }
 
 QString printLineSelect(bool archive) {
-    return QStringLiteral("SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, i.sztelj, "
-                          "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, i.forras, "
-                          "i.comment, i.nyomtatva, i.nev, i.nev1, i.irsz, i.varos, i.utca, i.hsz AS buyer_hsz, "
-                          "i.adoszam, c.name AS town, st.name AS street, p.hsz, p.oszlop FROM ") +
+    return QStringLiteral(
+               "SELECT i.id, i.sub_id, i.provlocation_id, i.product_id, i.cikk, i.biz, i.datum, "
+               "i.sztelj, "
+               "i.szhido, i.db, i.ft, i.afa, i.megj, i.fizmod, i.tipus, i.storno, i.itj, i.me, "
+               "i.forras, "
+               "i.comment, i.nyomtatva, i.nev, i.nev1, i.irsz, i.varos, i.utca, i.hsz AS "
+               "buyer_hsz, "
+               "i.adoszam, c.name AS town, st.name AS street, p.hsz, p.oszlop FROM ") +
            (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
-           QStringLiteral(" i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
-                          "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = p.street_id ");
+           QStringLiteral(
+               " i LEFT JOIN provlocations p ON p.id = i.provlocation_id "
+               "LEFT JOIN cities c ON c.id = p.city_id LEFT JOIN streets st ON st.id = "
+               "p.street_id ");
 }
 
 PrintLine printLineFrom(const db::Row& row) {
@@ -769,8 +909,8 @@ PrintLine printLineFrom(const db::Row& row) {
     l.source = row.text(u"forras");
     l.comment = row.text(u"comment");
     l.printed = static_cast<int>(row[u"nyomtatva"].toInt());
-    l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") + QStringLiteral(" ") +
-                        row.text(u"hsz");
+    l.locationAddress = row.text(u"town") + QStringLiteral(", ") + row.text(u"street") +
+                        QStringLiteral(" ") + row.text(u"hsz");
     l.pole = row.text(u"oszlop");
     l.name = row.text(u"nev");
     l.name2 = row.text(u"nev1");
@@ -782,10 +922,12 @@ PrintLine printLineFrom(const db::Row& row) {
     return l;
 }
 
-core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number, core::SubscriberId subscriberId) {
+core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
+                                        core::SubscriberId subscriberId) {
     QList<PrintLine> out;
     for (const bool archive : {false, true}) {
-        QString statement = printLineSelect(archive) + QStringLiteral("WHERE i.biz = ? AND i.jel = ?");
+        QString statement =
+            printLineSelect(archive) + QStringLiteral("WHERE i.biz = ? AND i.jel = ?");
         db::Params params{number, codeText(core::RowKind::InvoiceLine)};
         if (subscriberId.isValid()) {
             statement += QStringLiteral(" AND i.sub_id = ?");
@@ -794,7 +936,8 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
         statement += QStringLiteral(" ORDER BY i.provlocation_id, i.itj, i.cikk, i.id");
         const auto r = db.query(statement, params);
         if (!r) {
-            return std::unexpected(r.error().after(QStringLiteral("A számla tételei nem olvashatók.")));
+            return std::unexpected(
+                r.error().after(QStringLiteral("A számla tételei nem olvashatók.")));
         }
         for (qsizetype i = 1; i <= r->size(); ++i) {
             out.append(printLineFrom(r->row(i)));
@@ -808,12 +951,14 @@ core::Result<QList<PrintLine>> SZLAFORG(db::Database& db, const QString& number,
 
 core::Result<void> NYOMTATVA(db::Database& db, const QString& number) {
     for (const bool archive : {false, true}) {
-        const auto r = db.query(QStringLiteral("UPDATE ") +
-                                    (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
-                                    QStringLiteral(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = ?"),
-                                {number, codeText(core::RowKind::InvoiceLine)});
+        const auto r = db.query(
+            QStringLiteral("UPDATE ") +
+                (archive ? QStringLiteral("invoices_archive") : QStringLiteral("invoices")) +
+                QStringLiteral(" SET nyomtatva = nyomtatva + 1 WHERE biz = ? AND jel = ?"),
+            {number, codeText(core::RowKind::InvoiceLine)});
         if (!r) {
-            return std::unexpected(r.error().after(QStringLiteral("A nyomtatás nem jegyezhető fel.")));
+            return std::unexpected(
+                r.error().after(QStringLiteral("A nyomtatás nem jegyezhető fel.")));
         }
         if (r->affectedRows() > 0) {
             return {};

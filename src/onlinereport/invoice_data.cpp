@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/quantity.h"
 #include "core/vat.h"
+#include "db/helpers.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -16,18 +17,6 @@ namespace tarvo::onlinereport {
 namespace {
 
 using core::Money;
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i) {
-        marks.append(QStringLiteral("?"));
-    }
-    return marks.join(QStringLiteral(", "));
-}
-
-core::Error failed(const QString& message, const core::Error& e) {
-    return core::Error{message + QStringLiteral(" ") + e.message, e.detail, e.code};
-}
 
 struct Header {
     QString number, name, name2, postcode, town, streetName, streetType, houseNumber, building,
@@ -350,7 +339,7 @@ core::Result<Supplier> readSupplier(db::Database& db, const QStringList& aceg) {
         u"('CegNev', 'CegAdoSzam', 'CegBankSzla', 'SzekhelyIrsz', 'SzekhelyTelepules', "
         u"'SzekhelyKozterulet', 'SzekhelyHazszam') ORDER BY Id");
     if (!r) {
-        return std::unexpected(failed(QStringLiteral("A cég adatai nem olvashatók."), r.error()));
+        return std::unexpected(r.error().after(QStringLiteral("A cég adatai nem olvashatók.")));
     }
     QHash<QString, QString> values;  // the last of each key wins
     for (qsizetype i = 1; i <= r->size(); ++i) {
@@ -392,11 +381,11 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
                                 "lepcsohaz, szint, ajto, hrsz, adoszam, fizmod, tipus, telj, kelt, "
                                 "fizhat FROM invoiceheaders "
                                 "WHERE bizszam IN (") +
-                     placeholders(rows.size()) + QStringLiteral(")"),
+                     db::placeholders(rows.size()) + QStringLiteral(")"),
                  numbers);
     if (!headers) {
         return std::unexpected(
-            failed(QStringLiteral("A számlák fejlécei nem olvashatók."), headers.error()));
+            headers.error().after(QStringLiteral("A számlák fejlécei nem olvashatók.")));
     }
     QHash<QString, Header> headerOf;
     for (qsizetype i = 1; i <= headers->size(); ++i) {
@@ -433,11 +422,11 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
     const auto lineRows =
         db.query(QStringLiteral("SELECT biz, cikk, me, db, ft, afa FROM invoices WHERE jel = ? AND "
                                 "biz IN (") +
-                     placeholders(rows.size() + bases.size()) + QStringLiteral(") ORDER BY id"),
+                     db::placeholders(rows.size() + bases.size()) + QStringLiteral(") ORDER BY id"),
                  lineParams);
     if (!lineRows) {
         return std::unexpected(
-            failed(QStringLiteral("A számlák tételei nem olvashatók."), lineRows.error()));
+            lineRows.error().after(QStringLiteral("A számlák tételei nem olvashatók.")));
     }
     QHash<QString, QList<Line>> linesOf;
     for (qsizetype i = 1; i <= lineRows->size(); ++i) {
@@ -460,11 +449,11 @@ core::Result<QList<Document>> invoiceData(db::Database& db, const QList<Row>& ro
         }
         const auto earlier = db.query(
             QStringLiteral("SELECT id, base_bizszam FROM nav_outbox WHERE base_bizszam IN (") +
-                placeholders(bases.size()) + QStringLiteral(") ORDER BY id"),
+                db::placeholders(bases.size()) + QStringLiteral(") ORDER BY id"),
             params);
         if (!earlier) {
-            return std::unexpected(failed(
-                QStringLiteral("Az adatszolgáltatás sorai nem olvashatók."), earlier.error()));
+            return std::unexpected(
+                earlier.error().after(QStringLiteral("Az adatszolgáltatás sorai nem olvashatók.")));
         }
         QHash<QString, int> seen;
         for (qsizetype i = 1; i <= earlier->size(); ++i) {

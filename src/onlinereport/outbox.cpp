@@ -1,5 +1,6 @@
 #include "onlinereport/outbox.h"
 
+#include "db/helpers.h"
 #include "db/transaction.h"
 
 #include <QSet>
@@ -18,14 +19,6 @@ constexpr StateName kStates[] = {
     {State::Done, u"done", u"Befogadva"},     {State::Aborted, u"aborted", u"Elutasítva"},
     {State::Failed, u"failed", u"Hibás"},
 };
-
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i) {
-        marks.append(QStringLiteral("?"));
-    }
-    return marks.join(QStringLiteral(", "));
-}
 
 QDateTime dateTimeOf(const core::Value& value) {
     return QDateTime::fromString(value.toString().left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -127,7 +120,7 @@ core::Result<void> enqueue(db::Database& db, const QList<Entry>& entries) {
         }
         const auto r =
             db.query(QStringLiteral("SELECT bizszam FROM nav_outbox WHERE bizszam IN (") +
-                         placeholders(bases.size()) + QStringLiteral(")"),
+                         db::placeholders(bases.size()) + QStringLiteral(")"),
                      params);
         if (!r) {
             return std::unexpected(

@@ -2,6 +2,7 @@
 
 #include "core/codes.h"
 #include "core/formats.h"
+#include "db/helpers.h"
 #include "db/lease_lock.h"
 #include "db/transaction.h"
 
@@ -17,14 +18,6 @@ namespace {
 // down answering. The request may have reached the authority.
 constexpr int kUncertain = 1;
 
-QString placeholders(qsizetype n) {
-    QStringList marks;
-    for (qsizetype i = 0; i < n; ++i) {
-        marks.append(QStringLiteral("?"));
-    }
-    return marks.join(QStringLiteral(", "));
-}
-
 QString stamp(const QDateTime& when) {
     return core::dateTimeText(when);
 }
@@ -35,7 +28,7 @@ QString byIds(const QList<qint64>& ids, db::Params& params) {
     for (qint64 id : ids) {
         params << id;
     }
-    return QStringLiteral(" AND id IN (") + placeholders(ids.size()) + QStringLiteral(")");
+    return QStringLiteral(" AND id IN (") + db::placeholders(ids.size()) + QStringLiteral(")");
 }
 
 struct Pending {
@@ -232,7 +225,8 @@ core::Result<void> Sender::recover(SendSummary& summary) {
             if (auto done =
                     exec(db_,
                          QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL "
-                                        "WHERE request_id = ? AND transaction_id = ''") + keys,
+                                        "WHERE request_id = ? AND transaction_id = ''") +
+                             keys,
                          params);
                 !done) {
                 return done;
@@ -301,7 +295,7 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
             db_.query(QStringLiteral("UPDATE nav_outbox SET request_id = ?, request_at = ?, "
                                      "attempts = attempts + 1 WHERE state = ? AND request_id = '' "
                                      "AND id IN (") +
-                          placeholders(ids.size()) + QStringLiteral(")"),
+                          db::placeholders(ids.size()) + QStringLiteral(")"),
                       params);
         if (!marked) {
             return std::unexpected(marked.error());
@@ -324,7 +318,8 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
                     db_,
                     QStringLiteral(
                         "UPDATE nav_outbox SET request_id = '', request_at = NULL, messages = ? "
-                        "WHERE request_id = ?") + keys,
+                        "WHERE request_id = ?") +
+                        keys,
                     params);
                 return std::unexpected(id.error());
             }
@@ -347,7 +342,8 @@ core::Result<void> Sender::sendQueued(SendSummary& summary) {
                 if (auto done = exec(
                         db_,
                         QStringLiteral("UPDATE nav_outbox SET request_id = '', request_at = NULL, "
-                                       "messages = ? WHERE request_id = ?") + keys,
+                                       "messages = ? WHERE request_id = ?") +
+                            keys,
                         params);
                     !done) {
                     return done;
@@ -445,32 +441,36 @@ core::Result<void> Sender::pollOnce(SendSummary& summary, bool& waiting) {
                     for (qint64 id : plainDone) {
                         params << id;
                     }
-                    if (auto u = exec(db_,
-                                      QStringLiteral("UPDATE nav_outbox SET state = ?, messages = NULL, "
-                                                     "finished_at = ? WHERE state = ? AND id IN (") +
-                                          placeholders(plainDone.size()) + QStringLiteral(")"),
-                                      params);
+                    if (auto u =
+                            exec(db_,
+                                 QStringLiteral("UPDATE nav_outbox SET state = ?, messages = NULL, "
+                                                "finished_at = ? WHERE state = ? AND id IN (") +
+                                     db::placeholders(plainDone.size()) + QStringLiteral(")"),
+                                 params);
                         !u) {
                         return u;
                     }
                 }
                 for (const auto& [row, item] : withMessages) {
                     const bool aborted = item->status == u"ABORTED";
-                    if (auto u = exec(db_,
-                                      QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, "
-                                                     "finished_at = ? WHERE id = ? AND state = ?"),
-                                      {stateText(aborted ? State::Aborted : State::Done),
-                                       item->messages.join(u'\n'), now, row->id, stateText(State::Sent)});
+                    if (auto u = exec(
+                            db_,
+                            QStringLiteral("UPDATE nav_outbox SET state = ?, messages = ?, "
+                                           "finished_at = ? WHERE id = ? AND state = ?"),
+                            {stateText(aborted ? State::Aborted : State::Done),
+                             item->messages.join(u'\n'), now, row->id, stateText(State::Sent)});
                         !u) {
                         return u;
                     }
                     if (aborted) {
-                        if (auto a = exec(db_,
-                                          QStringLiteral("INSERT INTO system_events (`date`, modul, msg, `user`, "
-                                                         "sub_id, `type`) VALUES (?, ?, ?, ?, ?, ?)"),
-                                          {now, QStringLiteral("NAV"), abortedAlert(row->number, item->messages),
-                                           db_.userName(), QString::number(row->subscriber),
-                                           QStringLiteral("alert")});
+                        if (auto a =
+                                exec(db_,
+                                     QStringLiteral(
+                                         "INSERT INTO system_events (`date`, modul, msg, `user`, "
+                                         "sub_id, `type`) VALUES (?, ?, ?, ?, ?, ?)"),
+                                     {now, QStringLiteral("NAV"),
+                                      abortedAlert(row->number, item->messages), db_.userName(),
+                                      QString::number(row->subscriber), QStringLiteral("alert")});
                             !a) {
                             return a;
                         }

@@ -21,7 +21,7 @@ namespace tarvo::invoicing {
 
 namespace {
 
-enum Column { DateColumn, NumberColumn, TextColumn, AmountColumn };
+enum GroupColumn { DateColumn, NumberColumn, TextColumn, AmountColumn };
 
 QRegularExpressionValidator* digits(int count, QObject* parent) {
     return new QRegularExpressionValidator(

@@ -13,25 +13,17 @@ using documents::Font;
 
 namespace {
 
-Font font(double size, bool bold = false) {
-    return Font::arial(size, bold);
-}
-
-QString amount(core::Money m) {
-    return core::formatAmount(m);
-}
-
 void balanceHeader(Document& d, int page, const ListContext& c) {
-    d.text(20, 10, c.programName, font(6));
-    d.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), font(6), Align::Right);
-    d.text(25, 10, c.dateTime, font(6));
-    d.text(25, 105, QStringLiteral("Egyenleg közlő"), font(7, true), Align::Center);
-    d.text(35, 10, QStringLiteral("Ügyfél"), font(7));
-    d.text(35, 70, QStringLiteral("Lakcím"), font(7));
-    d.text(35, 155, QStringLiteral("Nyitó"), font(7), Align::Right);
-    d.text(35, 170, QStringLiteral("Számla"), font(7), Align::Right);
-    d.text(35, 185, QStringLiteral("Befizetés"), font(7), Align::Right);
-    d.text(35, 200, QStringLiteral("Egyenleg"), font(7), Align::Right);
+    d.text(20, 10, c.programName, Font::arial(6));
+    d.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), Font::arial(6), Align::Right);
+    d.text(25, 10, c.dateTime, Font::arial(6));
+    d.text(25, 105, QStringLiteral("Egyenleg közlő"), Font::arial(7, true), Align::Center);
+    d.text(35, 10, QStringLiteral("Ügyfél"), Font::arial(7));
+    d.text(35, 70, QStringLiteral("Lakcím"), Font::arial(7));
+    d.text(35, 155, QStringLiteral("Nyitó"), Font::arial(7), Align::Right);
+    d.text(35, 170, QStringLiteral("Számla"), Font::arial(7), Align::Right);
+    d.text(35, 185, QStringLiteral("Befizetés"), Font::arial(7), Align::Right);
+    d.text(35, 200, QStringLiteral("Egyenleg"), Font::arial(7), Align::Right);
     d.line(38, 10, 38, 200);
 }
 
@@ -58,18 +50,18 @@ core::Result<BalanceTotals> REGYENLEG(db::Database& db, const SubscriberFilter& 
                 Document& d = report.doc();
                 const double at = report.NSOR();
                 const ledger::Balance& b = s.balance;
-                d.text(at, 10, s.id.toString(), font(6, true));
-                d.text(at, 17, s.name, font(6));
-                d.text(at, 70, s.address(), font(6));
+                d.text(at, 10, s.id.toString(), Font::arial(6, true));
+                d.text(at, 17, s.name, Font::arial(6));
+                d.text(at, 70, s.address(), Font::arial(6));
                 if (b.balance > core::Money()) {
-                    d.text(at, 130, QStringLiteral("TÚLFIZETÉS"), font(5));
+                    d.text(at, 130, QStringLiteral("TÚLFIZETÉS"), Font::arial(5));
                 } else if (b.balance < core::Money()) {
-                    d.text(at, 130, QStringLiteral("HÁTRALÉK"), font(5));
+                    d.text(at, 130, QStringLiteral("HÁTRALÉK"), Font::arial(5));
                 }
-                d.text(at, 155, amount(b.opening), font(7), Align::Right);
-                d.text(at, 170, amount(b.invoiced), font(7), Align::Right);
-                d.text(at, 185, amount(b.paid), font(7), Align::Right);
-                d.text(at, 200, amount(b.balance), font(7), Align::Right);
+                d.text(at, 155, core::formatAmount(b.opening), Font::arial(7), Align::Right);
+                d.text(at, 170, core::formatAmount(b.invoiced), Font::arial(7), Align::Right);
+                d.text(at, 185, core::formatAmount(b.paid), Font::arial(7), Align::Right);
+                d.text(at, 200, core::formatAmount(b.balance), Font::arial(7), Align::Right);
                 report.tableRow(
                     {s.id.value(), s.name, s.address(), b.opening, b.invoiced, b.paid, b.balance});
                 ++t.subscribers;
@@ -103,11 +95,11 @@ core::Result<BalanceTotals> REGYENLEG(db::Database& db, const SubscriberFilter& 
     d.text(
         at, 20,
         QStringLiteral("ÖSSZESEN: ") + QString::number(t.subscribers) + QStringLiteral(" Ügyfél"),
-        font(7));
-    d.text(at, 155, amount(t.opening), font(7), Align::Right);
-    d.text(at, 170, amount(t.invoiced), font(7), Align::Right);
-    d.text(at, 185, amount(t.paid), font(7), Align::Right);
-    d.text(at, 200, amount(t.balance), font(7), Align::Right);
+        Font::arial(7));
+    d.text(at, 155, core::formatAmount(t.opening), Font::arial(7), Align::Right);
+    d.text(at, 170, core::formatAmount(t.invoiced), Font::arial(7), Align::Right);
+    d.text(at, 185, core::formatAmount(t.paid), Font::arial(7), Align::Right);
+    d.text(at, 200, core::formatAmount(t.balance), Font::arial(7), Align::Right);
     report.tableRow(
         {{},
          QStringLiteral("ÖSSZESEN: ") + QString::number(t.subscribers) + QStringLiteral(" Ügyfél"),
@@ -170,7 +162,7 @@ core::Result<qint64> RFELSZ(db::Database& db, const SubscriberFilter& filter,
                         QStringLiteral("Fizetési felszólítás"), {}, 45, false, letter.logo});
                 double row = kLetterFirstRow;
                 for (const QString& line : lines) {
-                    d.text(row, 10, line, font(8));
+                    d.text(row, 10, line, Font::arial(8));
                     row += kLetterStep;
                 }
                 const core::Money owed =

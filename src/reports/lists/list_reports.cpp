@@ -20,34 +20,24 @@ namespace {
 
 constexpr int kChunk = 5000;
 
-Font font(double size, bool bold = false, bool italic = false) {
-    Font f = Font::arial(size, bold);
-    f.italic = italic;
-    return f;
-}
-
 // The toolkit's default size, for header texts that name none.
 const Font kDefault = Font{};
-
-QString amount(core::Money m) {
-    return core::formatAmount(m);
-}
 
 // The page header of item 2 with the given title; sized (the invoice list's
 // own sizes) or in the default size with "Lapszám: ".
 void header(Document& d, int page, const ListContext& c, const QString& title, bool sized) {
     if (sized) {
-        d.text(20, 20, c.programName, font(7));
-        d.text(20, 200, QStringLiteral("Lap: ") + QString::number(page), font(7, false, true),
-               Align::Right);
-        d.text(25, 20, c.dateTime, font(7, false, true));
-        d.text(25, 105, title, font(8, true, true), Align::Center);
+        d.text(20, 20, c.programName, Font::arial(7));
+        d.text(20, 200, QStringLiteral("Lap: ") + QString::number(page),
+               Font::arial(7, false, true), Align::Right);
+        d.text(25, 20, c.dateTime, Font::arial(7, false, true));
+        d.text(25, 105, title, Font::arial(8, true, true), Align::Center);
     } else {
         d.text(20, 20, c.programName, kDefault);
         d.text(20, 200, QStringLiteral("Lapszám: ") + QString::number(page), kDefault,
                Align::Right);
         d.text(25, 20, c.dateTime, kDefault);
-        d.text(25, 105, title, font(kDefault.size, true), Align::Center);
+        d.text(25, 105, title, Font::arial(kDefault.size, true), Align::Center);
     }
 }
 
@@ -56,10 +46,10 @@ void invoiceColumns(Document& d) {
     d.text(35, 20,
            QStringLiteral("Számlaszám  Teljesítve   Számla kelte    Ügyfél") + QString(65, u' ') +
                QStringLiteral("Fizetési mód       Típus"),
-           font(7));
-    d.text(35, 160, QStringLiteral("Nettó"), font(7), Align::Right);
-    d.text(35, 180, QStringLiteral("ÁFa"), font(7), Align::Right);
-    d.text(35, 200, QStringLiteral("Bruttó"), font(7), Align::Right);
+           Font::arial(7));
+    d.text(35, 160, QStringLiteral("Nettó"), Font::arial(7), Align::Right);
+    d.text(35, 180, QStringLiteral("ÁFa"), Font::arial(7), Align::Right);
+    d.text(35, 200, QStringLiteral("Bruttó"), Font::arial(7), Align::Right);
     d.line(38, 20, 38, 200);
 }
 
@@ -124,15 +114,15 @@ InvoiceRow invoiceRow(const db::Row& r) {
 void printInvoiceRow(Report& report, const InvoiceRow& row) {
     Document& d = report.doc();
     const double at = report.NSOR();
-    d.text(at, 20, row.number, font(7));
-    d.text(at, 35, core::dateText(row.fulfilment), font(7));
-    d.text(at, 50, core::dateText(row.issued), font(7));
-    d.text(at, 65, row.name, font(6));
-    d.text(at, 120, row.payment, font(6));
-    d.text(at, 135, row.type, font(7));
-    d.text(at, 160, amount(row.net), font(7), Align::Right);
-    d.text(at, 180, amount(row.gross - row.net), font(7), Align::Right);
-    d.text(at, 200, amount(row.gross), font(7), Align::Right);
+    d.text(at, 20, row.number, Font::arial(7));
+    d.text(at, 35, core::dateText(row.fulfilment), Font::arial(7));
+    d.text(at, 50, core::dateText(row.issued), Font::arial(7));
+    d.text(at, 65, row.name, Font::arial(6));
+    d.text(at, 120, row.payment, Font::arial(6));
+    d.text(at, 135, row.type, Font::arial(7));
+    d.text(at, 160, core::formatAmount(row.net), Font::arial(7), Align::Right);
+    d.text(at, 180, core::formatAmount(row.gross - row.net), Font::arial(7), Align::Right);
+    d.text(at, 200, core::formatAmount(row.gross), Font::arial(7), Align::Right);
     report.tableRow({row.number, row.fulfilment, row.issued, row.name, row.payment, row.type,
                      row.net, row.gross - row.net, row.gross});
 }
@@ -143,10 +133,12 @@ void invoiceTotals(Report& report, const ListTotals& t) {
     report.LAPDOB();
     d.line(report.NSOR(), 140, report.NSOR(), 200);
     const double at = report.NSOR() + 2;
-    d.text(at, 120, QString::number(t.rows) + QStringLiteral(" db számla"), font(7), Align::Right);
-    d.text(at, 160, QStringLiteral("ÖSSZESEN: ") + amount(t.net), font(7), Align::Right);
-    d.text(at, 180, amount(t.vat), font(7), Align::Right);
-    d.text(at, 200, amount(t.gross), font(7), Align::Right);
+    d.text(at, 120, QString::number(t.rows) + QStringLiteral(" db számla"), Font::arial(7),
+           Align::Right);
+    d.text(at, 160, QStringLiteral("ÖSSZESEN: ") + core::formatAmount(t.net), Font::arial(7),
+           Align::Right);
+    d.text(at, 180, core::formatAmount(t.vat), Font::arial(7), Align::Right);
+    d.text(at, 200, core::formatAmount(t.gross), Font::arial(7), Align::Right);
     report.tableRow({QStringLiteral("ÖSSZESEN"),
                      {},
                      {},
@@ -298,12 +290,12 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
     // The VAT summary.
     Document& d = report.doc();
     double at = report.NSOR() + 2;
-    d.text(at, 20, QStringLiteral("Kulcs"), font(7));
-    d.text(at, 55, QStringLiteral("Bruttó"), font(7), Align::Right);
-    d.text(at, 70, QStringLiteral("Nettó"), font(7), Align::Right);
-    d.text(at, 85, QStringLiteral("ÁFA számlán"), font(6), Align::Right);
-    d.text(at, 100, QStringLiteral("ÁFA ker."), font(6), Align::Right);
-    d.text(at, 125, QStringLiteral("ÁFA ker. különbözet"), font(6), Align::Right);
+    d.text(at, 20, QStringLiteral("Kulcs"), Font::arial(7));
+    d.text(at, 55, QStringLiteral("Bruttó"), Font::arial(7), Align::Right);
+    d.text(at, 70, QStringLiteral("Nettó"), Font::arial(7), Align::Right);
+    d.text(at, 85, QStringLiteral("ÁFA számlán"), Font::arial(6), Align::Right);
+    d.text(at, 100, QStringLiteral("ÁFA ker."), Font::arial(6), Align::Right);
+    d.text(at, 125, QStringLiteral("ÁFA ker. különbözet"), Font::arial(6), Align::Right);
     report.skip(5);
     d.line(report.NSOR(), 20, report.NSOR(), 125);
     report.LAPDOB();
@@ -311,12 +303,13 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
         const core::Money invoiced = s.gross - s.net;
         const core::Money recomputed = s.gross - netOf(s.gross, s.rate);
         at = report.NSOR();
-        report.doc().text(at, 20, rateText(s.rate) + QStringLiteral("%-os ÁFA:"), font(7));
-        report.doc().text(at, 55, amount(s.gross), font(7), Align::Right);
-        report.doc().text(at, 70, amount(s.net), font(7), Align::Right);
-        report.doc().text(at, 85, amount(invoiced), font(7), Align::Right);
-        report.doc().text(at, 100, amount(recomputed), font(7), Align::Right);
-        report.doc().text(at, 125, amount(recomputed - invoiced), font(7), Align::Right);
+        report.doc().text(at, 20, rateText(s.rate) + QStringLiteral("%-os ÁFA:"), Font::arial(7));
+        report.doc().text(at, 55, core::formatAmount(s.gross), Font::arial(7), Align::Right);
+        report.doc().text(at, 70, core::formatAmount(s.net), Font::arial(7), Align::Right);
+        report.doc().text(at, 85, core::formatAmount(invoiced), Font::arial(7), Align::Right);
+        report.doc().text(at, 100, core::formatAmount(recomputed), Font::arial(7), Align::Right);
+        report.doc().text(at, 125, core::formatAmount(recomputed - invoiced), Font::arial(7),
+                          Align::Right);
         report.tableRow({rateText(s.rate) + QStringLiteral("%-os ÁFA:"),
                          {},
                          {},
@@ -334,7 +327,7 @@ core::Result<ListTotals> RSZLALISTA(db::Database& db, InvoiceDate by, const Peri
         QStringLiteral(
             "A program a számla végösszegét kerekíti egészre, ezért az Áfa alap és az Áfa "
             "összege kerekített értéket tartalmaz!"),
-        font(6));
+        Font::arial(6));
     if (auto done = report.finish(); !done) {
         return std::unexpected(done.error());
     }
@@ -455,8 +448,8 @@ core::Result<ListTotals> RNINCSSZLA(db::Database& db, const NoInvoiceFilter& f,
     Report report(output, {.title = QStringLiteral("Nem készült számla")},
                   [&](Document& d, int page) {
                       header(d, page, c, QStringLiteral("Nem készült számla"), false);
-                      d.text(35, 20, QStringLiteral("Ügyfél"), font(7));
-                      d.text(35, 100, QStringLiteral("Lakcím"), font(7));
+                      d.text(35, 20, QStringLiteral("Ügyfél"), Font::arial(7));
+                      d.text(35, 100, QStringLiteral("Lakcím"), Font::arial(7));
                       d.line(38, 20, 38, 200);
                   });
     report.setProgress(c.progress);
@@ -487,8 +480,8 @@ core::Result<ListTotals> RNINCSSZLA(db::Database& db, const NoInvoiceFilter& f,
                 const db::Row r = rows.row(i);
                 const QString address =
                     r.text(u"town") + u' ' + r.text(u"street") + u' ' + r.text(u"hazszam");
-                report.doc().text(report.NSOR(), 20, r.text(u"name"), font(7));
-                report.doc().text(report.NSOR(), 100, address, font(7));
+                report.doc().text(report.NSOR(), 20, r.text(u"name"), Font::arial(7));
+                report.doc().text(report.NSOR(), 100, address, Font::arial(7));
                 report.tableRow({r.text(u"name"), address});
                 ++t.rows;
                 report.INDEXCSIK(total, t.rows);
@@ -502,7 +495,7 @@ core::Result<ListTotals> RNINCSSZLA(db::Database& db, const NoInvoiceFilter& f,
     report.doc().text(
         report.NSOR() + 2, 20,
         QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél"),
-        font(7));
+        Font::arial(7));
     report.tableRow(
         {QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél")},
         RowKind::Total);
@@ -572,12 +565,12 @@ core::Result<ListTotals> RSZLAKSZAMA(db::Database& db, const Period& period, Rep
     Report report(output, {.title = QStringLiteral("Számlák száma, csomagok szerint")},
                   [&](Document& d, int page) {
                       header(d, page, c, title, false);
-                      d.text(35, 20, QStringLiteral("Megnevezés"), font(7));
-                      d.text(35, 60, QStringLiteral("Itj"), font(7));
-                      d.text(35, 100, QStringLiteral("B Összeg"), font(7), Align::Right);
-                      d.text(35, 140, QStringLiteral("N Összeg"), font(7), Align::Right);
-                      d.text(35, 180, QStringLiteral("Áfa"), font(7), Align::Right);
-                      d.text(35, 200, QStringLiteral("Tételszám"), font(7), Align::Right);
+                      d.text(35, 20, QStringLiteral("Megnevezés"), Font::arial(7));
+                      d.text(35, 60, QStringLiteral("Itj"), Font::arial(7));
+                      d.text(35, 100, QStringLiteral("B Összeg"), Font::arial(7), Align::Right);
+                      d.text(35, 140, QStringLiteral("N Összeg"), Font::arial(7), Align::Right);
+                      d.text(35, 180, QStringLiteral("Áfa"), Font::arial(7), Align::Right);
+                      d.text(35, 200, QStringLiteral("Tételszám"), Font::arial(7), Align::Right);
                       d.line(38, 20, 38, 200);
                   });
     report.setProgress(c.progress);
@@ -589,12 +582,12 @@ core::Result<ListTotals> RSZLAKSZAMA(db::Database& db, const Period& period, Rep
     for (const Line& l : lines) {
         const double at = report.NSOR();
         Document& d = report.doc();
-        d.text(at, 20, l.group, font(6));
-        d.text(at, 60, l.code, font(6));
-        d.text(at, 100, amount(l.gross), font(6), Align::Right);
-        d.text(at, 140, amount(l.net), font(6), Align::Right);
-        d.text(at, 180, amount(l.gross - l.net), font(6), Align::Right);
-        d.text(at, 200, QString::number(l.count), font(6), Align::Right);
+        d.text(at, 20, l.group, Font::arial(6));
+        d.text(at, 60, l.code, Font::arial(6));
+        d.text(at, 100, core::formatAmount(l.gross), Font::arial(6), Align::Right);
+        d.text(at, 140, core::formatAmount(l.net), Font::arial(6), Align::Right);
+        d.text(at, 180, core::formatAmount(l.gross - l.net), Font::arial(6), Align::Right);
+        d.text(at, 200, QString::number(l.count), Font::arial(6), Align::Right);
         report.tableRow({l.group, l.code, l.gross, l.net, l.gross - l.net, l.count});
         ++t.rows;
         t.gross += l.gross;
@@ -607,10 +600,11 @@ core::Result<ListTotals> RSZLAKSZAMA(db::Database& db, const Period& period, Rep
     Document& d = report.doc();
     d.line(report.NSOR(), 20, report.NSOR(), 200);
     const double at = report.NSOR() + 2;
-    d.text(at, 100, QStringLiteral("Összesen: ") + amount(t.gross), font(7), Align::Right);
-    d.text(at, 140, amount(t.net), font(7), Align::Right);
-    d.text(at, 180, amount(t.vat), font(7), Align::Right);
-    d.text(at, 200, QString::number(t.count), font(7), Align::Right);
+    d.text(at, 100, QStringLiteral("Összesen: ") + core::formatAmount(t.gross), Font::arial(7),
+           Align::Right);
+    d.text(at, 140, core::formatAmount(t.net), Font::arial(7), Align::Right);
+    d.text(at, 180, core::formatAmount(t.vat), Font::arial(7), Align::Right);
+    d.text(at, 200, QString::number(t.count), Font::arial(7), Align::Right);
     report.tableRow({QStringLiteral("Összesen"), {}, t.gross, t.net, t.vat, t.count},
                     RowKind::Total);
     if (auto done = report.finish(); !done) {
@@ -627,9 +621,9 @@ core::Result<ListTotals> RUGYFDIJCSOM(db::Database& db, const SubscriberFilter& 
     f.until.reset();  // the balance without a date limit
     Report report(output, {.title = QStringLiteral("Előfizetők")}, [&](Document& d, int page) {
         header(d, page, c, QStringLiteral("Előfizetők"), false);
-        d.text(35, 20, QStringLiteral("Ügyfél"), font(7));
-        d.text(35, 80, QStringLiteral("Lakcím"), font(7));
-        d.text(35, 150, QStringLiteral("Díjcsomag"), font(7));
+        d.text(35, 20, QStringLiteral("Ügyfél"), Font::arial(7));
+        d.text(35, 80, QStringLiteral("Lakcím"), Font::arial(7));
+        d.text(35, 150, QStringLiteral("Díjcsomag"), Font::arial(7));
         d.line(38, 20, 38, 200);
     });
     report.setProgress(c.progress);
@@ -668,14 +662,14 @@ core::Result<ListTotals> RUGYFDIJCSOM(db::Database& db, const SubscriberFilter& 
                     packages->row(i).text(u"nev"));
             }
             for (const SelectedSubscriber& s : chunk) {
-                report.doc().text(report.NSOR(), 20, s.name, font(7));
-                report.doc().text(report.NSOR(), 80, s.address(), font(7));
+                report.doc().text(report.NSOR(), 20, s.name, Font::arial(7));
+                report.doc().text(report.NSOR(), 80, s.address(), Font::arial(7));
                 const QStringList lines = bySubscriber.value(s.id.value());
                 report.tableRow({s.name, s.address(), lines.join(QStringLiteral(", "))});
                 // Package lines one under the other, 3 mm apart, and 3 mm
                 // after the subscriber, with the list's page break.
                 for (const QString& line : lines) {
-                    report.doc().text(report.NSOR(), 150, line, font(7));
+                    report.doc().text(report.NSOR(), 150, line, Font::arial(7));
                     report.advance(3);
                 }
                 report.advance(3);
@@ -693,7 +687,7 @@ core::Result<ListTotals> RUGYFDIJCSOM(db::Database& db, const SubscriberFilter& 
     report.doc().text(
         report.NSOR() + 2, 20,
         QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél"),
-        font(7));
+        Font::arial(7));
     report.tableRow(
         {QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél")},
         RowKind::Total);
@@ -735,12 +729,12 @@ core::Result<ListTotals> RDIJLEJAR(db::Database& db, ExpiryChoice choice, const 
     Report report(output, {.title = title}, [&](Document& d, int page) {
         header(d, page, c, title, false);
         if (loyalty) {
-            d.text(29, 105, QStringLiteral("Csak az akciók!"), font(6), Align::Center);
+            d.text(29, 105, QStringLiteral("Csak az akciók!"), Font::arial(6), Align::Center);
         }
-        d.text(35, 25, QStringLiteral("Ügyfél"), font(7), Align::Right);
-        d.text(35, 80, QStringLiteral("Cím"), font(7));
-        d.text(35, 130, QStringLiteral("Díjcsomag"), font(7));
-        d.text(35, 180, dateHead, font(7));
+        d.text(35, 25, QStringLiteral("Ügyfél"), Font::arial(7), Align::Right);
+        d.text(35, 80, QStringLiteral("Cím"), Font::arial(7));
+        d.text(35, 130, QStringLiteral("Díjcsomag"), Font::arial(7));
+        d.text(35, 180, dateHead, Font::arial(7));
         d.line(38, 20, 38, 200);
     });
     report.setProgress(c.progress);
@@ -760,18 +754,18 @@ core::Result<ListTotals> RDIJLEJAR(db::Database& db, ExpiryChoice choice, const 
             r.text(u"town") + QStringLiteral(", ") + r.text(u"street") + u' ' + r.text(u"hsz");
         Document& d = report.doc();
         const double at = report.NSOR();
-        d.text(at, 25, r.text(u"id"), font(size, true), Align::Right);
-        d.text(at, 30, r.text(u"name"), font(size, loyalty));
-        d.text(at, 80, address, font(size));
-        d.text(at, 130, r.text(u"product"), font(size));
-        d.text(at, 180, core::dateText(date), font(size));
+        d.text(at, 25, r.text(u"id"), Font::arial(size, true), Align::Right);
+        d.text(at, 30, r.text(u"name"), Font::arial(size, loyalty));
+        d.text(at, 80, address, Font::arial(size));
+        d.text(at, 130, r.text(u"product"), Font::arial(size));
+        d.text(at, 180, core::dateText(date), Font::arial(size));
         report.tableRow({r[u"id"].toInt(), r.text(u"name"), address, r.text(u"product"), date});
         ++t.rows;
         report.LAPDOB();
     }
     report.doc().line(report.NSOR(), 140, report.NSOR(), 200);
     report.doc().text(report.NSOR() + 2, 120,
-                      QString::number(t.rows) + QStringLiteral(" db csomag"), font(7),
+                      QString::number(t.rows) + QStringLiteral(" db csomag"), Font::arial(7),
                       Align::Right);
     report.tableRow({{}, QString::number(t.rows) + QStringLiteral(" db csomag")}, RowKind::Total);
     if (auto done = report.finish(); !done) {
