@@ -92,22 +92,13 @@ core::Result<BalanceTotals> REGYENLEG(db::Database& db, const SubscriberFilter& 
     Document& d = report.doc();
     d.line(report.NSOR(), 10, report.NSOR(), 200);
     const double at = report.NSOR() + 2;
-    d.text(
-        at, 20,
-        QStringLiteral("ÖSSZESEN: ") + QString::number(t.subscribers) + QStringLiteral(" Ügyfél"),
-        Font::arial(7));
+    d.text(at, 20, subscriberTotal(t.subscribers), Font::arial(7));
     d.text(at, 155, core::formatAmount(t.opening), Font::arial(7), Align::Right);
     d.text(at, 170, core::formatAmount(t.invoiced), Font::arial(7), Align::Right);
     d.text(at, 185, core::formatAmount(t.paid), Font::arial(7), Align::Right);
     d.text(at, 200, core::formatAmount(t.balance), Font::arial(7), Align::Right);
     report.tableRow(
-        {{},
-         QStringLiteral("ÖSSZESEN: ") + QString::number(t.subscribers) + QStringLiteral(" Ügyfél"),
-         {},
-         t.opening,
-         t.invoiced,
-         t.paid,
-         t.balance},
+        {{}, subscriberTotal(t.subscribers), {}, t.opening, t.invoiced, t.paid, t.balance},
         RowKind::Total);
     if (auto done = report.finish(); !done) {
         return std::unexpected(done.error());

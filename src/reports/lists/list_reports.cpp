@@ -163,6 +163,22 @@ core::Error readFailure(const core::Error& e) {
     return core::Error{QStringLiteral("A lista nem készült el!\n") + e.message, e.detail, e.code};
 }
 
+QString subscriberTotal(qsizetype subscribers) {
+    return QStringLiteral("ÖSSZESEN: ") + QString::number(subscribers) + QStringLiteral(" Ügyfél");
+}
+
+namespace {
+
+// A short rule, the subscriber count under it, and the end of the report.
+core::Result<void> closeSubscriberList(Report& report, qsizetype subscribers) {
+    report.doc().line(report.NSOR(), 20, report.NSOR(), 50);
+    report.doc().text(report.NSOR() + 2, 20, subscriberTotal(subscribers), Font::arial(7));
+    report.tableRow({subscriberTotal(subscribers)}, RowKind::Total);
+    return report.finish();
+}
+
+}  // namespace
+
 namespace {
 
 void wait(const ListContext& c, qint64 row, qint64 total) {
@@ -491,15 +507,7 @@ core::Result<ListTotals> RNINCSSZLA(db::Database& db, const NoInvoiceFilter& f,
     if (!read) {
         return std::unexpected(readFailure(read.error()));
     }
-    report.doc().line(report.NSOR(), 20, report.NSOR(), 50);
-    report.doc().text(
-        report.NSOR() + 2, 20,
-        QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél"),
-        Font::arial(7));
-    report.tableRow(
-        {QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél")},
-        RowKind::Total);
-    if (auto done = report.finish(); !done) {
+    if (auto done = closeSubscriberList(report, t.rows); !done) {
         return std::unexpected(done.error());
     }
     return t;
@@ -683,15 +691,7 @@ core::Result<ListTotals> RUGYFDIJCSOM(db::Database& db, const SubscriberFilter& 
     if (!failure.isEmpty()) {
         return std::unexpected(readFailure(core::Error{failure, {}}));
     }
-    report.doc().line(report.NSOR(), 20, report.NSOR(), 50);
-    report.doc().text(
-        report.NSOR() + 2, 20,
-        QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél"),
-        Font::arial(7));
-    report.tableRow(
-        {QStringLiteral("ÖSSZESEN: ") + QString::number(t.rows) + QStringLiteral(" Ügyfél")},
-        RowKind::Total);
-    if (auto done = report.finish(); !done) {
+    if (auto done = closeSubscriberList(report, t.rows); !done) {
         return std::unexpected(done.error());
     }
     return t;

@@ -26,6 +26,8 @@ struct ListContext {
 
 // A failed read as the clerk sees it: nothing printed, the server's reason.
 core::Error readFailure(const core::Error& e);
+// The closing count of a subscriber list: "ÖSSZESEN: <n> Ügyfél".
+QString subscriberTotal(qsizetype subscribers);
 
 struct Period {
     QDate from, to;

@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace tarvo::reports {
 
@@ -129,6 +130,24 @@ QGroupBox* FilterWindow::radios(const char* name, const QString& frameTitle,
     return box;
 }
 
+QGroupBox* FilterWindow::townChoice(const QString& frameTitle, QButtonGroup*& group,
+                                    QComboBox*& combo) {
+    QGroupBox* town =
+        radios("RFaluval", frameTitle,
+               {QStringLiteral("Minden település"), QStringLiteral("Választok")}, group);
+    combo = townCombo(c_.db, "Faluval");
+    town->layout()->addWidget(combo);
+    return town;
+}
+
+std::tuple<QCheckBox*, QCheckBox*, QCheckBox*, QCheckBox*> FilterWindow::statusBoxes(
+    QWidget* frame) {
+    return {ui::named<QCheckBox>("C1", QStringLiteral("Aktív"), frame),
+            ui::named<QCheckBox>("c2", QStringLiteral("Szüneteltet"), frame),
+            ui::named<QCheckBox>("c3", QStringLiteral("Törölt"), frame),
+            ui::named<QCheckBox>("c4", QStringLiteral("Letiltott"), frame)};
+}
+
 void FilterWindow::START(OutputKind kind) {
     if (const auto refused = refusal()) {
         c_.prompter.message(*refused, {}, core::MessageKind::Warning);
@@ -232,11 +251,7 @@ CsopSzur::CsopSzur(ReportWindowsContext& context, QWidget* parent)
     group->layout()->addWidget(csopVal_);
     grid->addWidget(group, 0, 0);
 
-    QGroupBox* town =
-        radios("RFaluval", QStringLiteral("Település"),
-               {QStringLiteral("Minden település"), QStringLiteral("Választok")}, rFaluval_);
-    faluval_ = townCombo(c_.db, "Faluval");
-    town->layout()->addWidget(faluval_);
+    QGroupBox* town = townChoice(QStringLiteral("Település"), rFaluval_, faluval_);
     grid->addWidget(town, 0, 1);
 
     auto* dates = ui::named<QGroupBox>("Frame_Datum", QStringLiteral("Számla kelte szerint"), this);
@@ -286,19 +301,12 @@ ESzur::ESzur(ReportWindowsContext& context, Report report, QWidget* parent,
     QGroupBox* types = radios("Radio1", QStringLiteral("Válassz"), c_.session.TIPUSTOMB, radio1_);
     body->addWidget(types, 0, 0, 3, 1);
 
-    QGroupBox* town =
-        radios("RFaluval", QStringLiteral("Válassz települést"),
-               {QStringLiteral("Minden település"), QStringLiteral("Választok")}, rFaluval_);
-    faluval_ = townCombo(c_.db, "Faluval");
-    town->layout()->addWidget(faluval_);
+    QGroupBox* town = townChoice(QStringLiteral("Válassz települést"), rFaluval_, faluval_);
     body->addWidget(town, 0, 1);
 
     auto* who = ui::named<QGroupBox>("Frame_Ugyfel", QStringLiteral("Ügyfél"), this);
     auto* whoLayout = new QGridLayout(who);
-    c1_ = ui::named<QCheckBox>("C1", QStringLiteral("Aktív"), who);
-    c2_ = ui::named<QCheckBox>("c2", QStringLiteral("Szüneteltet"), who);
-    c3_ = ui::named<QCheckBox>("c3", QStringLiteral("Törölt"), who);
-    c4_ = ui::named<QCheckBox>("c4", QStringLiteral("Letiltott"), who);
+    std::tie(c1_, c2_, c3_, c4_) = statusBoxes(who);
     for (QCheckBox* b : {c1_, c2_, c3_, c4_}) {
         b->setChecked(true);
     }
@@ -460,18 +468,11 @@ FaluVal::FaluVal(ReportWindowsContext& context, QString title, Run run, QWidget*
     auto* body = new QGridLayout;
     body->addWidget(radios("Radio1", QStringLiteral("Válassz"), c_.session.TIPUSTOMB, radio1_), 0,
                     0, 2, 1);
-    QGroupBox* town =
-        radios("RFaluval", QStringLiteral("Válassz települést"),
-               {QStringLiteral("Minden település"), QStringLiteral("Választok")}, rFaluval_);
-    faluval_ = townCombo(c_.db, "Faluval");
-    town->layout()->addWidget(faluval_);
+    QGroupBox* town = townChoice(QStringLiteral("Válassz települést"), rFaluval_, faluval_);
     body->addWidget(town, 0, 1);
     auto* who = ui::named<QGroupBox>("Frame_Ugyfel", QStringLiteral("Ügyfél"), this);
     auto* whoLayout = new QVBoxLayout(who);
-    c1_ = ui::named<QCheckBox>("C1", QStringLiteral("Aktív"), who);
-    c2_ = ui::named<QCheckBox>("c2", QStringLiteral("Szüneteltet"), who);
-    c3_ = ui::named<QCheckBox>("c3", QStringLiteral("Törölt"), who);
-    c4_ = ui::named<QCheckBox>("c4", QStringLiteral("Letiltott"), who);
+    std::tie(c1_, c2_, c3_, c4_) = statusBoxes(who);
     for (QCheckBox* b : {c1_, c2_, c3_, c4_}) {
         b->setChecked(b != c4_);
         whoLayout->addWidget(b);

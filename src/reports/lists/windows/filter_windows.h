@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 class QButtonGroup;
 class QCheckBox;
@@ -67,6 +68,11 @@ protected:
     // first one chosen.
     QGroupBox* radios(const char* name, const QString& frameTitle, const QStringList& captions,
                       QButtonGroup*& group);
+    // The "RFaluval" frame: every town, or the one of the "Faluval" combo.
+    QGroupBox* townChoice(const QString& frameTitle, QButtonGroup*& group, QComboBox*& combo);
+    // The subscriber status boxes of a frame: "Aktív" (C1), "Szüneteltet"
+    // (c2), "Törölt" (c3), "Letiltott" (c4).
+    std::tuple<QCheckBox*, QCheckBox*, QCheckBox*, QCheckBox*> statusBoxes(QWidget* frame);
 
     ReportWindowsContext& c_;
     ReportRunBar* bar_ = nullptr;
