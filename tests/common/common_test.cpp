@@ -7,9 +7,9 @@
 #include "support/database_test.h"
 #include "support/pdf_text.h"
 #include "support/qt_printers.h"
+#include "support/zip_member.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -319,30 +319,6 @@ TEST(GridPrint, AFullLastPageSendsTheCountToAFreshPage) {
     EXPECT_EQ(doc.page(1).findText(QStringLiteral("2. Oldal"))->row, 20);
 }
 
-namespace {
-
-// The contents of one member of an .xlsx (a zip file).
-QString zipMember(const QString& path, const char* member) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) {
-        return {};
-    }
-    QByteArray out;
-    if (zip_file_t* f = zip_fopen(archive, member, 0)) {
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
-            out.append(buffer, static_cast<qsizetype>(n));
-        }
-        zip_fclose(f);
-    }
-    zip_close(archive);
-    return QString::fromUtf8(out);
-}
-
-}  // namespace
-
 TEST(GridExport, XlsxHoldsEveryCellAsShown) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.xlsx"));
@@ -352,10 +328,10 @@ TEST(GridExport, XlsxHoldsEveryCellAsShown) {
                  {QStringLiteral("2"), QStringLiteral("Tűzőgép Kft.")}};
     ASSERT_TRUE(
         writeXlsx(path, grid, {QStringLiteral("Előfizetők: [lista]"), false, true}).has_value());
-    const QString book = zipMember(path, "xl/workbook.xml");
+    const QString book = test::zipMember(path, "xl/workbook.xml");
     EXPECT_TRUE(book.contains(QStringLiteral("name=\"Előfizetők   lista\""))) << book.toStdString();
-    const QString strings = zipMember(path, "xl/sharedStrings.xml");
-    const QString sheet = zipMember(path, "xl/worksheets/sheet1.xml");
+    const QString strings = test::zipMember(path, "xl/sharedStrings.xml");
+    const QString sheet = test::zipMember(path, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(strings.contains(QStringLiteral("<t>Kovács Ödön</t>")));
     EXPECT_TRUE(strings.contains(QStringLiteral("<t>Tűzőgép Kft.</t>")));
     EXPECT_FALSE(strings.contains(QStringLiteral("<t>Név</t>")));  // no header row

@@ -3,6 +3,7 @@
 #include "invoicing/windows/batch_print_page.h"
 #include "invoicing/windows/batch_window.h"
 #include "support/pdf_text.h"
+#include "support/zip_member.h"
 #include "ui/document_painter.h"
 #include "ui/named.h"
 
@@ -19,7 +20,6 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
 
@@ -450,25 +450,6 @@ TEST_F(BatchPrint, ThePageListsMarksAndPrintsInPreview) {
 
 namespace {
 
-QByteArray zipMember(const QString& path, const char* member) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
-    if (!archive) {
-        return {};
-    }
-    QByteArray out;
-    if (zip_file_t* f = zip_fopen(archive, member, 0)) {
-        char buffer[65536];
-        zip_int64_t n = 0;
-        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
-            out.append(buffer, static_cast<qsizetype>(n));
-        }
-        zip_fclose(f);
-    }
-    zip_close(archive);
-    return out;
-}
-
 // Cells of the first sheet as "type:value" by reference ("s" strings
 // resolved), and the style index of each.
 struct Sheet {
@@ -496,8 +477,8 @@ struct Sheet {
 Sheet readSheet(const QString& path) {
     Sheet out;
     pugi::xml_document strings, sheet;
-    const QByteArray s = zipMember(path, "xl/sharedStrings.xml");
-    const QByteArray w = zipMember(path, "xl/worksheets/sheet1.xml");
+    const QByteArray s = test::zipMember(path, "xl/sharedStrings.xml").toUtf8();
+    const QByteArray w = test::zipMember(path, "xl/worksheets/sheet1.xml").toUtf8();
     strings.load_buffer(s.constData(), static_cast<size_t>(s.size()));
     sheet.load_buffer(w.constData(), static_cast<size_t>(w.size()));
     QStringList shared;
@@ -550,7 +531,7 @@ TEST_F(BatchPrint, TheExportHoldsTheListWithTypesRedMarksAndTotals) {
     EXPECT_EQ(sheet.cells.value(u"G5"_s), u"n:2"_s);
     EXPECT_FALSE(sheet.cells.contains(u"A4"_s));
     pugi::xml_document styles;
-    const QByteArray st = zipMember(path, "xl/styles.xml");
+    const QByteArray st = test::zipMember(path, "xl/styles.xml").toUtf8();
     styles.load_buffer(st.constData(), static_cast<size_t>(st.size()));
     EXPECT_EQ(sheet.fillOf(u"G3"_s, styles), u"FFFF0000"_s);
     EXPECT_EQ(sheet.fillOf(u"G2"_s, styles), QString());

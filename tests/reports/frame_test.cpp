@@ -1,6 +1,6 @@
 #include "reports/report.h"
 #include "support/pdf_text.h"
-#include "xlsx_read.h"
+#include "support/zip_member.h"
 
 #include <gtest/gtest.h>
 #include <QRegularExpression>

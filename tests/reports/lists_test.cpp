@@ -1,7 +1,7 @@
 #include "lists_fixture.h"
 #include "reports/lists/balance_reports.h"
 #include "support/pdf_text.h"
-#include "xlsx_read.h"
+#include "support/zip_member.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
