@@ -14,6 +14,11 @@
 # whose build folder sits at the same place in the tree.
 option(TARVO_UNITY "Compile each target's sources in batches (unity build)" ON)
 set(TARVO_UNITY_BATCH 16 CACHE STRING "Sources of one unity batch")
+# In a batch a source's anonymous-namespace types are in an included file,
+# which GCC warns about for every test fixture.
+if(TARVO_UNITY)
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 # tarvo_unity(<target>): replaces the target's C++ sources by batch files.
 # A source marked SKIP_UNITY_BUILD_INCLUSION keeps its own compilation. The

@@ -6,9 +6,10 @@
 #
 # Build speed: moc runs only for the windows libraries and the toolkit
 # boundary (the only places with Q_OBJECT); a moc step waiting for the
-# libraries below it would serialise the build. Without ccache every target
-# reuses one of a few precompiled headers of Qt and standard headers (never
-# our own headers, so a change in src/ does not rebuild the header).
+# libraries below it would serialise the build. Each source with a Q_OBJECT
+# class includes its moc output at its end, so the meta-object code compiles
+# in the source's unity batch instead of parsing the Widgets headers once
+# more on its own. Every target reuses one of a few precompiled headers.
 
 set(TARVO_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # Test code is compiled without optimisation and without debug information:
@@ -18,20 +19,16 @@ set(TARVO_TEST_OPTIONS -O0 -g0)
 
 set(TARVO_PCH_CORE
   <QByteArray> <QDate> <QDateTime> <QDir> <QFile> <QHash> <QList> <QMap> <QString> <QStringList>
-  <QVariant> <algorithm> <expected> <functional> <memory> <optional> <utility> <vector>)
+  <QVariant> <QFileInfo> <QRegularExpression> <QSet> <QTemporaryDir> <algorithm> <expected>
+  <functional> <memory> <optional> <utility> <vector>)
 set(TARVO_PCH_WIDGETS ${TARVO_PCH_CORE}
   <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout> <QHeaderView> <QLabel> <QLineEdit> <QPushButton>
-  <QTableWidget> <QVBoxLayout> <QWidget>)
+  <QTableWidget> <QVBoxLayout> <QWidget> <QDateEdit> <QGridLayout> <QMessageBox> <QProgressBar>)
 
-# With ccache the precompiled headers are off by default: ccache hashes the
-# whole header image (160-220 MB with debug information) for every
-# compilation, so a cache hit cost 0.83 s of CPU instead of 0.05 s, which
-# outweighed what the headers saved on a cold build (bench/README.md).
-if(TARVO_USING_CCACHE)
-  option(TARVO_PCH "Precompiled headers" OFF)
-else()
-  option(TARVO_PCH "Precompiled headers" ON)
-endif()
+# Precompiled headers (Qt, standard and gtest headers, never our own, so a
+# change in src/ does not rebuild them) spare every compilation about two
+# to three CPU-s of header parsing (bench/README.md, "Build time").
+option(TARVO_PCH "Precompiled headers" ON)
 
 # The precompiled headers live in small targets of their own that the other
 # targets reuse; a header is valid only for the same flags, so tests (built
@@ -48,6 +45,10 @@ function(tarvo_pch_target name kind)
   target_compile_options(${name} PRIVATE ${TARVO_WARNINGS} ${ARG_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
   target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+  if(TARVO_USING_CCACHE)
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+      "${PROJECT_SOURCE_DIR}/cmake/compile-pch;${PROJECT_SOURCE_DIR};${TARVO_CCACHE_LAUNCHER};--")
+  endif()
 endfunction()
 
 if(TARVO_PCH)
@@ -66,6 +67,29 @@ function(tarvo_use_pch target pch)
   endif()
 endfunction()
 
+# tarvo_automoc(<target>): moc for a target with Q_OBJECT classes. Its
+# sources include their moc output, so moc's own compilation unit is empty
+# and skips the precompiled header, which would cost a second to load.
+function(tarvo_automoc target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# tarvo_program_pch(<target>): a program made with add_executable (the two
+# programs, the tests' helper programs, the benchmarks) reuses the
+# libraries' precompiled header, the Widgets one when it links widgets.
+# Call it after the target's target_link_libraries.
+function(tarvo_program_pch target)
+  get_target_property(links ${target} LINK_LIBRARIES)
+  if(links MATCHES "_windows|tarvo_ui|Widgets|PrintSupport")
+    tarvo_use_pch(${target} tarvo_pch_widgets)
+  else()
+    tarvo_use_pch(${target} tarvo_pch_core)
+  endif()
+endfunction()
+
 # tarvo_add_library(<name> SOURCES ... [DEPENDS ...] [TOOLKIT])  ->  tarvo_<name>
 # TOOLKIT marks the one logic-level library that wraps the widget toolkit
 # (ui): it may use widgets and moc, and the fence leaves it alone.
@@ -76,7 +100,7 @@ function(tarvo_add_library name)
   target_compile_options(tarvo_${name} PRIVATE ${TARVO_WARNINGS})
   target_link_libraries(tarvo_${name} PUBLIC Qt6::Core ${ARG_DEPENDS})
   if(ARG_TOOLKIT)
-    set_target_properties(tarvo_${name} PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+    tarvo_automoc(tarvo_${name})
     tarvo_use_pch(tarvo_${name} tarvo_pch_widgets)
   else()
     tarvo_use_pch(tarvo_${name} tarvo_pch_core)
@@ -92,7 +116,7 @@ function(tarvo_add_windows_library name)
   target_include_directories(tarvo_${name}_windows PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(tarvo_${name}_windows PRIVATE ${TARVO_WARNINGS})
   target_link_libraries(tarvo_${name}_windows PUBLIC Qt6::Widgets Qt6::PrintSupport ${ARG_DEPENDS})
-  set_target_properties(tarvo_${name}_windows PROPERTIES AUTOMOC ON AUTOGEN_ORIGIN_DEPENDS OFF)
+  tarvo_automoc(tarvo_${name}_windows)
   tarvo_use_pch(tarvo_${name}_windows tarvo_pch_widgets)
   tarvo_unity(tarvo_${name}_windows)
 endfunction()

@@ -28,7 +28,7 @@ struct PaymentRows {
 };
 PaymentRows paymentRows(const PaymentCondition& c, const QString& columns) {
     PaymentRows rows;
-    for (const QString table : {QStringLiteral("invoices"), QStringLiteral("invoices_archive")}) {
+    for (const QString& table : {QStringLiteral("invoices"), QStringLiteral("invoices_archive")}) {
         if (!rows.sql.isEmpty()) {
             rows.sql += QStringLiteral(" UNION ALL ");
         }

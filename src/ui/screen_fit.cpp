@@ -70,3 +70,5 @@ bool ScreenFitter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace tarvo::ui
+
+#include "moc_screen_fit.cpp"

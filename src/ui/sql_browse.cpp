@@ -147,3 +147,5 @@ void SQL_BROWSE(db::Database& db, const QString& table, QWidget* parent) {
 }
 
 }  // namespace tarvo::ui
+
+#include "moc_sql_browse.cpp"

@@ -107,7 +107,7 @@ TEST(TemplateMerge, KindsByName) {
     EXPECT_EQ(templateKind(u"/d/szerzodes.odt"_s), TemplateKind::OpenDocument);
     EXPECT_EQ(templateKind(u"/d/SABLON.OTT"_s), TemplateKind::OpenDocument);
     EXPECT_EQ(templateKind(u"/d/hűség.docx"_s), TemplateKind::WordXml);
-    for (const QString name : {u"/d/régi.doc"_s, u"/d/lap.pdf"_s, u"/d/nincs"_s}) {
+    for (const QString& name : {u"/d/régi.doc"_s, u"/d/lap.pdf"_s, u"/d/nincs"_s}) {
         const auto kind = templateKind(name);
         ASSERT_FALSE(kind) << name.toStdString();
         EXPECT_EQ(kind.error().message,

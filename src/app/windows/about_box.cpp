@@ -66,3 +66,5 @@ void KESZITETTE(const Session& session, QWidget* parent) {
 }
 
 }  // namespace tarvo::app
+
+#include "moc_about_box.cpp"

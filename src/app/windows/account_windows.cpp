@@ -407,3 +407,5 @@ void USERS(AccountContext context, QWidget* parent) {
 }
 
 }  // namespace tarvo::app
+
+#include "moc_account_windows.cpp"

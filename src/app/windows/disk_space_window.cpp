@@ -41,3 +41,5 @@ void DiskSpaceWindow::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace tarvo::app
+
+#include "moc_disk_space_window.cpp"

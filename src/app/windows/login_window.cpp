@@ -206,3 +206,5 @@ void completeLogin(Session& session, db::Database& db, core::Prompter& prompter,
 }
 
 }  // namespace tarvo::app
+
+#include "moc_login_window.cpp"

@@ -263,3 +263,5 @@ void registerShellEntries(ui::EntryRegistry& entries, Session& session, core::Pr
 }
 
 }  // namespace tarvo::app
+
+#include "moc_main_window.cpp"

@@ -193,3 +193,5 @@ bool SZERVEREK(const Session& session, ServerRegistry& registry, core::Prompter&
 }
 
 }  // namespace tarvo::app
+
+#include "moc_registry_window.cpp"

@@ -253,3 +253,5 @@ void registerParameterEntries(ui::EntryRegistry& entries, Session& session, db::
 }
 
 }  // namespace tarvo::app
+
+#include "moc_rendszer_window.cpp"

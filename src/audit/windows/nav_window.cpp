@@ -249,3 +249,5 @@ void registerAuditEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::audit
+
+#include "moc_nav_window.cpp"

@@ -215,3 +215,5 @@ void ArchivePage::ONCLICK_RENEWCURRENTDEPOSITRECORD() {
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_archive_page.cpp"

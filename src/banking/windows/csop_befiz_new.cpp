@@ -436,3 +436,5 @@ void registerBankingEntries(const ui::Services& services, std::function<void()> 
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_csop_befiz_new.cpp"

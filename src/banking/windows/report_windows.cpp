@@ -241,3 +241,5 @@ void registerReportEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_report_windows.cpp"

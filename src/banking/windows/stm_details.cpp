@@ -74,3 +74,5 @@ void WIN_STMDETAILS(QWidget* parent, const QString& sourceNumber, const QString&
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_stm_details.cpp"

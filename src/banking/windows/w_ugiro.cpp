@@ -198,3 +198,5 @@ void registerDirectDebitEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_w_ugiro.cpp"

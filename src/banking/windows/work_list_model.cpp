@@ -186,3 +186,5 @@ void ArchiveModel::reset(QList<ArchiveRow> rows) {
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_work_list_model.cpp"

@@ -580,3 +580,5 @@ bool WorkListPage::ONCLICK_WINDOWCLOSE() {
 }
 
 }  // namespace tarvo::banking
+
+#include "moc_work_list_page.cpp"

@@ -159,3 +159,5 @@ QStringList FTOMBVAL(const QStringList& items, const QColor& background, core::P
 }
 
 }  // namespace tarvo::common
+
+#include "moc_pickers.cpp"

@@ -211,3 +211,5 @@ void registerContractEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::contracts
+
+#include "moc_contract_window.cpp"

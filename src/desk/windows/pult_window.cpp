@@ -1503,3 +1503,5 @@ Pult* PULT(DeskContext context, DeskHooks hooks, QWidget* parent) {
 }
 
 }  // namespace tarvo::desk
+
+#include "moc_pult_window.cpp"

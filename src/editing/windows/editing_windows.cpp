@@ -566,3 +566,5 @@ void registerEditingEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::editing
+
+#include "moc_editing_windows.cpp"

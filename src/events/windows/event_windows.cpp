@@ -293,3 +293,5 @@ void registerEventEntries(const ui::Services& services, std::function<void(bool)
 }
 
 }  // namespace tarvo::events
+
+#include "moc_event_windows.cpp"

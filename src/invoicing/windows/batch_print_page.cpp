@@ -359,3 +359,5 @@ void BatchPrintPage::ONEXIT() {
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_batch_print_page.cpp"

@@ -602,3 +602,5 @@ void registerBatchEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_batch_window.cpp"

@@ -393,3 +393,5 @@ void registerGroupPaymentEntries(ui::EntryRegistry& entries, PaymentWindowsConte
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_group_payment_window.cpp"

@@ -396,3 +396,5 @@ void registerInvoiceEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_invoice_window.cpp"

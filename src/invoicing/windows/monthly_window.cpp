@@ -123,3 +123,5 @@ void MonthlyPdfWindow::GENERATEMONTHLYPDF() {
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_monthly_window.cpp"

@@ -243,3 +243,5 @@ void registerPaymentEntries(ui::EntryRegistry& entries, PaymentWindowsContext& c
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_payment_window.cpp"

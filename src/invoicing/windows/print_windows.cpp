@@ -196,3 +196,5 @@ void registerPrintEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::invoicing
+
+#include "moc_print_windows.cpp"

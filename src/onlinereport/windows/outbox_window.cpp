@@ -180,3 +180,5 @@ void registerOnlineReportEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::onlinereport
+
+#include "moc_outbox_window.cpp"

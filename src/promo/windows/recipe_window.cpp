@@ -301,3 +301,5 @@ void registerPromoEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::promo
+
+#include "moc_recipe_window.cpp"

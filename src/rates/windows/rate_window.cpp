@@ -302,3 +302,5 @@ void registerRateEntries(const ui::Services& services, provisioning::PhoneCarrie
 }
 
 }  // namespace tarvo::rates
+
+#include "moc_rate_window.cpp"

@@ -741,3 +741,5 @@ void registerRecoveryEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::recovery
+
+#include "moc_recup_window.cpp"

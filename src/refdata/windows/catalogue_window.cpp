@@ -246,3 +246,5 @@ QStringList CIKK(ScreenContext context, QWidget* parent, const QString& preset) 
 }
 
 }  // namespace tarvo::refdata
+
+#include "moc_catalogue_window.cpp"

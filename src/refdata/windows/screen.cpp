@@ -327,3 +327,5 @@ void ReferenceWindow::ONCLICK_KIVALASZT() {
 }
 
 }  // namespace tarvo::refdata
+
+#include "moc_screen.cpp"

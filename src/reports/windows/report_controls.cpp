@@ -150,3 +150,5 @@ void announce(core::Prompter& prompter, const ChosenOutput& output,
 }
 
 }  // namespace tarvo::reports
+
+#include "moc_report_controls.cpp"

@@ -617,3 +617,5 @@ void registerReportEntries(const ui::Services& services) {
 }
 
 }  // namespace tarvo::reports
+
+#include "moc_filter_windows.cpp"
