@@ -90,8 +90,9 @@ TEST(Fence, FindsEveryKindOfCrossingInAPlantedSource) {
 }
 
 TEST(Fence, LogicLibrariesIncludeNoWidgetsGuiPrintSupportUiOrWindowsHeader) {
-    QFile list(QStringLiteral(TARVO_LOGIC_LIBRARIES));
-    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text));
+    QFile list(qEnvironmentVariable("TARVO_LOGIC_LIBRARIES"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly | QIODevice::Text))
+        << "TARVO_LOGIC_LIBRARIES: " << list.fileName().toStdString();
     const QSet<QString> toolkit = toolkitHeaders();
     QStringList libraries;
     for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
