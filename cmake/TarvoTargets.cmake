@@ -121,14 +121,19 @@ function(tarvo_add_windows_library name)
   tarvo_unity(tarvo_${name}_windows)
 endfunction()
 
-# tarvo_add_test(<name> SOURCES ... [DEPENDS ...] [DATABASE] [WIDGETS])
+# tarvo_add_test(<name> SOURCES ... [DEPENDS ...] [PROGRAMS VARIABLE=target ...]
+#                [DATABASE] [WIDGETS])
 # One executable per library. A test that links a windows library (or says
 # WIDGETS) runs inside a QApplication with the Widgets part of the test
 # support; logic tests get the Core part only. DATABASE tests share the
 # private server that the test run starts once (fixture "tarvo_db"); every
-# test runs offscreen.
+# test runs offscreen. PROGRAMS are programs the test starts (another
+# workstation, the command line): each is built before the test and its path
+# given in the test's environment under VARIABLE (support/test_programs.h),
+# not compiled in, so the test's object is the same in every clone and a
+# second clone hits the compiler cache.
 function(tarvo_add_test name)
-  cmake_parse_arguments(ARG "DATABASE;WIDGETS" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "DATABASE;WIDGETS" "" "SOURCES;DEPENDS;PROGRAMS" ${ARGN})
   set(widgets ${ARG_WIDGETS})
   foreach(dep IN LISTS ARG_DEPENDS)
     if(dep MATCHES "_windows$" OR dep STREQUAL "tarvo_ui")
@@ -151,6 +156,16 @@ function(tarvo_add_test name)
   add_test(NAME ${name} COMMAND test_${name})
   set(env "QT_QPA_PLATFORM=offscreen" "TARVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
           "TARVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(programs "")
+  foreach(program IN LISTS ARG_PROGRAMS)
+    string(REPLACE "=" ";" parts ${program})
+    list(GET parts 0 variable)
+    list(GET parts 1 program_target)
+    add_dependencies(test_${name} ${program_target})
+    list(APPEND programs "${variable}=$<TARGET_FILE:${program_target}>")
+  endforeach()
+  set_property(TARGET test_${name} PROPERTY TARVO_TEST_PROGRAMS "${programs}")
+  list(APPEND env ${programs})
   if(ARG_DATABASE)
     list(APPEND env "TARVO_TEST_DB_SOCKET=${TARVO_TEST_DB_DIR}/mysqld.sock")
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED tarvo_db)

@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "support/database_test.h"
 #include "support/scripted_prompter.h"
+#include "support/test_programs.h"
 
 #include <QDir>
 #include <QFile>
@@ -156,7 +157,7 @@ TEST_F(StartupArchive, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     env.insert(QStringLiteral("TARVO_DATA_ROOT"), dir.filePath(QStringLiteral("root")));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.path());
-    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
+    program.start(tarvo::test::testProgram("TARVO_BINARY"), {QStringLiteral("CreateMonthlyPdf")});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     const QString said = QString::fromUtf8(program.readAllStandardError());
@@ -176,8 +177,9 @@ TEST_F(StartupArchive, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
         QSettings ini(dir.filePath(QStringLiteral("Tarvo.Ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Telepites/SZERVERKULCS"), QStringLiteral("kulcsszo"));
     }
-    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf"), QStringLiteral("--server"),
-                                                 QStringLiteral("Nincs")});
+    program.start(
+        tarvo::test::testProgram("TARVO_BINARY"),
+        {QStringLiteral("CreateMonthlyPdf"), QStringLiteral("--server"), QStringLiteral("Nincs")});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 1);
     const QString unknown = QString::fromUtf8(program.readAllStandardError());
@@ -189,7 +191,7 @@ TEST_F(StartupArchive, TheProgramRunsCreateMonthlyPdfWithoutAnyDisplay) {
     QFile blocker(dir.filePath(QStringLiteral("Xml")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    program.start(QStringLiteral(TARVO_BINARY), {QStringLiteral("CreateMonthlyPdf")});
+    program.start(tarvo::test::testProgram("TARVO_BINARY"), {QStringLiteral("CreateMonthlyPdf")});
     ASSERT_TRUE(program.waitForFinished(20000));
     EXPECT_EQ(program.exitCode(), 1);
     const QString failed = QString::fromUtf8(program.readAllStandardError());

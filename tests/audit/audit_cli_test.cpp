@@ -1,4 +1,5 @@
 #include "audit_fixture.h"
+#include "support/test_programs.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -26,7 +27,7 @@ protected:
         e.insert(QStringLiteral("TARVO_DB_SOCKET"), test::testServer().socket);
         e.insert(QStringLiteral("TARVO_HOME"), home_.path());
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(TARVO_CLI),
+        p.start(tarvo::test::testProgram("TARVO_CLI"),
                 QStringList{QStringLiteral("--database"), databaseName(),
                             QStringLiteral("--data-root"), root_.path()} +
                     args);

@@ -1,6 +1,7 @@
 #include "banking/fixtures.h"
 #include "banking/import.h"
 #include "support/database_test.h"
+#include "support/test_programs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
         e.insert(QStringLiteral("TARVO_HOME"), root_.path());
         p.setProcessEnvironment(e);
         p.start(
-            QStringLiteral(TARVO_CLI),
+            tarvo::test::testProgram("TARVO_CLI"),
             QStringList{QStringLiteral("--socket"), test::testServer().socket,
                         QStringLiteral("--user"), QStringLiteral("root"),
                         QStringLiteral("--database"), databaseName(), QStringLiteral("--data-root"),

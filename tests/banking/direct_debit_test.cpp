@@ -3,6 +3,7 @@
 #include "banking/record_builder.h"
 #include "support/database_test.h"
 #include "support/pdf_text.h"
+#include "support/test_programs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -273,7 +274,7 @@ TEST_F(Collection, TwoWorkstationsAtOnceNeverShareANumber) {
         e.insert(QStringLiteral("TARVO_HOME"), homes.filePath(QString::number(i % 2)));
         QDir().mkpath(homes.filePath(QString::number(i % 2)));
         p->setProcessEnvironment(e);
-        p->start(QStringLiteral(TARVO_CLI),
+        p->start(tarvo::test::testProgram("TARVO_CLI"),
                  {QStringLiteral("--socket"), test::testServer().socket, QStringLiteral("--user"),
                   QStringLiteral("root"), QStringLiteral("--database"), databaseName(),
                   QStringLiteral("bank"), QStringLiteral("ugiro"), QStringLiteral("--due"),

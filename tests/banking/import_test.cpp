@@ -23,7 +23,7 @@ const QString kPrefix = QStringLiteral("20261213_093000_");
 // The committed fixture files are what the builder makes; with
 // TARVO_WRITE_FIXTURES set the test writes them instead.
 TEST(BankFixtures, CommittedFilesAreTheBuildersOutput) {
-    const QString dir = QStringLiteral(TARVO_SOURCE_FIXTURES);
+    const QString dir = qEnvironmentVariable("TARVO_TEST_DATA") + QStringLiteral("/bank");
     for (const bank::Fixture& f : bank::fixtures()) {
         const QString path = dir + u'/' + f.name;
         if (qEnvironmentVariableIsSet("TARVO_WRITE_FIXTURES")) {

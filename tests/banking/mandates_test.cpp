@@ -5,6 +5,7 @@
 #include "db/lease_lock.h"
 #include "support/database_test.h"
 #include "support/pdf_text.h"
+#include "support/test_programs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -271,7 +272,7 @@ protected:
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("TARVO_HOME"), folders_.programFolder());
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(TARVO_CLI),
+        p.start(tarvo::test::testProgram("TARVO_CLI"),
                 QStringList{QStringLiteral("--socket"), test::testServer().socket,
                             QStringLiteral("--user"), QStringLiteral("root"),
                             QStringLiteral("--database"), databaseName(),

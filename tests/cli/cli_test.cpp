@@ -4,6 +4,7 @@
 #include "desk/pages.h"
 #include "ledger/balance.h"
 #include "support/database_test.h"
+#include "support/test_programs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,7 @@ CliRun runCli(const QStringList& args, const QMap<QString, QString>& env = {}, c
         e.insert(it.key(), it.value());
     }
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(TARVO_CLI), args);
+    p.start(tarvo::test::testProgram("TARVO_CLI"), args);
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(120000);

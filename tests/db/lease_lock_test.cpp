@@ -1,5 +1,6 @@
 #include "db/lease_lock.h"
 #include "support/database_test.h"
+#include "support/test_programs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,7 +24,7 @@ protected:
     // Starts the other workstation and waits for its first line.
     std::unique_ptr<QProcess> holder(const QString& name, double seconds, const QString& user) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(TARVO_LOCK_HOLDER),
+        p->start(tarvo::test::testProgram("TARVO_LOCK_HOLDER"),
                  {test::testNode(1).socket, databaseName(), name, QString::number(seconds), user});
         EXPECT_TRUE(p->waitForStarted());
         return p;

@@ -3,6 +3,7 @@
 #include "invoicing/windows/batch_print_page.h"
 #include "invoicing/windows/batch_window.h"
 #include "support/pdf_text.h"
+#include "support/test_programs.h"
 #include "support/zip_member.h"
 #include "ui/document_painter.h"
 #include "ui/named.h"
@@ -554,7 +555,7 @@ TEST_F(BatchPrint, TwoWorkstationsPrintingTheSameJobPrintEachInvoiceOnce) {
     }
     QProcess a, b;
     for (QProcess* p : {&a, &b}) {
-        p->start(QStringLiteral(TARVO_PRINT_RUNNER),
+        p->start(tarvo::test::testProgram("TARVO_PRINT_RUNNER"),
                  {test::testServer().socket, databaseName(), u"2026"_s, u"11"_s, u"20"_s});
         ASSERT_TRUE(p->waitForStarted());
     }

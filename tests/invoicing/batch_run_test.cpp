@@ -1,5 +1,6 @@
 #include "batch_fixture.h"
 #include "db/lease_lock.h"
+#include "support/test_programs.h"
 
 #include <QProcess>
 #include <QThread>
@@ -511,7 +512,7 @@ protected:
     }
     // node: the cluster node the run goes through, when there is a cluster.
     void start(QProcess& p, int pauseMs, int node = 1) {
-        p.start(QStringLiteral(TARVO_BATCH_RUNNER),
+        p.start(tarvo::test::testProgram("TARVO_BATCH_RUNNER"),
                 {test::testNode(node).socket, databaseName(), QString::number(period.year),
                  QString::number(period.month), QString::number(pauseMs)});
         ASSERT_TRUE(p.waitForStarted());

@@ -1,8 +1,9 @@
-#include "fixture.h"
 #include "core/formats.h"
+#include "fixture.h"
 #include "invoicing/collect.h"
 #include "invoicing/invoice.h"
 #include "ledger/balance.h"
+#include "support/test_programs.h"
 
 #include <QProcess>
 #include <QSet>
@@ -386,9 +387,9 @@ TEST_F(Saving, ConcurrentWorkstationsNeverShareOrSkipANumber) {
          u"IF NEW.cikk = 'HIBA' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'tétel elutasítva'; END IF");
     QProcess a, b;
     // Each writes 25 invoices; every fifth has a line the database refuses.
-    a.start(QStringLiteral(TARVO_INVOICE_MAKER),
+    a.start(tarvo::test::testProgram("TARVO_INVOICE_MAKER"),
             {test::testNode(1).socket, databaseName(), u"1"_s, u"25"_s});
-    b.start(QStringLiteral(TARVO_INVOICE_MAKER),
+    b.start(tarvo::test::testProgram("TARVO_INVOICE_MAKER"),
             {test::testNode(2).socket, databaseName(), u"2"_s, u"25"_s});
     ASSERT_TRUE(a.waitForFinished(120000));
     ASSERT_TRUE(b.waitForFinished(120000));

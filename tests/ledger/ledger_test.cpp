@@ -2,6 +2,7 @@
 #include "ledger/balance.h"
 #include "ledger/counters.h"
 #include "support/database_test.h"
+#include "support/test_programs.h"
 
 #include <gtest/gtest.h>
 #include <QProcess>
@@ -103,9 +104,9 @@ TEST_F(Counters, TwoWorkstationsNeverShareANumber) {
         u"'')");
     QProcess a, b;
     // Through two nodes when the tests run on a cluster.
-    a.start(QStringLiteral(TARVO_COUNTER_TAKER),
+    a.start(tarvo::test::testProgram("TARVO_COUNTER_TAKER"),
             {test::testNode(1).socket, databaseName(), QStringLiteral("500")});
-    b.start(QStringLiteral(TARVO_COUNTER_TAKER),
+    b.start(tarvo::test::testProgram("TARVO_COUNTER_TAKER"),
             {test::testNode(2).socket, databaseName(), QStringLiteral("500")});
     ASSERT_TRUE(a.waitForFinished(300000));
     ASSERT_TRUE(b.waitForFinished(300000));

@@ -1,6 +1,7 @@
 #include "onlinereport/crypto.h"
 #include "onlinereport/fake_authority.h"
 #include "support/database_test.h"
+#include "support/test_programs.h"
 
 #include <QDir>
 #include <QProcess>
@@ -36,7 +37,7 @@ protected:
         e.insert(u"TARVO_DB_SOCKET"_s, testServer().socket);
         e.insert(u"TARVO_HOME"_s, home.path());
         p.setProcessEnvironment(e);
-        p.start(QStringLiteral(TARVO_CLI), args);
+        p.start(tarvo::test::testProgram("TARVO_CLI"), args);
         p.write(input);
         p.closeWriteChannel();
         p.waitForFinished(300000);
