@@ -6,6 +6,7 @@
 #include "db/database.h"
 
 #include <QTemporaryDir>
+#include <cstdio>
 
 namespace tarvo::bench {
 
@@ -36,6 +37,21 @@ private:
     core::TextLog log_;
     core::ConsolePrompter prompter_;
     db::Database db_;
+};
+
+// The desk benchmark's demo subscribers (bench_desk --fill), which the
+// payment, ledger and recovery benchmarks read.
+class DeskFill : public BenchDatabase {
+public:
+    DeskFill() : BenchDatabase(QStringLiteral("tarvo_desk_bench")) {}
+    // Connects, or says on standard error that the fill is missing.
+    bool open() {
+        if (connect()) {
+            return true;
+        }
+        std::fprintf(stderr, "run bench_desk --fill first\n");
+        return false;
+    }
 };
 
 }  // namespace tarvo::bench

@@ -21,9 +21,8 @@ using namespace tarvo;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    bench::BenchDatabase link(QStringLiteral("tarvo_desk_bench"));
-    if (!link.connect()) {
-        std::fprintf(stderr, "run bench_desk --fill first\n");
+    bench::DeskFill link;
+    if (!link.open()) {
         return 1;
     }
     db::Database& database = link.db();

@@ -63,9 +63,7 @@ FakeAuthority::FakeAuthority() {
         QStringLiteral("/invoiceService/v3/tokenExchange"),
         [this](const httplib::Request& rq, httplib::Response& rs) {
             const QByteArray body = QByteArray::fromStdString(rq.body);
-            if (const QString wrong = checkUser(body, {}); !wrong.isEmpty()) {
-                rs.status = 400;
-                rs.set_content(error(wrong, wrong).toStdString(), "application/xml");
+            if (refusedUser(body, rs)) {
                 return;
             }
             const QByteArray token =
@@ -104,10 +102,7 @@ FakeAuthority::FakeAuthority() {
         const QByteArray body = QByteArray::fromStdString(rq.body);
         auto doc = net::parseXml(body);
         if (!doc) {
-            rs.status = 400;
-            rs.set_content(
-                error(QStringLiteral("INVALID_REQUEST"), doc.error().detail).toStdString(),
-                "application/xml");
+            answerError(rs, QStringLiteral("INVALID_REQUEST"), doc.error().detail);
             return;
         }
         const pugi::xml_node root = (*doc)->document_element();
@@ -152,12 +147,11 @@ FakeAuthority::FakeAuthority() {
             }
         }
         if (!wrong.isEmpty()) {
-            rs.status = 400;
             {
                 std::lock_guard lock(mutex_);
                 refusals_.append(wrong);
             }
-            rs.set_content(error(wrong, wrong).toStdString(), "application/xml");
+            answerError(rs, wrong, wrong);
             return;
         }
         for (Item& item : items) {
@@ -190,9 +184,7 @@ FakeAuthority::FakeAuthority() {
         QStringLiteral("/invoiceService/v3/queryTransactionStatus"),
         [this](const httplib::Request& rq, httplib::Response& rs) {
             const QByteArray body = QByteArray::fromStdString(rq.body);
-            if (const QString wrong = checkUser(body, {}); !wrong.isEmpty()) {
-                rs.status = 400;
-                rs.set_content(error(wrong, wrong).toStdString(), "application/xml");
+            if (refusedUser(body, rs)) {
                 return;
             }
             auto doc = net::parseXml(body);
@@ -263,9 +255,7 @@ FakeAuthority::FakeAuthority() {
                 return;
             }
             const QByteArray body = QByteArray::fromStdString(rq.body);
-            if (const QString wrong = checkUser(body, {}); !wrong.isEmpty()) {
-                rs.status = 400;
-                rs.set_content(error(wrong, wrong).toStdString(), "application/xml");
+            if (refusedUser(body, rs)) {
                 return;
             }
             auto doc = net::parseXml(body);
@@ -365,6 +355,20 @@ QByteArray FakeAuthority::answer(const QString& root, const QString& requestId,
                 "</softwareId></software>") +
             body + QStringLiteral("</") + root + QStringLiteral(">"))
         .toUtf8();
+}
+
+void FakeAuthority::answerError(httplib::Response& rs, const QString& code,
+                                const QString& message) const {
+    rs.status = 400;
+    rs.set_content(error(code, message).toStdString(), "application/xml");
+}
+
+bool FakeAuthority::refusedUser(const QByteArray& body, httplib::Response& rs) const {
+    const QString wrong = checkUser(body, {});
+    if (!wrong.isEmpty()) {
+        answerError(rs, wrong, wrong);
+    }
+    return !wrong.isEmpty();
 }
 
 QByteArray FakeAuthority::error(const QString& code, const QString& message) const {

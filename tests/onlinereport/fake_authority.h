@@ -76,6 +76,11 @@ private:
     QByteArray error(const QString& code, const QString& message) const;
     // Checks the user block; the error code when wrong.
     QString checkUser(const QByteArray& body, const QStringList& signedItems) const;
+    // Answers 400 with the authority's error document.
+    void answerError(httplib::Response& rs, const QString& code, const QString& message) const;
+    // A request with nothing signed beyond the user block: refused when that
+    // block is wrong.
+    bool refusedUser(const QByteArray& body, httplib::Response& rs) const;
 
     FakePeer peer_;
     mutable std::mutex mutex_;
